@@ -1,0 +1,38 @@
+// The rotation speed of one zone of the disk, from the rotation probe run at
+// up to 30 consecutive strides chosen from the zone's transfer rate.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+struct EstimationContext;
+
+struct ZoneSummary {
+  double typicalBurst = 0;      // MB/s, 0.1 resolution
+  double extremeBurst = 0;      // outer: largest, inner: smallest
+  double typicalSustained = 0;  // MB/s, 0.1 resolution
+  double extremeSustained = 0;
+  double typicalRatio = 0;  // percent
+  double extremeRatio = 0;  // percent
+  std::int32_t trials = 0;
+  std::int32_t successes = 0;
+  double meanAcc = 0;
+  double rpmVariation = 0;
+};
+
+// The stride range [lo, hi) for a zone rate in whole MB/s: at most 30 and at
+// least one stride wide.
+struct StrideRange {
+  int lo;
+  int hi;
+};
+StrideRange StrideRangeFor(std::int32_t zoneRate);
+
+// Sweeps one zone and returns its speed in whole rpm, 0 on failure; writes one
+// progress line per stride and the summary through AppendLogNotify.
+std::int32_t SweepZone(EstimationContext& context, int drive,
+                       std::int32_t zoneRate, bool outerZone,
+                       ZoneSummary& summary);
+
+}  // namespace qv

@@ -1,0 +1,21 @@
+// The rotation probe: 4096 strided single-sector reads, timed one by one, and
+// the spindle speed derived from the rhythm of their fast and slow reads.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+inline constexpr int kRotationReads = 4096;
+
+// Reads 4096 sectors `step` sectors apart, in ascending order, and returns the
+// rotation speed in rpm (unrounded), or -1. `position` is the zone position in
+// bytes and moves by one span of step x 4096 sectors per call: in the outer
+// zone the reads start at it and it moves towards the end of the disk; in the
+// inner zone it first moves back by a span and the reads start there. The
+// five outputs are -1 wherever the probe did not get to compute them.
+double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
+                     double& avgBurst, double& avgSustained, double& maxBurst,
+                     double& maxSustained, bool outerZone);
+
+}  // namespace qv
