@@ -1,0 +1,118 @@
+#include "estimate/zone_sweep.h"
+
+#include "drive/physical_drive.h"
+#include "estimate/estimation_context.h"
+#include "estimate/rounding.h"
+#include "estimate/statistics.h"
+#include "probe/rotation_probe.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMaxStrides = 30;
+// One unit in the last place below the doubles nearest 0.6828125 and
+// 1.02421875; at 320 MB/s this makes the lowest stride 218, not 219.
+constexpr double kLowStrideFactor = 0.68281249999999993;
+constexpr double kHighStrideFactor = 1.0242187499999997;
+constexpr double kMega = 0.000001;
+
+// Per-stride results; entry i belongs to the i-th stride of the sweep.
+struct StrideResults {
+  double speed[kMaxStrides];
+  double acc[kMaxStrides];
+  double avgBurst[kMaxStrides];
+  double avgSustained[kMaxStrides];
+  double maxBurst[kMaxStrides];
+  double maxSustained[kMaxStrides];
+};
+
+double RatioOrZero(double part, double whole) {
+  return whole > 0 ? part / whole : 0;
+}
+
+}  // namespace
+
+StrideRange StrideRangeFor(std::int32_t zoneRate) {
+  int lo = Nearest(zoneRate * kLowStrideFactor);
+  int hi = Nearest(zoneRate * kHighStrideFactor);
+  while (hi - lo > kMaxStrides) {
+    ++lo;
+    --hi;
+  }
+  if (hi <= lo) hi = lo + 1;
+  return {lo, hi};
+}
+
+std::int32_t SweepZone(EstimationContext& context, int drive,
+                       std::int32_t zoneRate, bool outerZone,
+                       ZoneSummary& summary) {
+  summary = ZoneSummary{};
+  std::int64_t position =
+      outerZone ? 0
+                : static_cast<std::int64_t>(GetDriveSectorCount(drive) *
+                                            kSectorBytes);
+  const StrideRange range = StrideRangeFor(zoneRate);
+  const int n = range.hi - range.lo;
+
+  StrideResults r;
+  for (int s = range.lo; s < range.hi; ++s) {
+    const int i = s - range.lo;
+    AppendLogNotify(context, "%3d/%3d回目： ", i + 1, n);
+    double acc = -1;
+    ++summary.trials;
+    const double speed =
+        ProbeRotation(drive, s, acc, position, r.avgBurst[i], r.avgSustained[i],
+                      r.maxBurst[i], r.maxSustained[i], outerZone);
+    r.speed[i] = speed;
+    r.acc[i] = acc;
+    if (speed > 0) {
+      AppendLogNotify(context,
+                      "%5d rpm  (step=%3d, acc=%.2f, burst=%5.1f(%5.1f), "
+                      "sustained=%5.1f(%5.1f))\r\n",
+                      Nearest(speed), s, acc, r.avgBurst[i] * kMega,
+                      r.maxBurst[i] * kMega, r.avgSustained[i] * kMega,
+                      r.maxSustained[i] * kMega);
+      ++summary.successes;
+    } else {
+      AppendLogNotify(context, "失敗  (step=%3d)\r\n", s);
+    }
+  }
+
+  summary.meanAcc = MeanOf(r.acc, n);
+  summary.rpmVariation = VariationOf(r.speed, n);
+  const int mean = Nearest(MeanOf(r.speed, n));
+  AppendLogNotify(context, "単純平均   ： %5d rpm\r\n", mean);
+  if (mean == 0) return 0;
+  AppendLogNotify(context, "acc加重平均： %5d rpm\r\n",
+                  Nearest(WeightedMeanOf(r.speed, n, r.acc)));
+  const int central = Nearest(CentralOf(r.speed, n));
+  AppendLogNotify(context, "たぶん中央 ： %5d rpm\r\n", central);
+
+  const char* label = outerZone ? "max." : "min.";
+  const double extremeBurst = Tenths(outerZone ? MaxOf(r.avgBurst, n)
+                                               : MinOf(r.avgBurst, n));
+  const double extremeSustained = Tenths(outerZone ? MaxOf(r.avgSustained, n)
+                                                   : MinOf(r.avgSustained, n));
+  const double typicalBurst = Tenths(CentralOf(r.avgBurst, n));
+  const double typicalSustained = Tenths(CentralOf(r.avgSustained, n));
+  const double typicalRatio = RatioOrZero(typicalSustained, typicalBurst);
+  const double extremeRatio = RatioOrZero(extremeSustained, extremeBurst);
+  AppendLogNotify(context,
+                  "burst      ： %5.1f (typ.) / %5.1f (%s)\r\n"
+                  "sustained  ： %5.1f (typ.) / %5.1f (%s)\r\n"
+                  "ratio      ： %5.1f %%      / %5.1f %%\r\n",
+                  typicalBurst, extremeBurst, label, typicalSustained,
+                  extremeSustained, label, typicalRatio * 100,
+                  extremeRatio * 100);
+
+  summary.typicalBurst = typicalBurst;
+  summary.extremeBurst = extremeBurst;
+  summary.typicalSustained = typicalSustained;
+  summary.extremeSustained = extremeSustained;
+  summary.typicalRatio = typicalRatio * 100;
+  summary.extremeRatio = extremeRatio * 100;
+  return central;
+}
+
+}  // namespace qv

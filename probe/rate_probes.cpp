@@ -1,0 +1,129 @@
+#include "probe/rate_probes.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "drive/physical_drive.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kRateReads = 4096;
+constexpr int kUntimedReads = 10;
+constexpr std::int64_t kRateStrideBytes = 40960;
+// The last 327,680 sectors: 4096 reads at 80 sectors apart.
+constexpr std::int64_t kInnerStretchSectors = 327680;
+// 4086 timed reads x 40,960 bytes.
+constexpr double kTimedDistanceBytes = 167362560.0;
+constexpr double kRateLimit = 2000000000.0;
+constexpr int kAccessReads = 500;
+constexpr int kIgnoredAccessReads = 10;  // reads 0 to 10 are never timed
+constexpr double kShortestAccessSeconds = 0.0001;
+
+// The drive handle and read buffer of one probe, released on every path.
+class ProbeSession {
+ public:
+  explicit ProbeSession(int drive) : device_(OpenDriveForReading(drive)) {
+    if (device_ != kInvalidDevice) buffer_ = AllocateSectorBuffer();
+  }
+  ~ProbeSession() {
+    if (buffer_ != nullptr) ReleaseSectorBuffer(buffer_);
+    if (device_ != kInvalidDevice) CloseDrive(device_);
+  }
+  ProbeSession(const ProbeSession&) = delete;
+  ProbeSession& operator=(const ProbeSession&) = delete;
+
+  bool opened() const { return device_ != kInvalidDevice; }
+  bool ready() const { return buffer_ != nullptr; }
+  bool Read(std::int64_t offset) { return ReadSectorAt(device_, offset, buffer_); }
+
+ private:
+  DeviceHandle device_;
+  void* buffer_ = nullptr;
+};
+
+// Capacity as a signed sector count, so that a small or unknown disk gives
+// offsets below zero, which the read refuses, instead of wrapping around.
+std::int64_t SignedSectorCount(int drive) {
+  return static_cast<std::int64_t>(GetDriveSectorCount(drive));
+}
+
+}  // namespace
+
+void WarmUpDrive(int drive) {
+  ProbeSession session(drive);
+  if (!session.ready()) return;
+  const std::int64_t start =
+      static_cast<std::int64_t>(GetDriveSectorCount(drive) / 2) * kSectorBytes;
+  for (int i = 0; i < kRateReads; ++i) {
+    if (!session.Read(start + i * kRateStrideBytes)) break;
+  }
+}
+
+int ProbeSustainedRate(int drive, bool outerZone) {
+  ProbeSession session(drive);
+  if (!session.ready()) return 0;
+  const std::int64_t base =
+      outerZone ? 0
+                : (SignedSectorCount(drive) - kInnerStretchSectors) * kSectorBytes;
+
+  Platform& os = Os();
+  std::int64_t start = os.PerformanceCounter();
+  bool readFailed = false;
+  for (int i = 0; i < kRateReads; ++i) {
+    if (i == kUntimedReads) start = os.PerformanceCounter();
+    if (!session.Read(base + i * kRateStrideBytes)) {
+      readFailed = true;
+      break;
+    }
+  }
+  const std::int64_t end = os.PerformanceCounter();
+  const double seconds = static_cast<double>(end - start) /
+                         static_cast<double>(os.PerformanceFrequency());
+
+  int rate = 0;
+  if (seconds > 0) {
+    const double rounded = std::floor(kTimedDistanceBytes / seconds + 0.5);
+    if (rounded <= kRateLimit) rate = static_cast<int>(rounded);
+  }
+  return readFailed ? 0 : rate;
+}
+
+double ProbeAccessTime(int drive, int percent) {
+  SeedRandom(0);
+  ProbeSession session(drive);
+  if (!session.opened()) {
+    std::printf("error =%d\n", static_cast<int>(Os().LastError()));
+    std::fflush(stdout);
+    return -1;
+  }
+  if (!session.ready()) return -1;
+
+  const std::uint64_t range =
+      GetDriveSectorCount(drive) * static_cast<std::uint64_t>(percent) / 100;
+  // No sectors to draw from (unknown or tiny capacity): nothing to time.
+  if (range == 0) return -1;
+
+  Platform& os = Os();
+  const double frequency = static_cast<double>(os.PerformanceFrequency());
+  std::int64_t previous = os.PerformanceCounter();
+  double sum = 0;
+  int count = 0;
+  for (int i = 0; i < kAccessReads; ++i) {
+    const std::uint64_t sector = RandomBelow(range);
+    if (!session.Read(static_cast<std::int64_t>(sector * kSectorBytes))) return -1;
+    const std::int64_t sample = os.PerformanceCounter();
+    if (i > kIgnoredAccessReads) {
+      const double seconds = static_cast<double>(sample - previous) / frequency;
+      if (seconds > kShortestAccessSeconds) {
+        sum += seconds;
+        ++count;
+      }
+    }
+    previous = sample;
+  }
+  return count > 0 ? sum / count : -1;
+}
+
+}  // namespace qv

@@ -1,0 +1,70 @@
+#include "probe/rotation_probe.h"
+
+#include "drive/physical_drive.h"
+#include "probe/run_lengths.h"
+
+namespace qv {
+
+double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
+                     double& avgBurst, double& avgSustained, double& maxBurst,
+                     double& maxSustained, bool outerZone) {
+  acc = -1;
+  avgBurst = -1;
+  avgSustained = -1;
+  maxBurst = -1;
+  maxSustained = -1;
+
+  const DeviceHandle device = OpenDriveForReading(drive);
+  if (device == kInvalidDevice) return -1;
+  void* buffer = AllocateSectorBuffer();
+  if (buffer == nullptr) {
+    CloseDrive(device);
+    return -1;
+  }
+
+  Platform& os = Os();
+  const std::int64_t stride = static_cast<std::int64_t>(step) * kSectorBytes;
+  const std::int64_t span = stride * kRotationReads;
+  std::int64_t interval[kRotationReads];
+  std::int64_t previous = os.PerformanceCounter();
+  if (!outerZone) position -= span;
+
+  bool readFailed = false;
+  for (int i = 0; i < kRotationReads; ++i) {
+    if (!ReadSectorAt(device, position + i * stride, buffer)) {
+      readFailed = true;
+      break;
+    }
+    const std::int64_t sample = os.PerformanceCounter();
+    interval[i] = sample - previous;
+    previous = sample;
+  }
+
+  if (outerZone) position += span;
+  const double frequency = static_cast<double>(os.PerformanceFrequency());
+
+  double rpm = -1;
+  if (!readFailed) {
+    ReadTimes times;
+    for (int i = 0; i < kRotationReads; ++i) {
+      times.ms[i] = static_cast<double>(interval[i]) / frequency * 1000;
+    }
+    RotationFigures figures;
+    if (AnalyseRuns(times, step, figures)) {
+      acc = figures.acc;
+      if (figures.accepted > 0) {
+        avgBurst = figures.avgBurst;
+        avgSustained = figures.avgSustained;
+        maxBurst = figures.maxBurst;
+        maxSustained = figures.maxSustained;
+        rpm = figures.rpm;
+      }
+    }
+  }
+
+  ReleaseSectorBuffer(buffer);
+  CloseDrive(device);
+  return rpm;
+}
+
+}  // namespace qv
