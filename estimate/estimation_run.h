@@ -2,6 +2,11 @@
 // graded result report, on a worker thread.
 #pragma once
 
+#include <string>
+
+#include "estimate/result_report.h"
+#include "estimate/zone_sweep.h"
+
 namespace qv {
 
 struct EstimationContext;
@@ -9,6 +14,19 @@ struct EstimationContext;
 // The worker's body: runs the estimation on the context's m_selectedDrive and
 // ends with WM_LOG_UPDATE lParam 1 to m_notifyWindow, success or failure.
 void RunEstimation(EstimationContext& context);
+
+// Everything a run found, for front ends that show more than the log.
+struct RunRecord {
+  bool reported = false;  // false: the run failed before its report
+  RunMeasurements measurements;  // after the clock correction
+  std::string clockText;
+  ReportFacts facts;
+  ZoneStrides outerStrides;
+  ZoneStrides innerStrides;
+};
+
+// RunEstimation that also fills *record when it is not null.
+void RunEstimationRecording(EstimationContext& context, RunRecord* record);
 
 // Thread procedure: RunEstimation on the context that `parameter` points to.
 unsigned EstimationThreadProc(void* parameter);

@@ -47,6 +47,13 @@ StrideRange StrideRangeFor(std::int32_t zoneRate) {
 std::int32_t SweepZone(EstimationContext& context, int drive,
                        std::int32_t zoneRate, bool outerZone,
                        ZoneSummary& summary) {
+  return SweepZoneRecording(context, drive, zoneRate, outerZone, summary,
+                            nullptr);
+}
+
+std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
+                                std::int32_t zoneRate, bool outerZone,
+                                ZoneSummary& summary, ZoneStrides* strides) {
   summary = ZoneSummary{};
   std::int64_t position =
       outerZone ? 0
@@ -66,6 +73,12 @@ std::int32_t SweepZone(EstimationContext& context, int drive,
                       r.maxBurst[i], r.maxSustained[i], outerZone);
     r.speed[i] = speed;
     r.acc[i] = acc;
+    if (strides != nullptr) {
+      strides->stride[i] = {s,           speed,         acc,
+                            r.avgBurst[i], r.avgSustained[i], r.maxBurst[i],
+                            r.maxSustained[i]};
+      strides->count = i + 1;
+    }
     if (speed > 0) {
       AppendLogNotify(context,
                       "%5d rpm  (step=%3d, acc=%.2f, burst=%5.1f(%5.1f), "

@@ -29,10 +29,30 @@ struct StrideRange {
 };
 StrideRange StrideRangeFor(std::int32_t zoneRate);
 
+// What one stride of a sweep gave: the probe's speed and its five outputs.
+struct StrideResult {
+  int step = 0;
+  double rpm = -1;
+  double acc = -1;
+  double avgBurst = -1;  // bytes per second
+  double avgSustained = -1;
+  double maxBurst = -1;
+  double maxSustained = -1;
+};
+struct ZoneStrides {
+  int count = 0;
+  StrideResult stride[30];
+};
+
 // Sweeps one zone and returns its speed in whole rpm, 0 on failure; writes one
 // progress line per stride and the summary through AppendLogNotify.
 std::int32_t SweepZone(EstimationContext& context, int drive,
                        std::int32_t zoneRate, bool outerZone,
                        ZoneSummary& summary);
+
+// The same, also handing each stride's results to *strides when not null.
+std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
+                                std::int32_t zoneRate, bool outerZone,
+                                ZoneSummary& summary, ZoneStrides* strides);
 
 }  // namespace qv

@@ -1,0 +1,102 @@
+#include "estimate/estimation_run.h"
+
+#include <thread>
+
+#include "estimate/clock_check.h"
+#include "estimate/estimation_context.h"
+#include "probe/rate_probes.h"
+
+namespace qv {
+
+namespace {
+
+void PostRunEnded(EstimationContext& context) {
+  if (context.m_notifyWindow != nullptr) {
+    context.m_notifyWindow->Post(WM_LOG_UPDATE, 0, kLogRunEnded);
+  }
+}
+
+// Bytes per second to whole MB/s, as two integer divisions.
+std::int32_t WholeMegabytes(int bytesPerSecond) {
+  return bytesPerSecond / 1000 / 1000;
+}
+
+}  // namespace
+
+void RunEstimation(EstimationContext& context) {
+  RunEstimationRecording(context, nullptr);
+}
+
+void RunEstimationRecording(EstimationContext& context, RunRecord* record) {
+  RunRecord local;
+  RunRecord& r = record != nullptr ? *record : local;
+  RunMeasurements& m = r.measurements;
+  m.drive = context.m_selectedDrive;
+  if (m.drive >= 0 && m.drive < context.m_driveCount) {
+    m.description = context.m_driveNames[m.drive];
+  }
+  const char* description = m.description.c_str();
+
+  m.clocks.ReadStart();
+  m.clocks.correction = 1.0;
+  AppendLogNotify(context,
+                  "-↓-途中経過----------------------------------------------------------------------\r\n"
+                  "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
+                  m.drive, description);
+  AppendLogNotify(context, "まずはウォーミングアップ  ： ");
+  WarmUpDrive(m.drive);
+  AppendLogNotify(context, "ok.\r\n外周sustained速度(低精度) ： ");
+  const int outerBytesPerSecond = ProbeSustainedRate(m.drive, true);
+  if (outerBytesPerSecond == 0) {
+    AppendLogNotify(context, "失敗\r\n");
+    PostRunEnded(context);
+    return;
+  }
+  m.outerRate = WholeMegabytes(outerBytesPerSecond);
+  AppendLog(context, " %3d MB/s\r\n", m.outerRate);
+
+  AppendLogNotify(context, "平均アクセスタイム(全体)  ： ");
+  m.accessWhole = ProbeAccessTime(m.drive, 100);
+  AppendLog(context, "%4.1f msec\r\n", m.accessWhole * 1000);
+  AppendLogNotify(context, "平均アクセスタイム(頭10%%) ： ");
+  m.accessFirstTenth = ProbeAccessTime(m.drive, 10);
+  AppendLog(context, "%4.1f msec\r\n", m.accessFirstTenth * 1000);
+
+  AppendLogNotify(context, "内周sustained速度(低精度) ： ");
+  m.innerRate = WholeMegabytes(ProbeSustainedRate(m.drive, false));
+  AppendLog(context, " %3d MB/s\r\n", m.innerRate);
+
+  AppendLogNotify(context, "\r\n回転数の推定(外周を使って)--->\r\n");
+  m.outerSpeed = SweepZoneRecording(context, m.drive, m.outerRate, true,
+                                    m.outer, &r.outerStrides);
+  AppendLogNotify(context, "\r\n回転数の推定(内周を使って)--->\r\n");
+  m.innerSpeed = SweepZoneRecording(context, m.drive, m.innerRate, false,
+                                    m.inner, &r.innerStrides);
+
+  m.clocks.ReadEnd();
+  m.clocks.CheckClocks(&r.clockText);
+  AppendLog(context, "\r\nQPCチェック：%s\r\n", r.clockText.c_str());
+  AppendLog(context,
+            "終了\r\n"
+            "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
+
+  context.m_inReport = true;
+  r.facts = WriteResultReport(context, m);
+  r.reported = true;
+  context.m_inReport = false;
+  PostRunEnded(context);
+}
+
+unsigned EstimationThreadProc(void* parameter) {
+  RunEstimation(*static_cast<EstimationContext*>(parameter));
+  return 0;
+}
+
+void EstimationContext::StartEstimation(int drive, NoticeTarget* window) {
+  m_selectedDrive = drive;
+  m_notifyWindow = window;
+  // Nobody waits for the worker: it ends by itself after its last notice.
+  std::thread(EstimationThreadProc, this).detach();
+}
+
+}  // namespace qv

@@ -1,0 +1,13 @@
+// The terminal that the command line writes to.
+#pragma once
+
+namespace qv {
+
+// Makes the terminal show UTF-8 text as such (the Windows console otherwise
+// reads bytes in the system's code page).
+void UseUtf8Console();
+
+// What a user who may not open physical drives has to do about it.
+extern const char kNoPermissionAdvice[];
+
+}  // namespace qv

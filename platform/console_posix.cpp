@@ -1,0 +1,10 @@
+#include "platform/console.h"
+
+namespace qv {
+
+void UseUtf8Console() {}
+
+const char kNoPermissionAdvice[] =
+    "run it as root or as a member of the disk group";
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every suite: the Linux build as it ships, again with AddressSanitizer
+# and UndefinedBehaviorSanitizer, again with ThreadSanitizer, and the Windows
+# build under Wine. Build trees go to build/ (or $QV_BUILD_ROOT).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+passed=0
+failed=0
+failures=()
+
+run_suite() {
+  local name=$1
+  shift
+  echo "=== suite $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+  fi
+}
+
+suites=$root/tools/ci
+run_suite linux "$suites/linux-suite.sh" linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite asan-ubsan "$suites/linux-suite.sh" asan -DCMAKE_BUILD_TYPE=Debug \
+  -DQV_SANITIZE=address,undefined
+# ThreadSanitizer needs the address space layout it was built for.
+run_suite tsan setarch "$(uname -m)" -R "$suites/linux-suite.sh" tsan \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread
+run_suite windows "$suites/windows-suite.sh"
+
+echo
+if ((failed > 0)); then echo "failed suites: ${failures[*]}"; fi
+echo "suites: $passed passed, $failed failed"
+((failed == 0))
