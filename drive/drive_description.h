@@ -1,0 +1,32 @@
+// The one-line description of a physical drive shown in the drive list: bus
+// tag, vendor text, product text and the cleaned-up serial number, all from
+// the storage driver's device descriptor (platform/storage_descriptor.h).
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+// The description text, its terminator included.
+inline constexpr int kDescriptionBytes = 1000;
+// The buffer that receives the storage device descriptor.
+inline constexpr std::uint32_t kDescriptorQueryBytes = 1040;
+
+// Opens "\\.\PhysicalDrive<drive>" for reading (cached), asks for its
+// storage device descriptor and writes the description into `description`
+// (kDescriptionBytes). False when the drive cannot be opened or does not
+// answer; `description` is then untouched. Reports nothing else.
+bool GetDriveDescription(int drive, char* description);
+
+// The description of an answered descriptor (kDescriptorQueryBytes, as the
+// driver left it) into `description` (kDescriptionBytes). Terminates the
+// descriptor's last text and cleans its serial text in place.
+//
+// Any descriptor is safe: a zero is stored at index Size when Size is below
+// the buffer's end and always at the buffer's last byte, so every text ends
+// inside the buffer; a text offset at or past the end counts as no text;
+// the description keeps its first kDescriptionBytes - 1 bytes and drops the
+// rest.
+void DescribeDescriptor(unsigned char* descriptor, char* description);
+
+}  // namespace qv

@@ -1,0 +1,7 @@
+# Drive descriptions, serial number clean-up and the drive list.
+add_library(qv_identify STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/drive_description.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/describe_descriptor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/serial_number.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/enumerate_drives.cpp)
+target_link_libraries(qv_identify PUBLIC qv_platform qv_context)
