@@ -1,0 +1,110 @@
+// Opening drives, single-sector reads and the capacity, on the simulated
+// drive.
+#include "drive/physical_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/sim/simulated_platform.h"
+#include "tests/support/platform_override.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint64_t kSectors = 16ull << 21;  // 16 GiB
+
+class PhysicalDriveTest : public ::testing::Test {
+ protected:
+  PhysicalDriveTest() : override_(sim_) {
+    sim_.AddScriptedDrive(0, kSectors, [](std::uint64_t, std::int64_t) {
+      return std::int64_t{1000};
+    });
+    sim_.SetRecording(true);
+  }
+
+  sim::SimulatedPlatform sim_;
+  PlatformOverride override_;
+};
+
+TEST_F(PhysicalDriveTest, CapacityIsLastBlockPlusOneInSixtyFourBits) {
+  const struct {
+    std::uint32_t lastBlock;
+    std::uint64_t sectors;
+  } cases[] = {{0xFFFFFFFFu, 4294967296ull}, {0, 1}, {976773167u, 976773168ull}};
+  for (const auto& c : cases) {
+    sim_.SetLastBlockAddress(0, c.lastBlock);
+    EXPECT_EQ(GetDriveSectorCount(0), c.sectors) << c.lastBlock;
+  }
+}
+
+TEST_F(PhysicalDriveTest, FailedPassThroughPrintsTheErrorAndGivesZero) {
+  sim_.FailPassThrough(0, 1117);
+  ::testing::internal::CaptureStdout();
+  const std::uint64_t sectors = GetDriveSectorCount(0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "DeviceIoControlに失敗 1117");
+  EXPECT_EQ(sectors, 0u);
+  EXPECT_EQ(sim_.OpenHandleCount(), 0);
+}
+
+TEST_F(PhysicalDriveTest, MissingDriveGivesNothingAndSaysNothing) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(GetDriveSectorCount(7), 0u);
+  EXPECT_EQ(OpenDriveForReading(7), kInvalidDevice);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(PhysicalDriveTest, OpensTheTimingHandleReadOnlyAndUnbuffered) {
+  const DeviceHandle device = OpenDriveForReading(0);
+  ASSERT_NE(device, kInvalidDevice);
+  CloseDrive(device);
+  GetDriveSectorCount(0);
+  ASSERT_EQ(sim_.opens().size(), 2u);
+  const sim::OpenRecord& timing = sim_.opens()[0];
+  EXPECT_EQ(timing.path, "\\\\.\\PHYSICALDRIVE0");
+  EXPECT_EQ(timing.access, kAccessRead);
+  EXPECT_EQ(timing.share, kShareRead | kShareWrite);
+  EXPECT_EQ(timing.flags, kOpenNoBuffering | kOpenWriteThrough);
+  // The capacity handle asks for write access too, which the Windows
+  // pass-through needs; the Linux layer opens read-only regardless.
+  EXPECT_EQ(sim_.opens()[1].access, kAccessRead | kAccessWrite);
+}
+
+TEST_F(PhysicalDriveTest, OffsetsAboveFourGibibytesReachTheDeviceIntact) {
+  const DeviceHandle device = OpenDriveForReading(0);
+  void* buffer = AllocateSectorBuffer();
+  ASSERT_NE(buffer, nullptr);
+  const std::int64_t offsets[] = {0, 512, (5ll << 30) + 512, (15ll << 30)};
+  for (std::int64_t offset : offsets) EXPECT_TRUE(ReadSectorAt(device, offset, buffer));
+  ReleaseSectorBuffer(buffer);
+  CloseDrive(device);
+  ASSERT_EQ(sim_.reads().size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sim_.reads()[i].offset, offsets[i]);
+    EXPECT_EQ(sim_.reads()[i].bytes, 512u);
+  }
+}
+
+TEST_F(PhysicalDriveTest, NegativeOffsetIsRefusedWithoutReading) {
+  const DeviceHandle device = OpenDriveForReading(0);
+  void* buffer = AllocateSectorBuffer();
+  EXPECT_TRUE(ReadSectorAt(device, 4096, buffer));
+  EXPECT_FALSE(ReadSectorAt(device, -512, buffer));
+  ReleaseSectorBuffer(buffer);
+  CloseDrive(device);
+  ASSERT_EQ(sim_.reads().size(), 1u);
+}
+
+TEST_F(PhysicalDriveTest, ReadPastTheEndFails) {
+  const DeviceHandle device = OpenDriveForReading(0);
+  void* buffer = AllocateSectorBuffer();
+  const std::int64_t end = static_cast<std::int64_t>(kSectors) * 512;
+  EXPECT_TRUE(ReadSectorAt(device, end - 512, buffer));
+  EXPECT_FALSE(ReadSectorAt(device, end, buffer));
+  ReleaseSectorBuffer(buffer);
+  CloseDrive(device);
+}
+
+}  // namespace
+}  // namespace qv

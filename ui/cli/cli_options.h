@@ -1,0 +1,30 @@
+// The command line of quenvarix-cli.
+#pragma once
+
+#include <string>
+
+namespace qv::cli {
+
+enum class DriveSource { kPhysical, kDevice, kSimulated, kReplay };
+
+struct CliOptions {
+  bool list = false;
+  bool presets = false;
+  bool help = false;
+  DriveSource source = DriveSource::kPhysical;
+  int drive = 0;            // --drive N
+  std::string device;       // --device PATH
+  std::string simulation;   // --simulate NAME|FILE
+  std::string replayPath;   // --replay FILE
+  std::string recordPath;   // --record FILE
+  std::string jsonPath;     // --json FILE, "-" for standard output
+};
+
+// Fills *options from argv. On a usage error returns false and puts one line
+// naming the problem into *error.
+bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
+                     std::string* error);
+
+extern const char kCliUsage[];
+
+}  // namespace qv::cli

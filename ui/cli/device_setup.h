@@ -1,0 +1,18 @@
+// Measuring one block device named by its path, where the platform has such
+// devices.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qv::cli {
+
+// A platform whose drive 0 is the block device at `path`; null with a line
+// naming the problem when the path is no block device or the build has no
+// such devices.
+std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
+                                            std::string* error);
+
+}  // namespace qv::cli

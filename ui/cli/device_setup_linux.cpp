@@ -1,0 +1,16 @@
+#include "platform/linux/drive_table.h"
+#include "platform/linux/linux_platform.h"
+#include "ui/cli/device_setup.h"
+
+namespace qv::cli {
+
+std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
+                                            std::string* error) {
+  if (!IsBlockDevice(path.c_str())) {
+    *error = path + " is not a block device";
+    return nullptr;
+  }
+  return std::make_unique<LinuxPlatform>(std::vector<std::string>{path});
+}
+
+}  // namespace qv::cli

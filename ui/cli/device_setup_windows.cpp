@@ -1,0 +1,12 @@
+#include "ui/cli/device_setup.h"
+
+namespace qv::cli {
+
+std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
+                                            std::string* error) {
+  *error = "--device " + path +
+           ": devices are named by number here; use --drive N instead";
+  return nullptr;
+}
+
+}  // namespace qv::cli

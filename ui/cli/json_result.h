@@ -1,0 +1,18 @@
+// The result of a run as JSON, for scripts.
+#pragma once
+
+#include <string>
+
+#include "estimate/estimation_run.h"
+
+namespace qv::cli {
+
+// The whole result: the report's figures, the grade, the clock check and
+// every stride of both sweeps. `record.reported` false gives a failed result.
+std::string ResultJson(const RunRecord& record, const char* version);
+
+// The combined speed in rpm as the report prints it; 0 when both zones
+// failed.
+int CombinedRpm(int outerSpeed, int innerSpeed);
+
+}  // namespace qv::cli

@@ -1,0 +1,23 @@
+// Runs an estimation on a worker thread and prints its progress log to a
+// terminal as the worker appends it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "estimate/estimation_context.h"
+#include "estimate/estimation_run.h"
+
+namespace qv::cli {
+
+// The log's CR LF line ends as LF: stdio adds the CR back where the terminal
+// wants one.
+std::string TerminalText(const std::string& logText);
+
+// Runs the estimation on `context`'s m_selectedDrive on a worker thread,
+// prints every pending text to `out` on each notice, and returns when the
+// worker has posted its end of run and finished.
+void RunWithLiveLog(EstimationContext& context, RunRecord& record,
+                    std::FILE* out);
+
+}  // namespace qv::cli

@@ -1,0 +1,82 @@
+#include "ui/cli/replay_platform.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace qv::cli {
+
+namespace {
+
+// Any capacity the trace names, as a scripted drive's size.
+constexpr std::uint64_t kUnknownCapacitySectors = 1;
+
+}  // namespace
+
+ReplayPlatform::ReplayPlatform(Trace trace)
+    : ForwardingPlatform(simulated_), trace_(std::move(trace)) {
+  StorageIdentity identity;
+  // The description comes back unchanged through the drive list: as a
+  // vendor text without bus tag and without serial number.
+  identity.vendor = trace_.description;
+  const std::uint64_t sectors =
+      trace_.capacityKnown ? trace_.capacity : kUnknownCapacitySectors;
+  // Every offset the trace names is readable; the trace decides the rest.
+  // The counter counts in the trace's ticks; the other clocks follow it.
+  sim::ClockSettings clocks;
+  clocks.tickRate = clocks.multimediaRate = clocks.systemRate =
+      static_cast<double>(sim::kTicksPerSecond) /
+      static_cast<double>(trace_.frequency);
+  simulated_.SetClocks(clocks);
+  simulated_.AddScriptedDrive(
+      0, INT64_MAX / 512, [this](std::uint64_t, std::int64_t) { return nextTicks_; },
+      identity);
+  if (trace_.capacityKnown) {
+    simulated_.SetLastBlockAddress(
+        0, static_cast<std::uint32_t>(sectors > 0xFFFFFFFFull ? 0xFFFFFFFFull
+                                                             : sectors - 1));
+  } else {
+    simulated_.FailPassThrough(0);
+  }
+}
+
+bool ReplayPlatform::CloseDevice(DeviceHandle device) {
+  positions_.erase(device);
+  return ForwardingPlatform::CloseDevice(device);
+}
+
+bool ReplayPlatform::SetDevicePosition(DeviceHandle device, std::int32_t low,
+                                       std::int32_t* high) {
+  const bool moved = ForwardingPlatform::SetDevicePosition(device, low, high);
+  if (moved) {
+    positions_[device] = static_cast<std::int64_t>(
+        static_cast<std::uint64_t>(*high) << 32 | static_cast<std::uint32_t>(low));
+  }
+  return moved;
+}
+
+bool ReplayPlatform::ReadDevice(DeviceHandle device, void* buffer,
+                                std::uint32_t bytes, std::uint32_t* bytesRead) {
+  std::int64_t& position = positions_[device];
+  if (divergence_.empty()) {
+    if (next_ >= trace_.reads.size()) {
+      divergence_ = "read " + std::to_string(next_ + 1) +
+                    " at offset " + std::to_string(position) +
+                    " is past the end of the trace";
+    } else if (trace_.reads[next_].offset != position) {
+      divergence_ = "read " + std::to_string(next_ + 1) + " is at offset " +
+                    std::to_string(position) + " but the trace has offset " +
+                    std::to_string(trace_.reads[next_].offset);
+    }
+  }
+  if (!divergence_.empty()) {
+    *bytesRead = 0;
+    return false;
+  }
+  const TraceRead& recorded = trace_.reads[next_++];
+  nextTicks_ = recorded.failed ? 0 : recorded.ticks;
+  const bool ok = ForwardingPlatform::ReadDevice(device, buffer, bytes, bytesRead);
+  if (ok) position += bytes;
+  return ok && !recorded.failed;
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,41 @@
+// Answers a run's reads from a recorded trace: drive 0 is a scripted drive
+// whose read i takes the recorded ticks, the capacity and description are the
+// recorded ones, and the clocks agree because they all follow the counter.
+// A read at another offset than the recorded one, or one past the end of the
+// trace, fails, and so does every read after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "platform/forwarding_platform.h"
+#include "platform/sim/simulated_platform.h"
+#include "ui/cli/trace_file.h"
+
+namespace qv::cli {
+
+class ReplayPlatform : public ForwardingPlatform {
+ public:
+  explicit ReplayPlatform(Trace trace);
+
+  bool CloseDevice(DeviceHandle device) override;
+  bool SetDevicePosition(DeviceHandle device, std::int32_t low,
+                         std::int32_t* high) override;
+  bool ReadDevice(DeviceHandle device, void* buffer, std::uint32_t bytes,
+                  std::uint32_t* bytesRead) override;
+  std::int64_t PerformanceFrequency() override { return trace_.frequency; }
+
+  // Empty while the run follows the trace; else what went wrong first.
+  const std::string& divergence() const { return divergence_; }
+
+ private:
+  sim::SimulatedPlatform simulated_;
+  Trace trace_;
+  std::unordered_map<DeviceHandle, std::int64_t> positions_;
+  std::size_t next_ = 0;
+  std::int64_t nextTicks_ = 0;
+  std::string divergence_;
+};
+
+}  // namespace qv::cli

@@ -1,0 +1,35 @@
+// Records the trace of one run of the command line.
+#pragma once
+
+#include <string>
+
+#include "estimate/estimation_context.h"
+#include "ui/cli/recording_platform.h"
+#include "ui/cli/trace_file.h"
+
+namespace qv::cli {
+
+// Room for every read of a whole run (63 probes of 4096 reads and 1000
+// random reads) without growing while reads are timed.
+inline constexpr std::size_t kTraceReads = 300000;
+
+class RunTrace {
+ public:
+  RunTrace(Platform& measured, std::size_t expectedReads)
+      : recorder_(measured, expectedReads) {}
+
+  RecordingPlatform& recorder() { return recorder_; }
+
+  // Notes what the drive says about itself before the run: the counter's
+  // frequency, its capacity and its description in the drive list.
+  void Begin(int drive, const EstimationContext& context);
+
+  // Writes the header and every read recorded since.
+  bool Save(const std::string& path, std::string* error);
+
+ private:
+  RecordingPlatform recorder_;
+  Trace header_;
+};
+
+}  // namespace qv::cli
