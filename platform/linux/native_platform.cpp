@@ -1,0 +1,12 @@
+#include "platform/linux/linux_platform.h"
+
+namespace qv {
+
+Platform& NativePlatform() {
+  // Never destroyed: a worker thread still running while the program exits
+  // must not meet a platform that is gone.
+  static LinuxPlatform* const platform = new LinuxPlatform();
+  return *platform;
+}
+
+}  // namespace qv

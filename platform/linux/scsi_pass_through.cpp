@@ -1,0 +1,142 @@
+#include "platform/linux/scsi_pass_through.h"
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/linux/sg_io_command.h"
+#include "platform/linux/windows_errors.h"
+#include "platform/platform.h"
+
+namespace qv {
+
+namespace {
+
+constexpr unsigned char kReadCapacity10 = 0x25;
+constexpr std::uint32_t kReadCapacityReplyBytes = 8;
+constexpr std::uint32_t kMaxTimeoutSeconds = 0xFFFFFFFFu / 1000;
+constexpr unsigned char kDataInFromDevice = 1;  // SCSI_IOCTL_DATA_IN
+
+std::uint32_t GetU32(const unsigned char* at) {
+  return static_cast<std::uint32_t>(at[0]) |
+         static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 |
+         static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+void PutU32(unsigned char* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+void PutU32BigEndian(unsigned char* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+// Commands that only report on the device and change nothing on it.
+bool IsReadOnlyCommand(const unsigned char* cdb, unsigned length) {
+  switch (cdb[0]) {
+    case 0x00:  // TEST UNIT READY
+    case 0x03:  // REQUEST SENSE
+    case 0x12:  // INQUIRY
+    case 0x1A:  // MODE SENSE(6)
+    case 0x25:  // READ CAPACITY(10)
+    case 0x5A:  // MODE SENSE(10)
+    case 0xA0:  // REPORT LUNS
+      return true;
+    case 0x9E:  // SERVICE ACTION IN(16): READ CAPACITY(16) only
+      return length >= 2 && (cdb[1] & 0x1F) == 0x10;
+    default:
+      return false;
+  }
+}
+
+// A range of `bytes` at `offset` lies behind the header and inside `size`.
+bool AreaFits(std::uint32_t offset, std::uint32_t bytes, std::uint32_t size) {
+  if (bytes == 0) return true;
+  return offset >= kPassThroughHeaderBytes &&
+         static_cast<std::uint64_t>(offset) + bytes <= size;
+}
+
+// READ CAPACITY(10) from the block layer's size, for devices without SCSI.
+bool ReadCapacityFromBlockLayer(SystemCalls& calls, int fd, unsigned char* data,
+                                std::uint32_t dataBytes,
+                                std::uint32_t* transferred) {
+  std::uint64_t bytes = 0;
+  if (calls.Ioctl(fd, BLKGETSIZE64, &bytes) < 0) return false;
+  const std::uint64_t sectors = bytes / 512;
+  if (sectors == 0) return false;
+  const std::uint32_t lastBlock = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
+  unsigned char reply[kReadCapacityReplyBytes];
+  PutU32BigEndian(reply, lastBlock);
+  PutU32BigEndian(reply + 4, 512);
+  *transferred = std::min(dataBytes, kReadCapacityReplyBytes);
+  std::memcpy(data, reply, *transferred);
+  return true;
+}
+
+}  // namespace
+
+bool ScsiPassThrough(SystemCalls& calls, int fd, const void* in,
+                     std::uint32_t inSize, void* out, std::uint32_t outSize,
+                     std::uint32_t* bytesReturned, std::uint32_t* error) {
+  if (in == nullptr || out == nullptr || inSize < kPassThroughHeaderBytes ||
+      outSize < kPassThroughHeaderBytes) {
+    *error = kErrorInvalidParameter;
+    return false;
+  }
+  // Copied first: the output may overwrite the input.
+  unsigned char header[kPassThroughHeaderBytes];
+  std::memcpy(header, in, sizeof header);
+  const unsigned length = header[kPassThroughLength] |
+                          header[kPassThroughLength + 1] << 8;
+  const unsigned cdbLength = header[kPassThroughCdbLength];
+  const unsigned senseBytes = header[kPassThroughSenseLength];
+  const std::uint32_t dataBytes = GetU32(header + kPassThroughTransferLength);
+  const std::uint32_t dataOffset = GetU32(header + kPassThroughDataOffset);
+  const std::uint32_t senseOffset = GetU32(header + kPassThroughSenseOffset);
+  const unsigned char* cdb = header + kPassThroughCdb;
+  if (length != kPassThroughHeaderBytes || cdbLength < 1 || cdbLength > 16 ||
+      !AreaFits(dataOffset, dataBytes, outSize) ||
+      !AreaFits(senseOffset, senseBytes, outSize)) {
+    *error = kErrorInvalidParameter;
+    return false;
+  }
+  const bool fromDevice = header[kPassThroughDataIn] == kDataInFromDevice;
+  if ((dataBytes > 0 && !fromDevice) || !IsReadOnlyCommand(cdb, cdbLength)) {
+    *error = kErrorAccessDenied;
+    return false;
+  }
+
+  auto* area = static_cast<unsigned char*>(out);
+  std::memmove(area, header, sizeof header);
+  ScsiCommand command;
+  command.cdb = cdb;
+  command.cdbLength = cdbLength;
+  command.data = area + dataOffset;
+  command.dataBytes = dataBytes;
+  command.sense = area + senseOffset;
+  command.senseBytes = senseBytes;
+  command.timeoutMs =
+      std::min(GetU32(header + kPassThroughTimeout), kMaxTimeoutSeconds) * 1000;
+  ScsiReply reply;
+  if (!SendScsiCommand(calls, fd, command, &reply, error)) {
+    if (cdb[0] != kReadCapacity10 || !fromDevice ||
+        !ReadCapacityFromBlockLayer(calls, fd, area + dataOffset, dataBytes,
+                                    &reply.transferred)) {
+      return false;
+    }
+  }
+  area[kPassThroughScsiStatus] = reply.status;
+  area[kPassThroughSenseLength] = static_cast<unsigned char>(reply.senseWritten);
+  PutU32(area + kPassThroughTransferLength, reply.transferred);
+  if (bytesReturned != nullptr) {
+    *bytesReturned = reply.transferred > 0 ? dataOffset + reply.transferred
+                                           : kPassThroughHeaderBytes;
+  }
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,150 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/linux/linux_platform.h"
+#include "tests/platform/linux_temp_dir.h"
+
+namespace qv {
+namespace {
+
+constexpr std::int64_t k4GiB = 4294967296LL;
+
+// A plain file standing in for a device: three sectors filled with 1, 2
+// and 3, and, far beyond 4 GiB in a sparse stretch, a sector of 0xA5.
+class LinuxDeviceIo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.ok());
+    std::string sectors;
+    for (char fill : {'\1', '\2', '\3'}) sectors += std::string(512, fill);
+    path_ = dir_.Write("device", sectors);
+    const int fd = ::open(path_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string marker(512, '\xA5');
+    ASSERT_EQ(::pwrite(fd, marker.data(), 512, k4GiB + 512), 512);
+    ::close(fd);
+    platform_ = std::make_unique<LinuxPlatform>(std::vector<std::string>{path_});
+    device_ = platform_->OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead, 0, 0);
+    ASSERT_NE(device_, kInvalidDevice);
+    buffer_ = static_cast<unsigned char*>(platform_->AllocatePages(4096));
+    ASSERT_NE(buffer_, nullptr);
+  }
+  void TearDown() override {
+    if (platform_ == nullptr) return;
+    platform_->FreePages(buffer_);
+    platform_->CloseDevice(device_);
+  }
+
+  bool Seek(std::int32_t low, std::int32_t high) {
+    return platform_->SetDevicePosition(device_, low, &high);
+  }
+  // The first byte of the sector read, or -1 when the read failed.
+  int ReadFirstByte(std::uint32_t bytes = 512) {
+    std::uint32_t got = 99;
+    if (!platform_->ReadDevice(device_, buffer_, bytes, &got)) {
+      EXPECT_EQ(got, 0u);
+      return -1;
+    }
+    EXPECT_EQ(got, bytes);
+    return buffer_[0];
+  }
+
+  TempDir dir_;
+  std::string path_;
+  std::unique_ptr<LinuxPlatform> platform_;
+  DeviceHandle device_ = kInvalidDevice;
+  unsigned char* buffer_ = nullptr;
+};
+
+TEST_F(LinuxDeviceIo, ReadsAtThePositionAndMovesPastIt) {
+  ASSERT_TRUE(Seek(512, 0));
+  EXPECT_EQ(ReadFirstByte(), 2);
+  EXPECT_EQ(ReadFirstByte(), 3);
+  ASSERT_TRUE(Seek(512, 1));
+  EXPECT_EQ(ReadFirstByte(), 0xA5);
+  std::int32_t* noHigh = nullptr;
+  ASSERT_TRUE(platform_->SetDevicePosition(device_, 0, noHigh));
+  EXPECT_EQ(ReadFirstByte(), 1);
+}
+
+TEST_F(LinuxDeviceIo, NegativePositionsAreRefusedAndLeaveThePosition) {
+  ASSERT_TRUE(Seek(1024, 0));
+  EXPECT_FALSE(Seek(-512, -1));
+  EXPECT_FALSE(Seek(0, INT32_MIN));
+  std::int32_t* noHigh = nullptr;
+  EXPECT_FALSE(platform_->SetDevicePosition(device_, -512, noHigh));
+  EXPECT_EQ(platform_->LastError(), kErrorInvalidParameter);
+  EXPECT_EQ(ReadFirstByte(), 3);
+}
+
+TEST_F(LinuxDeviceIo, ReadsReachingPastTheEndFail) {
+  const struct {
+    std::int64_t offset;
+    std::uint32_t bytes;
+  } cases[] = {{k4GiB + 1024, 512}, {k4GiB + 512, 1024}, {k4GiB * 4, 512}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Seek(static_cast<std::int32_t>(c.offset),
+                     static_cast<std::int32_t>(c.offset >> 32)));
+    EXPECT_EQ(ReadFirstByte(c.bytes), -1) << c.offset;
+    EXPECT_EQ(platform_->LastError(), kErrorReadFault);
+  }
+}
+
+TEST_F(LinuxDeviceIo, UnknownAndClosedHandlesAreRefused) {
+  const DeviceHandle closed =
+      platform_->OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead, 0, 0);
+  ASSERT_TRUE(platform_->CloseDevice(closed));
+  for (DeviceHandle bad : {kInvalidDevice, DeviceHandle{0}, DeviceHandle{65},
+                           DeviceHandle{1} << 40, closed}) {
+    std::int32_t high = 0;
+    std::uint32_t got = 0;
+    EXPECT_FALSE(platform_->SetDevicePosition(bad, 0, &high)) << bad;
+    EXPECT_FALSE(platform_->ReadDevice(bad, buffer_, 512, &got)) << bad;
+    EXPECT_FALSE(platform_->DeviceControl(bad, kControlScsiPassThrough,
+                                          buffer_, 44, buffer_, 88, &got))
+        << bad;
+    EXPECT_FALSE(platform_->CloseDevice(bad)) << bad;
+    EXPECT_EQ(platform_->LastError(), kErrorInvalidHandle) << bad;
+  }
+}
+
+TEST(LinuxPlatformMemory, PagesAreAlignedAndZeroed) {
+  LinuxPlatform platform{std::vector<std::string>{}};
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto* pages = static_cast<unsigned char*>(platform.AllocatePages(4194304));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages) % page, 0u);
+  EXPECT_EQ(pages[0], 0);
+  EXPECT_EQ(pages[4194303], 0);
+  platform.FreePages(pages);
+  EXPECT_EQ(platform.AllocatePages(0), nullptr);
+}
+
+TEST(LinuxPlatformClocks, SystemTimeIsTheWallClockInUtc) {
+  LinuxPlatform platform{std::vector<std::string>{}};
+  const std::time_t before = std::time(nullptr);
+  const SystemTime now = platform.CurrentSystemTime();
+  const std::time_t after = std::time(nullptr);
+  std::uint64_t fileTime = 0;
+  ASSERT_TRUE(platform.SystemTimeToFileTime(now, &fileTime));
+  const std::int64_t seconds =
+      static_cast<std::int64_t>(fileTime / 10000000) - 11644473600LL;
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+  std::tm utc{};
+  gmtime_r(&before, &utc);
+  EXPECT_EQ(now.dayOfWeek, seconds / 86400 == before / 86400
+                               ? utc.tm_wday
+                               : (utc.tm_wday + 1) % 7);
+  EXPECT_EQ(platform.PerformanceFrequency(), 1000000000);
+}
+
+}  // namespace
+}  // namespace qv
