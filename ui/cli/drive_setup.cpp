@@ -77,7 +77,9 @@ bool PrepareDrives(const CliOptions& options, DriveSetup* setup,
         *error = options.replayPath + ": " + *error;
         return false;
       }
-      setup->owned = std::make_unique<ReplayPlatform>(std::move(trace));
+      auto replay = std::make_unique<ReplayPlatform>(std::move(trace));
+      setup->replay = replay.get();
+      setup->owned = std::move(replay);
       break;
     }
   }

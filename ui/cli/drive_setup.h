@@ -10,10 +10,13 @@
 
 namespace qv::cli {
 
+class ReplayPlatform;
+
 struct DriveSetup {
   std::unique_ptr<Platform> owned;  // null: the native platform
   Platform* platform = nullptr;     // what the run uses
   int drive = 0;                    // the drive number to measure
+  const ReplayPlatform* replay = nullptr;  // set when replaying a trace
 };
 
 // Builds the setup that `options` names. On bad input (an unknown preset, an

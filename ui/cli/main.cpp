@@ -10,6 +10,7 @@
 #include "ui/cli/drive_setup.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
+#include "ui/cli/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/version.h"
 
@@ -95,8 +96,12 @@ int Run(int argc, char** argv) {
 
   context.m_selectedDrive = setup.drive;
   RunRecord record;
-  RunWithLiveLog(context, record, stdout);
+  // With the JSON on standard output the log moves to standard error.
+  RunWithLiveLog(context, record, options.jsonPath == "-" ? stderr : stdout);
   UsePlatform(nullptr);
+  if (setup.replay != nullptr && !setup.replay->divergence().empty()) {
+    return BadInput("the run left the trace: " + setup.replay->divergence());
+  }
 
   if (!options.recordPath.empty() && !trace.Save(options.recordPath, &error)) {
     return BadInput(error);

@@ -1,0 +1,142 @@
+// quenvarix-cli as a user runs it: exit codes, error lines, the report,
+// the JSON result, the drive list, and record then replay.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Files of their own for each test: ctest runs the tests side by side.
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "quenvarix_cli_" +
+         testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+         name;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Result RunCli(const std::string& arguments) {
+  const std::string err = TempPath("stderr");
+  const std::string command =
+      std::string(QV_CLI_PATH) + " " + arguments + " 2>" + err;
+  Result result;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = ReadFile(err);
+  return result;
+}
+
+TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
+  WriteFile(TempPath("bad_model.json"), "{ \"rpm\": ");
+  WriteFile(TempPath("bad_trace"), "quenvarix-trace 1\nfrequency ten\n");
+  WriteFile(TempPath("plain_file"), "not a device");
+  const struct {
+    std::string arguments;
+    std::string mentions;
+  } cases[] = {
+      {"--frobnicate", "--frobnicate"},
+      {"--drive", "--drive"},
+      {"--drive x", "'x'"},
+      {"--drive 99", "physical drive 99"},
+      {"--simulate 6300", "6300"},
+      {"--simulate " + TempPath("bad_model.json"), "bad_model.json"},
+      {"--replay " + TempPath("bad_trace"), "line 2"},
+      {"--replay " + TempPath("missing"), "missing"},
+      {"--device " + TempPath("plain_file"), "not a block device"},
+      {"--simulate 7200 --drive 0", "only one"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCli(c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.err.rfind("quenvarix-cli: ", 0), 0u) << c.arguments << ": " << r.err;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << c.arguments;
+  }
+}
+
+TEST(Cli, SimulatedRunReportsTheSpeedAndTheSameFiguresAsJson) {
+  const Result text = RunCli("--simulate 7200");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\n回転数(推定)　　　　　：　7200 rpm\n"), std::string::npos);
+  EXPECT_EQ(text.out.find('\r'), std::string::npos);
+
+  const Result json = RunCli("--simulate 7200 --json -");
+  ASSERT_EQ(json.status, 0);
+  EXPECT_EQ(json.err, text.out);  // the log went to standard error
+  const auto result = nlohmann::json::parse(json.out);
+  EXPECT_EQ(result["rpm"], 7200);
+  EXPECT_EQ(result["speedText"], "7200 rpm");
+  EXPECT_EQ(result["grade"], "ok");
+  EXPECT_EQ(result["version"], "0.1.5");
+  EXPECT_EQ(result["outer"]["rpm"], 7200);
+  EXPECT_EQ(result["strides"]["outer"].size(), result["outer"]["trials"]);
+  EXPECT_TRUE(result["remarks"].get<std::string>().rfind("外[", 0) == 0);
+}
+
+TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
+  const std::string trace = TempPath("run.trace");
+  const Result recorded = RunCli("--simulate 5400 --record " + trace);
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const Result replayed = RunCli("--replay " + trace);
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(replayed.out, recorded.out);
+
+  // A trace whose reads lie elsewhere stops the replay with both offsets.
+  std::string moved = ReadFile(trace);
+  const std::size_t read = moved.find("\nread ");
+  moved.replace(read, 6, "\nread 1");
+  WriteFile(trace, moved);
+  const Result diverged = RunCli("--replay " + trace);
+  EXPECT_EQ(diverged.status, 2);
+  EXPECT_NE(diverged.err.find("read 1 is at offset"), std::string::npos) << diverged.err;
+}
+
+TEST(Cli, FailedRunEndsWithStatusOne) {
+  // A device whose reads take no time at all gives no transfer rate.
+  WriteFile(TempPath("instant.json"),
+            R"({"name": "instant", "rpm": 0, "sectors": 1000000,
+                "latencyUs": 0, "overheadUs": 0, "overheadJitterUs": 0})");
+  const Result r = RunCli("--simulate " + TempPath("instant.json"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, ListsPresetsAndTheSimulatedDrive) {
+  const Result presets = RunCli("--presets");
+  ASSERT_EQ(presets.status, 0);
+  EXPECT_NE(presets.out.find("7200 7200 "), std::string::npos);
+  EXPECT_NE(presets.out.find("\nssd 0 "), std::string::npos);
+
+  // A USB disk whose serial comes hex-encoded and pair-exchanged.
+  WriteFile(TempPath("usb.json"),
+            R"({"name": "usb", "rpm": 0, "sectors": 1000000, "latencyUs": 100,
+                "identity": {"vendor": "ACME    ", "product": "FD-2000",
+                             "serial": "2020585a4b39373431345051", "busType": 7}})");
+  const Result list = RunCli("--list --simulate " + TempPath("usb.json"));
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, " 1 : [USB] ACME    FD-2000 ZX9K4741QP\n");
+}
+
+}  // namespace
