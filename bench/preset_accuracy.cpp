@@ -1,0 +1,73 @@
+// How close the estimates come to the truth on every simulated preset: the
+// rotation probe's worst stride per zone, each sweep's central value, and a
+// whole run's combined speed. Prints a table; asserts nothing.
+#include <cmath>
+#include <cstdio>
+
+#include "estimate/estimation_context.h"
+#include "estimate/estimation_run.h"
+#include "platform/sim/drive_presets.h"
+#include "platform/sim/simulated_platform.h"
+#include "probe/rotation_probe.h"
+#include "ui/cli/json_result.h"
+
+namespace {
+
+double RelativeError(double value, double truth) { return value / truth - 1; }
+
+// The worst relative error of single probes over the stride range that a
+// sweep of this zone takes, walking the zone as the sweep does.
+double WorstStrideError(const qv::RunRecord& run, const qv::sim::DriveModel& model,
+                        bool outer) {
+  qv::sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  qv::UsePlatform(&machine);
+  const qv::ZoneStrides& strides = outer ? run.outerStrides : run.innerStrides;
+  std::int64_t position =
+      outer ? 0 : static_cast<std::int64_t>(qv::sim::SectorCount(model)) * 512;
+  double worst = 0;
+  for (int i = 0; i < strides.count; ++i) {
+    double acc, b, s, mb, ms;
+    const double rpm = qv::ProbeRotation(0, strides.stride[i].step, acc, position,
+                                         b, s, mb, ms, outer);
+    const double error = RelativeError(rpm, qv::sim::TrueRpm(model));
+    if (std::fabs(error) > std::fabs(worst)) worst = error;
+  }
+  qv::UsePlatform(nullptr);
+  return worst;
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%-6s %8s | %-22s | %-22s | %-18s\n", "preset", "true",
+              "worst stride out / in", "sweep centre out / in", "run");
+  for (const qv::sim::DriveModel& model : qv::sim::Presets()) {
+    qv::sim::SimulatedPlatform machine;
+    machine.AddDrive(0, model);
+    qv::UsePlatform(&machine);
+    qv::EstimationContext context;
+    context.m_selectedDrive = 0;
+    qv::RunRecord run;
+    qv::RunEstimationRecording(context, &run);
+    qv::UsePlatform(nullptr);
+    const auto& m = run.measurements;
+    const int combined = qv::cli::CombinedRpm(m.outerSpeed, m.innerSpeed);
+    const double truth = qv::sim::TrueRpm(model);
+    if (truth == 0) {
+      std::printf("%-6s %8s | %-22s | %5d / %-14d | %s%s\n", model.name.c_str(),
+                  "-", "-", m.outerSpeed, m.innerSpeed,
+                  run.facts.verdict.text.c_str(), run.facts.verdict.label);
+      continue;
+    }
+    std::printf("%-6s %8.2f | %+8.4f%% / %+8.4f%% | %5d / %5d (%+.3f%%) | %d rpm (%+.3f%%)%s\n",
+                model.name.c_str(), truth,
+                100 * WorstStrideError(run, model, true),
+                100 * WorstStrideError(run, model, false), m.outerSpeed,
+                m.innerSpeed,
+                100 * std::max(std::fabs(RelativeError(m.outerSpeed, truth)),
+                               std::fabs(RelativeError(m.innerSpeed, truth))),
+                combined, 100 * RelativeError(combined, truth),
+                run.facts.verdict.label);
+  }
+}
