@@ -31,7 +31,10 @@ volatile int g_zero = 0;
   return *reinterpret_cast<volatile int*>(g_lowAddress);
 }
 
-[[gnu::noinline]] int DivideByZero() { return g_dividend / g_zero; }
+// The processor must see this division, not the undefined-behaviour checks.
+__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() {
+  return g_dividend / g_zero;
+}
 
 [[gnu::noinline]] void ExecuteIllegalInstruction() { __builtin_trap(); }
 

@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,11 @@ struct RecordCase {
   const char* flagsLine;
 };
 
-class RecordLinesTest : public testing::TestWithParam<RecordCase> {};
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(RecordLinesTest, CodeLineAndFlagsLine) {
+class CrashReportRecordTest : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(CrashReportRecordTest, CodeLineAndFlagsLine) {
   const RecordCase& c = GetParam();
   ExceptionRecord record;
   record.exceptionCode = c.code;
@@ -107,7 +110,7 @@ TEST_P(RecordLinesTest, CodeLineAndFlagsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, RecordLinesTest,
+    Records, CrashReportRecordTest,
     testing::Values(
         RecordCase{"WriteAccess", 0xC0000005, 0, 2, 1,
                    "ExceptionCode = C0000005 (EXCEPTION_ACCESS_VIOLATION)",

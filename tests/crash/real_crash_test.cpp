@@ -4,7 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +30,8 @@ struct CrashCase {
   int signal;          // Linux: the signal that ends the process
   bool onWindows;
 };
+
+void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.kind; }
 
 bool IsHex(const std::string& text, bool upper) {
   if (text.empty()) return false;
