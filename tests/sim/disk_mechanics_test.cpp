@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "tests/sim/sim_test_model.h"
@@ -34,6 +35,10 @@ struct StrideCase {
   int stride;
   std::int64_t sectorTicks;
 };
+
+void PrintTo(const StrideCase& c, std::ostream* out) {
+  *out << "zone " << c.zone << " from " << c.first << " stride " << c.stride;
+}
 
 class StridedReadTest : public testing::TestWithParam<StrideCase> {};
 

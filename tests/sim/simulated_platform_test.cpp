@@ -302,7 +302,9 @@ TEST_F(SimulatedPlatformTest, ReadsStopAtTheEndAndWantWholeSectors) {
   for (const Case& c : cases) {
     const bool ok = ReadAt(device, c.offset, c.bytes);
     EXPECT_EQ(ok, c.error == 0) << c.offset << " " << c.bytes;
-    if (!ok) EXPECT_EQ(sim.LastError(), c.error) << c.offset << " " << c.bytes;
+    if (!ok) {
+      EXPECT_EQ(sim.LastError(), c.error) << c.offset << " " << c.bytes;
+    }
   }
   const DeviceHandle queryOnly =
       sim.OpenDevice("\\\\.\\PHYSICALDRIVE0", 0, kShareBoth, 0);

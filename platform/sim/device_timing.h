@@ -1,0 +1,76 @@
+// How long a simulated read takes. Each drive kind answers one question:
+// given the virtual time a read is issued at and what it reads, how many
+// counter ticks pass until it completes. Implementations keep the device's
+// own state (heads, spindle angle, jitter draws) and allocate nothing per read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/sim/drive_model.h"
+
+namespace qv::sim {
+
+// The virtual performance counter's rate.
+inline constexpr std::int64_t kTicksPerSecond = 10000000;
+
+struct ReadRequest {
+  std::int64_t now = 0;     // virtual time the read is issued at, in ticks
+  std::int64_t offset = 0;  // byte offset, a multiple of 512
+  std::uint64_t lba = 0;    // offset / 512
+  std::uint32_t sectors = 1;
+  std::uint64_t index = 0;  // reads served since the drive was made or reset
+};
+
+class DeviceTiming {
+ public:
+  virtual ~DeviceTiming() = default;
+  // Ticks the read takes; never negative. Moves the device's state on.
+  virtual std::int64_t ReadTicks(const ReadRequest& request) = 0;
+};
+
+// Deterministic draws for the overhead jitter (splitmix64).
+class JitterSource {
+ public:
+  explicit JitterSource(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t NextBits();
+  // Uniform in [-1, 1).
+  double NextSigned();
+
+ private:
+  std::uint64_t state_;
+};
+
+// A device without rotation: every read costs latency + overhead ± jitter,
+// whatever it reads and however many sectors.
+class FlatLatency final : public DeviceTiming {
+ public:
+  explicit FlatLatency(const DriveModel& model);
+  std::int64_t ReadTicks(const ReadRequest& request) override;
+
+ private:
+  double latencyUs_;
+  double jitterUs_;
+  JitterSource jitter_;
+};
+
+// Read i takes exactly what the script returns for (i, offset), in ticks;
+// a negative answer counts as 0.
+using ReadScript =
+    std::function<std::int64_t(std::uint64_t index, std::int64_t offset)>;
+
+// A script that hands out `ticks` in order and starts over after the last;
+// with no ticks every read takes none.
+ReadScript RepeatIntervals(std::vector<std::int64_t> ticks);
+
+class ScriptedTiming final : public DeviceTiming {
+ public:
+  explicit ScriptedTiming(ReadScript script) : script_(std::move(script)) {}
+  std::int64_t ReadTicks(const ReadRequest& request) override;
+
+ private:
+  ReadScript script_;
+};
+
+}  // namespace qv::sim

@@ -1,0 +1,225 @@
+#include "platform/sim/drive_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qv::sim {
+
+namespace {
+
+constexpr std::int64_t kMaxCylinders = 100000000;
+constexpr int kMaxSectorsPerTrack = 1000000;
+constexpr int kMaxHeads = 255;
+constexpr double kMaxRpm = 100000;
+// Keeps every time in the mechanics' integer units far from overflowing.
+constexpr double kLongestMs = 10000;
+// The access-time prediction integrates over this many equal slices of the
+// drawn range.
+constexpr int kPredictionSlices = 400;
+
+double RevolutionSeconds(const DriveModel& model) {
+  return 60.0 / TrueRpm(model);
+}
+
+// The switch in whole sectors plus one, within one track.
+int DerivedSkew(const DriveModel& model, int zone, double switchMs) {
+  const int perTrack = model.zones[zone].sectorsPerTrack;
+  const double sectorSeconds = RevolutionSeconds(model) / perTrack;
+  // The small allowance keeps a switch of exactly n sectors at n.
+  const double sectors = std::ceil(switchMs * 0.001 / sectorSeconds - 1e-9) + 1;
+  return static_cast<int>(std::fmod(sectors, perTrack));
+}
+
+bool Finite(double x) { return std::isfinite(x); }
+
+bool PlausibleMs(double ms) { return Finite(ms) && ms >= 0 && ms <= kLongestMs; }
+
+std::string CheckSeek(const DriveModel& model) {
+  const SeekCurve& s = model.seek;
+  if (!PlausibleMs(s.trackToTrackMs) || !PlausibleMs(s.kneeMs) ||
+      !PlausibleMs(s.fullStrokeMs) || s.kneeMs < s.trackToTrackMs ||
+      s.fullStrokeMs < s.kneeMs) {
+    return "seek times must satisfy 0 <= trackToTrackMs <= kneeMs <= "
+           "fullStrokeMs <= 10000";
+  }
+  if (s.kneeCylinders < 2 || s.kneeCylinders >= TotalCylinders(model) - 1) {
+    return "seek kneeCylinders must lie between 2 and the stroke";
+  }
+  return {};
+}
+
+std::string CheckZones(const DriveModel& model) {
+  if (model.heads < 1 || model.heads > kMaxHeads) return "heads out of range";
+  if (model.zones.empty()) return "a rotating drive needs zones";
+  std::int64_t cylinders = 0;
+  for (const Zone& z : model.zones) {
+    if (z.cylinders < 1 || z.cylinders > kMaxCylinders) {
+      return "zone cylinders out of range";
+    }
+    if (z.sectorsPerTrack < 1 || z.sectorsPerTrack > kMaxSectorsPerTrack) {
+      return "zone sectorsPerTrack out of range";
+    }
+    for (const std::optional<int>& skew : {z.trackSkew, z.cylinderSkew}) {
+      if (skew && (*skew < 0 || *skew >= z.sectorsPerTrack)) {
+        return "a skew must lie between 0 and sectorsPerTrack - 1";
+      }
+    }
+    cylinders += z.cylinders;
+    if (cylinders > kMaxCylinders) return "too many cylinders";
+  }
+  if (!PlausibleMs(model.headSwitchMs)) {
+    return "headSwitchMs must lie between 0 and 10000";
+  }
+  return CheckSeek(model);
+}
+
+// Where the sector at `lba` lies, as a cylinder position with fractions
+// (continuous across the zone), and its zone's sectors per track.
+struct Radius {
+  double cylinder;
+  int sectorsPerTrack;
+};
+
+Radius RadiusOf(const DriveModel& model, double lba) {
+  double zoneLba = 0;
+  double firstCylinder = 0;
+  for (const Zone& z : model.zones) {
+    const double perCylinder =
+        static_cast<double>(model.heads) * z.sectorsPerTrack;
+    const double zoneSectors = perCylinder * static_cast<double>(z.cylinders);
+    if (lba < zoneLba + zoneSectors || &z == &model.zones.back()) {
+      return {firstCylinder + (lba - zoneLba) / perCylinder, z.sectorsPerTrack};
+    }
+    zoneLba += zoneSectors;
+    firstCylinder += static_cast<double>(z.cylinders);
+  }
+  return {0, 1};
+}
+
+}  // namespace
+
+std::string CheckDriveModel(const DriveModel& model) {
+  if (!Finite(model.rpm) || model.rpm < 0 || model.rpm > kMaxRpm) {
+    return "rpm must lie between 0 and 100000";
+  }
+  if (!PlausibleMs(model.overheadUs * 0.001) ||
+      !PlausibleMs(model.overheadJitterUs * 0.001)) {
+    return "overheadUs and overheadJitterUs must lie between 0 and 1e7";
+  }
+  if (!IsRotating(model)) {
+    if (model.sectors < 1) return "a drive without rotation needs sectors";
+    if (!PlausibleMs(model.latencyUs * 0.001)) {
+      return "latencyUs must lie between 0 and 1e7";
+    }
+    return {};
+  }
+  if (TrueRpm(model) <= 0) return "rpm below 0.01";
+  return CheckZones(model);
+}
+
+std::uint64_t SectorCount(const DriveModel& model) {
+  if (!IsRotating(model)) return model.sectors;
+  std::uint64_t sectors = 0;
+  for (const Zone& z : model.zones) {
+    sectors += static_cast<std::uint64_t>(z.cylinders) *
+               static_cast<std::uint64_t>(model.heads) *
+               static_cast<std::uint64_t>(z.sectorsPerTrack);
+  }
+  return sectors;
+}
+
+std::uint32_t ReportedLastBlock(const DriveModel& model) {
+  if (model.lastBlockAddress) return *model.lastBlockAddress;
+  const std::uint64_t sectors = SectorCount(model);
+  if (sectors == 0) return 0;
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
+}
+
+double TrueRpm(const DriveModel& model) {
+  return static_cast<double>(std::llround(model.rpm * 100)) / 100;
+}
+
+std::int64_t TotalCylinders(const DriveModel& model) {
+  std::int64_t cylinders = 0;
+  for (const Zone& z : model.zones) cylinders += z.cylinders;
+  return cylinders;
+}
+
+double OuterMediaRate(const DriveModel& model) {
+  if (!IsRotating(model)) return 0;
+  return model.zones.front().sectorsPerTrack * 512.0 / RevolutionSeconds(model);
+}
+
+double InnerMediaRate(const DriveModel& model) {
+  if (!IsRotating(model)) return 0;
+  return model.zones.back().sectorsPerTrack * 512.0 / RevolutionSeconds(model);
+}
+
+int TrackSkew(const DriveModel& model, int zone) {
+  const Zone& z = model.zones[zone];
+  if (z.trackSkew) return *z.trackSkew;
+  return DerivedSkew(model, zone, model.headSwitchMs);
+}
+
+int CylinderSkew(const DriveModel& model, int zone) {
+  const Zone& z = model.zones[zone];
+  if (z.cylinderSkew) return *z.cylinderSkew;
+  return DerivedSkew(model, zone, model.seek.trackToTrackMs);
+}
+
+SeekProfile::SeekProfile(const DriveModel& model)
+    : trackToTrack_(model.seek.trackToTrackMs * 0.001),
+      knee_(static_cast<double>(model.seek.kneeCylinders)),
+      kneeSeconds_(model.seek.kneeMs * 0.001),
+      sqrtFactor_((kneeSeconds_ - trackToTrack_) / (std::sqrt(knee_) - 1)),
+      slope_((model.seek.fullStrokeMs * 0.001 - kneeSeconds_) /
+             (static_cast<double>(TotalCylinders(model) - 1) - knee_)) {}
+
+double SeekProfile::Seconds(double distance) const {
+  if (distance <= 0) return 0;
+  if (distance < 1) return trackToTrack_ * distance;
+  if (distance <= knee_) {
+    return trackToTrack_ + sqrtFactor_ * (std::sqrt(distance) - 1);
+  }
+  return kneeSeconds_ + slope_ * (distance - knee_);
+}
+
+double SeekSeconds(const DriveModel& model, std::int64_t distance) {
+  return SeekProfile(model).Seconds(static_cast<double>(distance));
+}
+
+double PredictAccessTime(const DriveModel& model, int percent) {
+  const double overhead = model.overheadUs * 1e-6;
+  if (!IsRotating(model)) return model.latencyUs * 1e-6 + overhead;
+  const SeekProfile profile(model);
+  const double range = static_cast<double>(
+      SectorCount(model) * static_cast<std::uint64_t>(percent) / 100);
+  const double slice = range / kPredictionSlices;
+  std::vector<Radius> radii;
+  radii.reserve(kPredictionSlices + 1);
+  for (int i = 0; i <= kPredictionSlices; ++i) {
+    radii.push_back(RadiusOf(model, i * slice));
+  }
+  // Each slice stands for its middle; two draws from the same slice lie a
+  // third of its width apart on average.
+  std::vector<double> middle(kPredictionSlices);
+  double transfer = 0;
+  double seek = 0;
+  for (int i = 0; i < kPredictionSlices; ++i) {
+    middle[i] = (radii[i].cylinder + radii[i + 1].cylinder) / 2;
+    transfer += RevolutionSeconds(model) / radii[i].sectorsPerTrack;
+    seek += profile.Seconds((radii[i + 1].cylinder - radii[i].cylinder) / 3);
+  }
+  for (int i = 0; i < kPredictionSlices; ++i) {
+    for (int j = i + 1; j < kPredictionSlices; ++j) {
+      seek += 2 * profile.Seconds(std::fabs(middle[i] - middle[j]));
+    }
+  }
+  const double pairs = static_cast<double>(kPredictionSlices) * kPredictionSlices;
+  return seek / pairs + RevolutionSeconds(model) / 2 +
+         transfer / kPredictionSlices + overhead;
+}
+
+}  // namespace qv::sim

@@ -1,0 +1,124 @@
+// What a simulated drive is made of: a zoned hard disk with heads, skewed
+// tracks, a seek curve and a host path with per-command overhead, or a device
+// without rotation whose every read costs the same small latency. A plain
+// value; the functions below derive what tests compare measurements with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/storage_descriptor.h"
+
+namespace qv::sim {
+
+// One recording zone: `cylinders` consecutive cylinders whose tracks all hold
+// `sectorsPerTrack` sectors. Zones follow each other from the start of the
+// disk (outer edge) to its end (inner edge).
+struct Zone {
+  std::int64_t cylinders = 0;
+  int sectorsPerTrack = 0;
+  // Angular offset in sectors of a track's first sector against the end of
+  // the track before it, after a head switch (trackSkew) or a step to the
+  // next cylinder (cylinderSkew). Absent: just enough for the switch, so that
+  // a sequential read keeps streaming (see TrackSkew, CylinderSkew).
+  std::optional<int> trackSkew;
+  std::optional<int> cylinderSkew;
+};
+
+// Seek time over a distance of d cylinders: a + b * sqrt(d) from one cylinder
+// up to kneeCylinders (trackToTrackMs at 1, kneeMs at the knee), then linear
+// up to fullStrokeMs over the whole stroke. Includes settling.
+struct SeekCurve {
+  double trackToTrackMs = 1.0;
+  std::int64_t kneeCylinders = 2;
+  double kneeMs = 1.0;
+  double fullStrokeMs = 1.0;
+};
+
+struct DriveModel {
+  std::string name;
+  std::string description;
+  // Spindle speed; 0 makes a device without rotation (flat latency). The
+  // mechanics spin at TrueRpm(): rpm in steps of 0.01.
+  double rpm = 0;
+
+  // Rotating devices. Within a cylinder the heads are read in order 0..heads-1.
+  int heads = 1;
+  std::vector<Zone> zones;
+  double headSwitchMs = 1.0;
+  SeekCurve seek;
+
+  // Devices without rotation: size and the latency of every read.
+  std::uint64_t sectors = 0;
+  double latencyUs = 0;
+
+  // The host path, for both kinds: every command costs overheadUs plus a
+  // uniform jitter in [-overheadJitterUs, +overheadJitterUs], never below 0.
+  double overheadUs = 30;
+  double overheadJitterUs = 10;
+  // Seeds the jitter and the spindle's angle at virtual time 0.
+  std::uint64_t seed = 1;
+
+  // What READ CAPACITY(10) reports as the last block address; absent: the
+  // last sector, capped at 0xFFFFFFFF. Reads stop at the real end either way.
+  std::optional<std::uint32_t> lastBlockAddress;
+
+  // The drive list's view of the device; rawDescriptor, when present, is
+  // answered verbatim instead of the descriptor built from identity.
+  StorageIdentity identity;
+  std::optional<std::vector<std::uint8_t>> rawDescriptor;
+};
+
+inline bool IsRotating(const DriveModel& model) { return model.rpm > 0; }
+
+// Empty when the model can be simulated, else what is wrong with it.
+std::string CheckDriveModel(const DriveModel& model);
+
+// The readable size in 512-byte sectors.
+std::uint64_t SectorCount(const DriveModel& model);
+// The last block address that READ CAPACITY(10) answers.
+std::uint32_t ReportedLastBlock(const DriveModel& model);
+
+// The speed the mechanics really spin at (0 without rotation).
+double TrueRpm(const DriveModel& model);
+std::int64_t TotalCylinders(const DriveModel& model);
+
+// Bytes per second passing under the head in the first and in the last zone
+// (sectorsPerTrack x 512 per revolution); 0 without rotation.
+double OuterMediaRate(const DriveModel& model);
+double InnerMediaRate(const DriveModel& model);
+
+// The skews in effect for zone `zone` (stored, or derived from the switch
+// times: the switch plus one sector, rounded up to whole sectors).
+int TrackSkew(const DriveModel& model, int zone);
+int CylinderSkew(const DriveModel& model, int zone);
+
+// The seek curve of a model, ready to evaluate. Distances may have
+// fractions; below one cylinder the time runs linearly from 0 to the
+// track-to-track time.
+class SeekProfile {
+ public:
+  explicit SeekProfile(const DriveModel& model);
+  double Seconds(double distance) const;
+
+ private:
+  double trackToTrack_;
+  double knee_;
+  double kneeSeconds_;
+  double sqrtFactor_;
+  double slope_;
+};
+
+// Seek time in seconds over `distance` cylinders (0 for 0).
+double SeekSeconds(const DriveModel& model, std::int64_t distance);
+
+// Mean time in seconds of a random one-sector read over the first `percent`
+// (1 to 100) of the disk, as the access-time probe draws them: mean seek
+// between two uniformly drawn sectors + half a revolution + one sector's
+// transfer + the mean overhead; for a device without rotation its latency +
+// overhead.
+double PredictAccessTime(const DriveModel& model, int percent);
+
+}  // namespace qv::sim

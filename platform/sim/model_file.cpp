@@ -1,0 +1,267 @@
+#include "platform/sim/model_file.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sim/drive_presets.h"
+
+namespace qv::sim {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Reads the fields of one JSON object into values that already hold their
+// defaults; an absent field leaves its value alone. The first problem is
+// kept in *error and makes every later call fail at once.
+class FieldReader {
+ public:
+  FieldReader(const Json& object, std::string where, std::string* error)
+      : object_(object), where_(std::move(where)), error_(error) {}
+
+  bool ok() const { return error_->empty(); }
+
+  void OnlyKnown(std::initializer_list<const char*> keys) {
+    if (!ok()) return;
+    for (const auto& item : object_.items()) {
+      bool known = false;
+      for (const char* key : keys) known = known || item.key() == key;
+      if (!known) Problem(item.key(), "is not a known field");
+    }
+  }
+
+  const Json* Find(const char* key) {
+    if (!ok()) return nullptr;
+    const auto found = object_.find(key);
+    return found == object_.end() ? nullptr : &*found;
+  }
+
+  void Number(const char* key, double* out) {
+    const Json* value = Find(key);
+    if (value == nullptr) return;
+    if (!value->is_number()) return Problem(key, "must be a number");
+    *out = value->get<double>();
+  }
+
+  template <typename T>
+  void Integer(const char* key, T* out) {
+    const Json* value = Find(key);
+    if (value == nullptr) return;
+    if (value->is_number_unsigned()) {
+      const auto v = value->get<std::uint64_t>();
+      if (v <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+        *out = static_cast<T>(v);
+        return;
+      }
+    } else if (value->is_number_integer()) {
+      const auto v = value->get<std::int64_t>();
+      if (v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+          (v < 0 || static_cast<std::uint64_t>(v) <=
+                        static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
+        *out = static_cast<T>(v);
+        return;
+      }
+    }
+    Problem(key, "must be a whole number in range");
+  }
+
+  template <typename T>
+  void OptionalInteger(const char* key, std::optional<T>* out) {
+    if (Find(key) == nullptr) return;
+    T value{};
+    Integer(key, &value);
+    if (ok()) *out = value;
+  }
+
+  void Text(const char* key, std::string* out) {
+    const Json* value = Find(key);
+    if (value == nullptr) return;
+    if (!value->is_string()) return Problem(key, "must be a text");
+    *out = value->get<std::string>();
+  }
+
+  // The object or array at `key`, or null when absent or of the wrong kind.
+  const Json* Object(const char* key) { return Kind(key, true); }
+  const Json* Array(const char* key) { return Kind(key, false); }
+
+  // A reader for the object at `value`, named `key`, that shares this
+  // reader's error.
+  FieldReader Nested(const Json& value, const std::string& key) const {
+    return FieldReader(value, where_ + key + ".", error_);
+  }
+
+  void Require(const char* key) {
+    if (ok() && object_.find(key) == object_.end()) Problem(key, "is missing");
+  }
+
+  void Problem(const std::string& key, const char* what) {
+    if (ok()) *error_ = "'" + where_ + key + "' " + what;
+  }
+
+ private:
+  const Json* Kind(const char* key, bool object) {
+    const Json* value = Find(key);
+    if (value == nullptr) return nullptr;
+    if (object ? value->is_object() : value->is_array()) return value;
+    Problem(key, object ? "must be an object" : "must be an array");
+    return nullptr;
+  }
+
+  const Json& object_;
+  std::string where_;
+  std::string* error_;
+};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Hexadecimal byte pairs; spaces between bytes are allowed.
+bool ParseHexBytes(const std::string& text, std::vector<std::uint8_t>* bytes) {
+  bytes->clear();
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) return false;
+    const int high = HexValue(text[i]);
+    const int low = HexValue(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes->push_back(static_cast<std::uint8_t>(high << 4 | low));
+    i += 2;
+  }
+  return true;
+}
+
+void ReadZones(FieldReader& fields, DriveModel* model) {
+  const Json* zones = fields.Array("zones");
+  if (zones == nullptr) return;
+  model->zones.clear();
+  for (std::size_t i = 0; i < zones->size() && fields.ok(); ++i) {
+    const std::string key = "zones[" + std::to_string(i) + "]";
+    if (!(*zones)[i].is_object()) return fields.Problem(key, "must be an object");
+    FieldReader zone = fields.Nested((*zones)[i], key);
+    zone.OnlyKnown({"cylinders", "sectorsPerTrack", "trackSkew", "cylinderSkew"});
+    zone.Require("cylinders");
+    zone.Require("sectorsPerTrack");
+    Zone z;
+    zone.Integer("cylinders", &z.cylinders);
+    zone.Integer("sectorsPerTrack", &z.sectorsPerTrack);
+    zone.OptionalInteger("trackSkew", &z.trackSkew);
+    zone.OptionalInteger("cylinderSkew", &z.cylinderSkew);
+    model->zones.push_back(z);
+  }
+}
+
+void ReadSeek(FieldReader& fields, DriveModel* model) {
+  const Json* seek = fields.Object("seek");
+  if (seek == nullptr) return;
+  FieldReader s = fields.Nested(*seek, "seek");
+  s.OnlyKnown({"trackToTrackMs", "kneeCylinders", "kneeMs", "fullStrokeMs"});
+  s.Number("trackToTrackMs", &model->seek.trackToTrackMs);
+  s.Integer("kneeCylinders", &model->seek.kneeCylinders);
+  s.Number("kneeMs", &model->seek.kneeMs);
+  s.Number("fullStrokeMs", &model->seek.fullStrokeMs);
+}
+
+void ReadIdentity(FieldReader& fields, DriveModel* model) {
+  const Json* identity = fields.Object("identity");
+  if (identity == nullptr) return;
+  FieldReader id = fields.Nested(*identity, "identity");
+  id.OnlyKnown({"vendor", "product", "revision", "serial", "busType"});
+  id.Text("vendor", &model->identity.vendor);
+  id.Text("product", &model->identity.product);
+  id.Text("revision", &model->identity.revision);
+  id.Text("serial", &model->identity.serial);
+  id.Integer("busType", &model->identity.busType);
+}
+
+void ReadModel(FieldReader& fields, DriveModel* model) {
+  fields.OnlyKnown({"preset", "name", "description", "rpm", "heads", "zones",
+                    "headSwitchMs", "seek", "sectors", "latencyUs",
+                    "overheadUs", "overheadJitterUs", "seed",
+                    "lastBlockAddress", "identity", "rawDescriptor"});
+  std::string preset;
+  fields.Text("preset", &preset);
+  if (!preset.empty()) {
+    const DriveModel* base = FindPreset(preset);
+    if (base == nullptr) return fields.Problem("preset", "names no preset");
+    *model = *base;
+  }
+  fields.Text("name", &model->name);
+  fields.Text("description", &model->description);
+  fields.Number("rpm", &model->rpm);
+  fields.Integer("heads", &model->heads);
+  ReadZones(fields, model);
+  fields.Number("headSwitchMs", &model->headSwitchMs);
+  ReadSeek(fields, model);
+  fields.Integer("sectors", &model->sectors);
+  fields.Number("latencyUs", &model->latencyUs);
+  fields.Number("overheadUs", &model->overheadUs);
+  fields.Number("overheadJitterUs", &model->overheadJitterUs);
+  fields.Integer("seed", &model->seed);
+  fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
+  ReadIdentity(fields, model);
+  if (fields.Find("rawDescriptor") == nullptr) return;
+  std::string hex;
+  fields.Text("rawDescriptor", &hex);
+  std::vector<std::uint8_t> bytes;
+  if (!ParseHexBytes(hex, &bytes)) {
+    return fields.Problem("rawDescriptor", "must be pairs of hex digits");
+  }
+  if (fields.ok()) model->rawDescriptor = std::move(bytes);
+}
+
+}  // namespace
+
+bool ParseDriveModel(const std::string& text, DriveModel* model,
+                     std::string* error) {
+  Json root;
+  try {
+    root = Json::parse(text, nullptr, true, true);
+  } catch (const Json::parse_error& e) {
+    *error = e.what();
+    return false;
+  }
+  if (!root.is_object()) {
+    *error = "a drive model must be a JSON object";
+    return false;
+  }
+  DriveModel parsed;
+  std::string problem;
+  FieldReader fields(root, "", &problem);
+  ReadModel(fields, &parsed);
+  if (problem.empty()) problem = CheckDriveModel(parsed);
+  if (!problem.empty()) {
+    *error = problem;
+    return false;
+  }
+  *model = std::move(parsed);
+  return true;
+}
+
+bool LoadDriveModel(const std::string& path, DriveModel* model,
+                    std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (!ParseDriveModel(text.str(), model, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qv::sim
