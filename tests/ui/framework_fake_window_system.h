@@ -46,8 +46,9 @@ class FakeWindowSystem final : public WindowSystem {
   // Answers of the coming message boxes, in order. A box with no answer
   // left fails the test and answers IDCANCEL.
   void AnswerBoxes(std::initializer_list<int> answers);
-  // Blocks until a message with this number and lParam has been posted and
-  // not yet taken (a worker's notice); false after `timeout`.
+  // Blocks until a message with this number and lParam has been posted, or
+  // refused because its window was gone, since the last wait that saw one;
+  // false after `timeout`. This is how a test waits for a worker's notice.
   bool WaitForPosted(std::uint32_t message, LPARAM lParam,
                      std::chrono::milliseconds timeout);
 
@@ -61,8 +62,9 @@ class FakeWindowSystem final : public WindowSystem {
   void Minimize(int width, int height);
 
   // --- What the test reads ----------------------------------------------
+  // The dialog while it exists; the readers below keep reading the last
+  // dialog's windows after it was destroyed.
   WindowHandle Dialog() const { return dialog_; }
-  bool DialogExists() const { return dialog_ != 0; }
   std::string ControlText(int controlId) const;
   std::vector<std::string> Items(int controlId) const;
   int Selection(int controlId) const;
@@ -71,7 +73,8 @@ class FakeWindowSystem final : public WindowSystem {
   std::string Caption() const;
   IconHandle BigIcon() const;
   IconHandle SmallIcon() const;
-  bool ShownBeforeInit() const { return boxesBeforeVisible_; }
+  // Whether a message box was shown while the dialog was still hidden.
+  bool BoxShownWhileHidden() const { return boxShownWhileHidden_; }
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<PaintedIcon>& PaintedIcons() const { return painted_; }
   // The clipboard's plain text (code page 932, with its zero) and Unicode
@@ -158,16 +161,18 @@ class FakeWindowSystem final : public WindowSystem {
   const DialogLayout* layout_ = nullptr;
   std::map<WindowHandle, Window> windows_;
   WindowHandle dialog_ = 0;
+  WindowHandle lastDialog_ = 0;
   WindowHandle nextHandle_ = 0x100;
 
   std::mutex queueLock_;
   std::condition_variable posted_;
   std::deque<Message> queue_;
+  std::vector<Message> postAttempts_;
 
   std::deque<std::function<void()>> steps_;
   std::deque<int> answers_;
   std::vector<Box> boxes_;
-  bool boxesBeforeVisible_ = false;
+  bool boxShownWhileHidden_ = false;
   std::vector<PaintedIcon> painted_;
   std::string clipboardText_;
   std::u16string clipboardUnicode_;

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The dialog program on a virtual X display under Wine: the main dialog opens
+# with its caption, a run on Wine's unreadable drive ends with 失敗 and gives
+# Start back, Escape asks before quitting, and a program that faults on
+# purpose shows the crash report dialog. Screenshots go to a temporary
+# folder outside the repository, printed at the end.
+#
+#   tools/ci/wine-gui.sh BUILD_DIR
+#
+# BUILD_DIR is the mingw-w64 build holding Quenvarix.exe, dialog_gui_driver.exe
+# and dialog_crash_demo.exe. Needs wine, xvfb, xdotool, imagemagick and a
+# Japanese font (fonts-noto-cjk).
+set -euo pipefail
+
+build=$(cd "${1:?usage: wine-gui.sh BUILD_DIR}" && pwd)
+shots=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-gui.XXXXXX")
+# A Wine prefix of its own, so that the settings below touch nobody else's.
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-wine.XXXXXX")
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8
+main_caption="Quenvarix version 0.1.5"
+
+fail() {
+  echo "wine-gui: $*" >&2
+  exit 1
+}
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb names a free one on the descriptor it is given.
+exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+pids+=($!)
+read -r -t 30 display_number <&"$display_fd" || fail "Xvfb did not start"
+export DISPLAY=":$display_number"
+
+driver() { wine "$build/dialog_gui_driver.exe" "$@"; }
+
+# Wine draws the windows' frames itself (there is no window manager), and
+# the dialogs' fonts fall back to a Japanese one.
+wineboot --init >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+for font in Terminal "MS Shell Dlg" "MS Shell Dlg 2" Tahoma "MS UI Gothic"; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" \
+    /d "Noto Sans CJK JP" /f >/dev/null
+done
+wineserver -w
+shot() {
+  import -window root "$shots/$1.png"
+  echo "wine-gui: screenshot $shots/$1.png"
+}
+log_text() { driver text "$main_caption" 1002 | tr -d '\r'; }
+
+# --- The main dialog --------------------------------------------------------
+wine "$build/Quenvarix.exe" &
+pids+=($!)
+# Under Wine everyone is an administrator, so no error box comes first.
+driver wait "$main_caption" 60 || fail "no window captioned '$main_caption'"
+xdotool search --sync --name "^$main_caption\$" >/dev/null
+sleep 2
+shot main-dialog
+log_text | grep -q "Quenvarix HDDの回転数を推定する" || fail "the help text is missing"
+
+# Start: Wine cannot read physical drive 0, so the run ends with 失敗 and
+# Start comes back.
+driver click "$main_caption" 1000
+for _ in $(seq 100); do
+  if log_text | grep -q "失敗" && driver enabled "$main_caption" 1000; then
+    break
+  fi
+  sleep 0.2
+done
+log_text | grep -q "失敗" || fail "the run did not end with 失敗"
+driver enabled "$main_caption" 1000 || fail "Start did not come back"
+shot run-ended
+echo "wine-gui: the run ended:"
+log_text | sed 's/^/    /'
+
+# Escape asks "終了しますか？"; No keeps the dialog, Yes (through Close) ends it.
+# A click into the log box makes the dialog the active window, then the key
+# goes through the program's own message loop.
+window=$(xdotool search --name "^$main_caption\$" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+sleep 0.5
+xdotool key Escape
+driver wait "Quenvarix" 10 || fail "Escape did not ask before quitting"
+sleep 1
+shot escape-asks
+driver click "Quenvarix" 7   # IDNO
+driver gone "Quenvarix" 10 || fail "the question stayed"
+driver wait "$main_caption" 5 || fail "No closed the dialog"
+driver click "$main_caption" 1008
+driver wait "Quenvarix" 10 || fail "Close did not ask before quitting"
+driver click "Quenvarix" 6   # IDYES
+driver gone "$main_caption" 10 || fail "Yes did not close the dialog"
+
+# --- The crash report dialog ------------------------------------------------
+crash_caption="Quenvarix 例外発生"
+wine "$build/dialog_crash_demo.exe" &
+pids+=($!)
+driver wait "$crash_caption" 60 || fail "no crash report dialog"
+sleep 2
+shot crash-dialog
+report=$(driver text "$crash_caption" 1003 | tr -d '\r')
+grep -q "ExceptionCode = C0000005 (EXCEPTION_ACCESS_VIOLATION)" <<<"$report" ||
+  fail "the report lacks the access violation"
+echo "wine-gui: the crash report:"
+sed 's/^/    /' <<<"$report"
+driver click "$crash_caption" 1   # 閉じる
+driver gone "$crash_caption" 10 || fail "the crash dialog did not close"
+
+echo "wine-gui: passed; screenshots in $shots"

@@ -1,0 +1,27 @@
+// The application: installs the crash handler and runs the main dialog.
+#pragma once
+
+#include "ui/framework/win_app.h"
+
+namespace qv {
+
+class CMainApp : public ui::CWinApp {
+ public:
+  CMainApp();
+  ~CMainApp() override;
+
+  const ui::MessageMap* GetMessageMap() const override;
+  static const ui::MessageMap kMessageMap;
+
+  // Runs the main dialog and returns false, which ends the program. When the
+  // dialog closes during a run, the process ends at once: the worker still
+  // uses the dialog's context, and stopping it where it stands (it only
+  // reads) is safe, while waiting could keep an invisible process alive for
+  // minutes.
+  bool InitInstance() override;
+
+ private:
+  static const ui::MessageMapEntry kMessageEntries[];
+};
+
+}  // namespace qv

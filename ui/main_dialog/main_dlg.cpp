@@ -1,0 +1,184 @@
+#include "ui/main_dialog/main_dlg.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "ui/main_dialog/help_text.h"
+#include "ui/main_dialog/resource_ids.h"
+#include "ui/version.h"
+
+namespace qv {
+
+using namespace ui;
+
+namespace {
+
+constexpr const char* kCaption = "Quenvarix";
+constexpr const char* kNeedAdministrator =
+    "Quenvarix ・・・ 管理者権限が必要です。";
+constexpr const char* kQuitQuestion = "終了しますか？";
+constexpr int kViewEverything = 1;  // "すべて"; 0 is "結果のみ"
+
+std::string FormatText(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+std::string FormatText(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text(length > 0 ? length : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+}  // namespace
+
+bool IsUserAdmin() { return Ws().UserIsAdministrator(); }
+
+const MessageMapEntry CMainDlg::kMessageEntries[] = {
+    OnMessage<&CMainDlg::OnPaint>(WM_PAINT),
+    OnMessage<&CMainDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
+    OnCommand<&CMainDlg::OnBnClickedStart>(BN_CLICKED, IDC_START),
+    OnMessage<&CMainDlg::OnLogUpdate>(WM_LOG_UPDATE),
+    OnCommand<&CMainDlg::OnBnClickedCopy>(BN_CLICKED, IDC_COPY),
+    OnCommand<&CMainDlg::OnBnClickedClose>(BN_CLICKED, IDC_CLOSE),
+};
+const MessageMap CMainDlg::kMessageMap{&CDialog::kMessageMap,
+                                       kMessageEntries};
+
+CMainDlg::CMainDlg(CWnd* pParent)
+    : CDialog(IDD_MAIN_DLG, pParent),
+      m_hIcon(LoadIcon(IDR_MAINFRAME)),
+      m_bShowHelp(false),
+      m_bHelpInLog(false),
+      m_bRunInProgress(false) {}
+
+CMainDlg::~CMainDlg() = default;
+
+const MessageMap* CMainDlg::GetMessageMap() const { return &kMessageMap; }
+
+void CMainDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_LOG, m_editLog);
+  DDX_Control(pDX, IDC_DRIVE_LIST, m_comboDrive);
+  DDX_Control(pDX, IDC_START, m_btnStart);
+  DDX_Control(pDX, IDC_CLOSE, m_btnClose);
+  DDX_Control(pDX, IDC_VIEW_CHOICE, m_comboView);
+}
+
+bool CMainDlg::OnInitDialog() {
+  if (!CDialog::OnInitDialog()) return false;
+
+  SendMessage(WM_SETICON, ICON_BIG, static_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, static_cast<LPARAM>(m_hIcon));
+
+  if (!IsUserAdmin()) {
+    if (MessageBox(kNeedAdministrator, kCaption, MB_OK | MB_ICONERROR) ==
+        IDOK) {
+      m_btnStart.EnableWindow(false);
+    }
+  }
+
+  m_context.EnumerateDrives();
+  for (int i = 0; i < m_context.m_driveCount; ++i) {
+    m_comboDrive.InsertString(
+        i, FormatText("%2d : %s", i + 1, m_context.m_driveNames[i].c_str()));
+  }
+  m_comboDrive.SetCurSel(0);
+  m_comboView.SetCurSel(0);
+
+  PostMessage(WM_LOG_UPDATE, 0, kLogShowHelp);
+  m_bShowHelp = true;
+
+  SetWindowText(GetWindowText() + GetVersionString());
+
+  m_bHelpInLog = true;
+  return true;
+}
+
+void CMainDlg::OnPaint() {
+  if (!IsIconic()) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  SendMessage(WM_ICONERASEBKGND, static_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  const int cxIcon = GetSystemMetrics(SM_CXICON);
+  const int cyIcon = GetSystemMetrics(SM_CYICON);
+  Rect rect;
+  GetClientRect(&rect);
+  const int x = (rect.Width() - cxIcon + 1) / 2;
+  const int y = (rect.Height() - cyIcon + 1) / 2;
+  dc.DrawIcon(x, y, m_hIcon);
+}
+
+IconHandle CMainDlg::OnQueryDragIcon() { return m_hIcon; }
+
+void CMainDlg::OnBnClickedStart() {
+  m_bShowHelp = false;
+  m_btnStart.EnableWindow(false);
+  m_comboDrive.EnableWindow(false);
+  if (m_bHelpInLog) {
+    m_editLog.SetWindowText("");
+    m_bHelpInLog = false;
+  }
+  m_bRunInProgress = true;
+  m_context.StartEstimation(m_comboDrive.GetCurSel(), GetNoticeTarget());
+}
+
+LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
+  std::string text;
+  m_context.TakePendingText(text);
+
+  const int length = m_editLog.GetWindowTextLength();
+  m_editLog.SetSel(length, length);
+  m_editLog.SendMessage(EM_SCROLLCARET);
+  m_editLog.ReplaceSel(text, false);
+  m_editLog.LineScroll(m_editLog.GetLineCount(), 0);
+
+  if (lParam == kLogRunEnded) {
+    m_bRunInProgress = false;
+    m_btnStart.EnableWindow(true);
+    m_comboDrive.EnableWindow(true);
+  } else if (lParam == kLogShowHelp && m_bShowHelp) {
+    m_editLog.SetWindowText(
+        FormatText(kHelpTextFormat, GetVersionString(), kHelpBody));
+  }
+  return 0;
+}
+
+void CMainDlg::OnBnClickedCopy() {
+  const int choice = m_comboView.GetCurSel();
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(m_context.m_lock);
+    text = choice == kViewEverything ? m_context.m_allText
+                                     : m_context.m_resultText;
+  }
+  Ws().PutTextOnClipboard(m_hWnd, text);
+}
+
+bool CMainDlg::ConfirmQuit() {
+  return MessageBox(kQuitQuestion, kCaption, MB_YESNO | MB_ICONINFORMATION) ==
+         IDYES;
+}
+
+void CMainDlg::OnBnClickedClose() {
+  if (ConfirmQuit()) OnOK();
+}
+
+bool CMainDlg::PreTranslateMessage(Message* pMsg) {
+  if (pMsg->message == WM_KEYDOWN) {
+    if (pMsg->wParam == VK_RETURN) return true;
+    if (pMsg->wParam == VK_ESCAPE && !ConfirmQuit()) return true;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+// The program's only window: pick a drive, start a run, watch the log grow,
+// copy the result reports or the whole log to the clipboard.
+#pragma once
+
+#include "estimate/estimation_context.h"
+#include "ui/framework/controls.h"
+#include "ui/framework/dialog.h"
+
+namespace qv {
+
+class CMainDlg : public ui::CDialog {
+ public:
+  explicit CMainDlg(ui::CWnd* pParent = nullptr);
+  ~CMainDlg() override;
+
+  const ui::MessageMap* GetMessageMap() const override;
+  static const ui::MessageMap kMessageMap;
+
+  // From Start until the run's last notice has been handled: the worker may
+  // still be using m_context.
+  bool IsRunInProgress() const { return m_bRunInProgress; }
+
+ protected:
+  void DoDataExchange(ui::CDataExchange* pDX) override;
+  bool PreTranslateMessage(ui::Message* pMsg) override;
+  bool OnInitDialog() override;
+
+  void OnPaint();
+  ui::IconHandle OnQueryDragIcon();
+  void OnBnClickedStart();
+  ui::LRESULT OnLogUpdate(ui::WPARAM wParam, ui::LPARAM lParam);
+  void OnBnClickedCopy();
+  void OnBnClickedClose();
+
+  // Asks "終了しますか？"; true for Yes.
+  bool ConfirmQuit();
+
+  ui::IconHandle m_hIcon;
+  EstimationContext m_context;
+  ui::CEdit m_editLog;
+  ui::CComboBox m_comboDrive;
+  ui::CButton m_btnStart;
+  ui::CButton m_btnClose;
+  bool m_bShowHelp;
+  ui::CComboBox m_comboView;
+  bool m_bHelpInLog;
+  bool m_bRunInProgress;
+
+ private:
+  static const ui::MessageMapEntry kMessageEntries[];
+};
+
+// Membership of the calling thread's user in the built-in Administrators
+// group; false when it cannot be found out.
+bool IsUserAdmin();
+
+}  // namespace qv
