@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows test program and runs it under Wine, headless.
+# Usage: tools/ci/windows-suite.sh [build-dir]   (default: build/windows)
+# Needs: cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest
+#        nlohmann-json3-dev (wine32 after dpkg --add-architecture i386).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${1:-$root/build/windows}
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+# Everything, the dialog program too: a break of the Windows build shows here.
+cmake --build "$build" -j"$(nproc)"
+
+# A prefix of our own, thrown away afterwards; no display, no Mono or Gecko
+# installers, no debug channels.
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-wine.XXXXXX")
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+started=$(date +%s%N)
+wineboot -i >/dev/null 2>&1
+echo "Wine prefix ready in $(( ($(date +%s%N) - started) / 1000000 )) ms"
+
+log="$build/windows-tests.log"
+status=0
+wine "$build/tests/quenvarix_tests.exe" --gtest_brief=1 >"$log" 2>&1 || status=$?
+tr -d '\r' <"$log"
+# Wine reports a crashed program as exit 0 once its debugger has printed the
+# dump: only the closing summary shows that every test ran.
+if [ "$status" -eq 0 ] && ! grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$log"; then
+  echo "quenvarix_tests.exe ended before its summary" >&2
+  status=1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "quenvarix_tests.exe failed under Wine (exit $status)" >&2
+fi
+exit "$status"
