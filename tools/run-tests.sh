@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every suite: the Linux build as it ships, again with AddressSanitizer
-# and UndefinedBehaviorSanitizer, again with ThreadSanitizer, and the Windows
-# build under Wine. Build trees go to build/ (or $QV_BUILD_ROOT).
+# and UndefinedBehaviorSanitizer, again with ThreadSanitizer; the Windows
+# build under Wine, its dialog program on a virtual display, and a bounded
+# fuzzing run of the drive-description parser. Build trees go to build/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 passed=0
@@ -27,7 +28,9 @@ run_suite asan-ubsan "$suites/linux-suite.sh" asan -DCMAKE_BUILD_TYPE=Debug \
 # ThreadSanitizer needs the address space layout it was built for.
 run_suite tsan setarch "$(uname -m)" -R "$suites/linux-suite.sh" tsan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread
-run_suite windows "$suites/windows-suite.sh"
+run_suite windows "$suites/windows-suite.sh" "$root/build/windows"
+run_suite windows-gui "$suites/wine-gui.sh" "$root/build/windows"
+run_suite fuzz "$root/tools/fuzz/run.sh" 30 "$root/build/fuzz"
 
 echo
 if ((failed > 0)); then echo "failed suites: ${failures[*]}"; fi

@@ -10,11 +10,6 @@
 #endif
 
 #include "crash/crash_handler.h"
-#if defined(_WIN32)
-#include <windows.h>
-
-#include "crash/exception_dialog.h"
-#endif
 
 namespace {
 
@@ -48,17 +43,6 @@ __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() {
 }
 
 }  // namespace
-
-#if defined(_WIN32)
-// The test build's own dialog: the report goes to standard error, byte for
-// byte (the C library's text mode would turn its CR LF into CR CR LF).
-void qv::ShowExceptionDialog(const char* reportText) {
-  const DWORD length = static_cast<DWORD>(std::strlen(reportText));
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), reportText, length, &written,
-            nullptr);
-}
-#endif
 
 int main(int argc, char** argv) {
 #if !defined(_WIN32)

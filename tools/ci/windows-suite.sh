@@ -41,4 +41,15 @@ fi
 if [ "$status" -ne 0 ]; then
   echo "quenvarix_tests.exe failed under Wine (exit $status)" >&2
 fi
+
+# The console program: one whole estimation of the simulated 7200 rpm disk.
+cli_log="$build/windows-cli.log"
+if wine "$build/ui/cli/quenvarix-cli.exe" --simulate 7200 >"$cli_log" 2>&1 &&
+  tr -d '\r' <"$cli_log" | grep -q '^回転数(推定)　　　　　：　7200 rpm$'; then
+  echo "quenvarix-cli.exe estimated the simulated 7200 rpm disk under Wine"
+else
+  tr -d '\r' <"$cli_log" | tail -20
+  echo "quenvarix-cli.exe did not estimate 7200 rpm under Wine" >&2
+  status=1
+fi
 exit "$status"

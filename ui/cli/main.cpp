@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "crash/crash_handler.h"
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
 #include "platform/console.h"
@@ -55,6 +56,7 @@ bool WriteJson(const std::string& path, const std::string& json) {
 }
 
 int Run(int argc, char** argv) {
+  InstallCrashHandler();
   UseUtf8Console();
   CliOptions options;
   std::string error;
