@@ -5,6 +5,7 @@
 #include "drive/drive_description.h"
 #include "drive/serial_number.h"
 #include "platform/storage_descriptor.h"
+#include "platform/byte_order.h"
 
 namespace qv {
 
@@ -12,17 +13,10 @@ namespace {
 
 constexpr std::size_t kLastDescriptorByte = kDescriptorQueryBytes - 1;
 
-std::uint32_t GetU32(const unsigned char* at) {
-  return static_cast<std::uint32_t>(at[0]) |
-         static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 |
-         static_cast<std::uint32_t>(at[3]) << 24;
-}
-
 // The text whose offset is stored at `field`, or null for none. Callers have
 // terminated the buffer at its last byte, so every text ends inside it.
 char* TextAt(unsigned char* descriptor, std::uint32_t field) {
-  const std::uint32_t offset = GetU32(descriptor + field);
+  const std::uint32_t offset = LoadLe32(descriptor + field);
   if (offset == 0 || offset >= kDescriptorQueryBytes) return nullptr;
   return reinterpret_cast<char*>(descriptor + offset);
 }
@@ -67,12 +61,12 @@ class DescriptionText {
 }  // namespace
 
 void DescribeDescriptor(unsigned char* descriptor, char* description) {
-  const std::uint32_t size = GetU32(descriptor + kDescriptorSizeOffset);
+  const std::uint32_t size = LoadLe32(descriptor + kDescriptorSizeOffset);
   if (size < kDescriptorQueryBytes) descriptor[size] = 0;
   descriptor[kLastDescriptorByte] = 0;
 
   DescriptionText text(description);
-  text.Append(BusTag(GetU32(descriptor + kDescriptorBusTypeOffset)));
+  text.Append(BusTag(LoadLe32(descriptor + kDescriptorBusTypeOffset)));
   text.Append(TextAt(descriptor, kDescriptorVendorOffset));
   text.Append(TextAt(descriptor, kDescriptorProductOffset));
 

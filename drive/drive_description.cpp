@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/storage_descriptor.h"
+#include "platform/byte_order.h"
 
 namespace qv {
 
@@ -14,13 +15,6 @@ namespace {
 constexpr std::uint32_t kPropertyQueryBytes = 12;
 // The descriptor header's Version field before the call.
 constexpr std::uint32_t kDescriptorVersion = 40;
-
-void PutU32(unsigned char* at, std::uint32_t value) {
-  at[0] = static_cast<unsigned char>(value);
-  at[1] = static_cast<unsigned char>(value >> 8);
-  at[2] = static_cast<unsigned char>(value >> 16);
-  at[3] = static_cast<unsigned char>(value >> 24);
-}
 
 }  // namespace
 
@@ -36,8 +30,8 @@ bool GetDriveDescription(int drive, char* description) {
 
   const unsigned char query[kPropertyQueryBytes] = {};
   alignas(8) unsigned char descriptor[kDescriptorQueryBytes] = {};
-  PutU32(descriptor + kDescriptorVersionOffset, kDescriptorVersion);
-  PutU32(descriptor + kDescriptorSizeOffset, kDescriptorQueryBytes);
+  StoreLe32(descriptor + kDescriptorVersionOffset, kDescriptorVersion);
+  StoreLe32(descriptor + kDescriptorSizeOffset, kDescriptorQueryBytes);
   std::uint32_t bytesReturned = 0;
   if (!os.DeviceControl(device, kControlStorageQueryProperty, query,
                         sizeof query, descriptor, sizeof descriptor,

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace qv {
 
 namespace {
@@ -23,28 +25,18 @@ void FormatDrivePath(char (&path)[260], int drive) {
   std::snprintf(path, sizeof path, "\\\\.\\PHYSICALDRIVE%d", drive);
 }
 
-void PutU16(unsigned char* at, std::uint16_t value) {
-  at[0] = static_cast<unsigned char>(value);
-  at[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void PutU32(unsigned char* at, std::uint32_t value) {
-  PutU16(at, static_cast<std::uint16_t>(value));
-  PutU16(at + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
 // The 32-bit SCSI_PASS_THROUGH header for READ CAPACITY(10).
 void BuildReadCapacityRequest(unsigned char* area) {
   std::memset(area, 0, kRequestAreaBytes);
-  PutU16(area + 0, kHeaderBytes);  // Length
-  area[6] = 10;                    // CdbLength
-  area[7] = 24;                    // SenseInfoLength
-  area[8] = 1;                     // DataIn: from the device
-  PutU32(area + 12, kReplyBytes);  // DataTransferLength
-  PutU32(area + 16, 5);            // TimeOutValue, seconds
-  PutU32(area + 20, kDataOffset);  // DataBufferOffset
-  PutU32(area + 24, kSenseOffset); // SenseInfoOffset
-  area[28] = kReadCapacity10;      // Cdb[0]
+  StoreLe16(area + 0, kHeaderBytes);  // Length
+  area[6] = 10;                       // CdbLength
+  area[7] = 24;                       // SenseInfoLength
+  area[8] = 1;                        // DataIn: from the device
+  StoreLe32(area + 12, kReplyBytes);  // DataTransferLength
+  StoreLe32(area + 16, 5);            // TimeOutValue, seconds
+  StoreLe32(area + 20, kDataOffset);  // DataBufferOffset
+  StoreLe32(area + 24, kSenseOffset); // SenseInfoOffset
+  area[28] = kReadCapacity10;         // Cdb[0]
 }
 
 }  // namespace
@@ -82,10 +74,7 @@ std::uint64_t ReadCapacitySectors(DeviceHandle device) {
     return 0;
   }
   const unsigned char* reply = area + kDataOffset;
-  const std::uint32_t lastBlock = static_cast<std::uint32_t>(reply[0]) << 24 |
-                                  static_cast<std::uint32_t>(reply[1]) << 16 |
-                                  static_cast<std::uint32_t>(reply[2]) << 8 |
-                                  reply[3];
+  const std::uint32_t lastBlock = LoadBe32(reply);
   return static_cast<std::uint64_t>(lastBlock) + 1;
 }
 

@@ -2,18 +2,9 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace qv {
-
-namespace {
-
-void PutU32(unsigned char* at, std::uint32_t value) {
-  at[0] = static_cast<unsigned char>(value);
-  at[1] = static_cast<unsigned char>(value >> 8);
-  at[2] = static_cast<unsigned char>(value >> 16);
-  at[3] = static_cast<unsigned char>(value >> 24);
-}
-
-}  // namespace
 
 std::uint32_t BuildStorageDescriptor(const StorageIdentity& identity,
                                      void* out, std::uint32_t outSize) {
@@ -32,12 +23,12 @@ std::uint32_t BuildStorageDescriptor(const StorageIdentity& identity,
     const std::size_t length = t.text.size() + 1;
     if (t.text.empty() || length > outSize - end) continue;
     std::memcpy(bytes + end, t.text.c_str(), length);
-    PutU32(bytes + t.field, end);
+    StoreLe32(bytes + t.field, end);
     end += static_cast<std::uint32_t>(length);
   }
-  PutU32(bytes + kDescriptorVersionOffset, end);
-  PutU32(bytes + kDescriptorSizeOffset, end);
-  PutU32(bytes + kDescriptorBusTypeOffset, identity.busType);
+  StoreLe32(bytes + kDescriptorVersionOffset, end);
+  StoreLe32(bytes + kDescriptorSizeOffset, end);
+  StoreLe32(bytes + kDescriptorBusTypeOffset, identity.busType);
   return end;
 }
 

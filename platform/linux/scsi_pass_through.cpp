@@ -9,6 +9,7 @@
 #include "platform/linux/sg_io_command.h"
 #include "platform/linux/windows_errors.h"
 #include "platform/platform.h"
+#include "platform/byte_order.h"
 
 namespace qv {
 
@@ -18,21 +19,6 @@ constexpr unsigned char kReadCapacity10 = 0x25;
 constexpr std::uint32_t kReadCapacityReplyBytes = 8;
 constexpr std::uint32_t kMaxTimeoutSeconds = 0xFFFFFFFFu / 1000;
 constexpr unsigned char kDataInFromDevice = 1;  // SCSI_IOCTL_DATA_IN
-
-std::uint32_t GetU32(const unsigned char* at) {
-  return static_cast<std::uint32_t>(at[0]) |
-         static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 |
-         static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-void PutU32(unsigned char* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-void PutU32BigEndian(unsigned char* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
-}
 
 // Commands that only report on the device and change nothing on it.
 bool IsReadOnlyCommand(const unsigned char* cdb, unsigned length) {
@@ -70,8 +56,8 @@ bool ReadCapacityFromBlockLayer(SystemCalls& calls, int fd, unsigned char* data,
   const std::uint32_t lastBlock = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
   unsigned char reply[kReadCapacityReplyBytes];
-  PutU32BigEndian(reply, lastBlock);
-  PutU32BigEndian(reply + 4, 512);
+  StoreBe32(reply, lastBlock);
+  StoreBe32(reply + 4, 512);
   *transferred = std::min(dataBytes, kReadCapacityReplyBytes);
   std::memcpy(data, reply, *transferred);
   return true;
@@ -94,9 +80,9 @@ bool ScsiPassThrough(SystemCalls& calls, int fd, const void* in,
                           header[kPassThroughLength + 1] << 8;
   const unsigned cdbLength = header[kPassThroughCdbLength];
   const unsigned senseBytes = header[kPassThroughSenseLength];
-  const std::uint32_t dataBytes = GetU32(header + kPassThroughTransferLength);
-  const std::uint32_t dataOffset = GetU32(header + kPassThroughDataOffset);
-  const std::uint32_t senseOffset = GetU32(header + kPassThroughSenseOffset);
+  const std::uint32_t dataBytes = LoadLe32(header + kPassThroughTransferLength);
+  const std::uint32_t dataOffset = LoadLe32(header + kPassThroughDataOffset);
+  const std::uint32_t senseOffset = LoadLe32(header + kPassThroughSenseOffset);
   const unsigned char* cdb = header + kPassThroughCdb;
   if (length != kPassThroughHeaderBytes || cdbLength < 1 || cdbLength > 16 ||
       !AreaFits(dataOffset, dataBytes, outSize) ||
@@ -120,7 +106,7 @@ bool ScsiPassThrough(SystemCalls& calls, int fd, const void* in,
   command.sense = area + senseOffset;
   command.senseBytes = senseBytes;
   command.timeoutMs =
-      std::min(GetU32(header + kPassThroughTimeout), kMaxTimeoutSeconds) * 1000;
+      std::min(LoadLe32(header + kPassThroughTimeout), kMaxTimeoutSeconds) * 1000;
   ScsiReply reply;
   if (!SendScsiCommand(calls, fd, command, &reply, error)) {
     if (cdb[0] != kReadCapacity10 || !fromDevice ||
@@ -131,7 +117,7 @@ bool ScsiPassThrough(SystemCalls& calls, int fd, const void* in,
   }
   area[kPassThroughScsiStatus] = reply.status;
   area[kPassThroughSenseLength] = static_cast<unsigned char>(reply.senseWritten);
-  PutU32(area + kPassThroughTransferLength, reply.transferred);
+  StoreLe32(area + kPassThroughTransferLength, reply.transferred);
   if (bytesReturned != nullptr) {
     *bytesReturned = reply.transferred > 0 ? dataOffset + reply.transferred
                                            : kPassThroughHeaderBytes;

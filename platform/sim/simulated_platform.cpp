@@ -10,6 +10,7 @@
 #include "platform/sim/scsi_pass_through.h"
 #include "platform/sim/version_block.h"
 #include "platform/storage_descriptor.h"
+#include "platform/byte_order.h"
 
 namespace qv::sim {
 
@@ -25,14 +26,6 @@ thread_local std::uint32_t t_lastError = 0;
 bool Fail(std::uint32_t error) {
   t_lastError = error;
   return false;
-}
-
-std::uint32_t GetU32(const void* at) {
-  const auto* b = static_cast<const unsigned char*>(at);
-  return static_cast<std::uint32_t>(b[0]) |
-         static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 |
-         static_cast<std::uint32_t>(b[3]) << 24;
 }
 
 }  // namespace
@@ -352,7 +345,7 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
     return Fail(kErrorInvalidParameter);
   }
   // Only the standard query of the device property is known.
-  if (GetU32(in) != 0 || GetU32(static_cast<const char*>(in) + 4) != 0) {
+  if (LoadLe32(in) != 0 || LoadLe32(static_cast<const char*>(in) + 4) != 0) {
     return Fail(kErrorNotSupported);
   }
   std::uint32_t written;
