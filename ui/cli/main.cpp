@@ -47,6 +47,24 @@ int CheckDriveOpens(int drive) {
                   " cannot be opened (error " + std::to_string(error) + ")");
 }
 
+// The list ends at the first drive that does not answer; when that is the
+// first one, say why instead of printing nothing at all.
+void ExplainEmptyList() {
+  const DeviceHandle device = OpenDriveForReading(0);
+  if (device != kInvalidDevice) {
+    CloseDrive(device);
+    return;
+  }
+  const std::uint32_t error = Os().LastError();
+  if (error == kErrorAccessDenied) {
+    std::fprintf(stderr, "quenvarix-cli: no drives listed: no permission to "
+                         "open physical drive 0: %s\n", kNoPermissionAdvice);
+  } else {
+    std::fprintf(stderr, "quenvarix-cli: no drives listed: physical drive 0 "
+                         "cannot be opened (error %u)\n", static_cast<unsigned>(error));
+  }
+}
+
 bool WriteJson(const std::string& path, const std::string& json) {
   if (path == "-") return std::fputs(json.c_str(), stdout) >= 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -86,6 +104,7 @@ int Run(int argc, char** argv) {
   context.EnumerateDrives();
   if (options.list) {
     std::fputs(DriveListText(context).c_str(), stdout);
+    if (context.m_driveCount == 0) ExplainEmptyList();
     UsePlatform(nullptr);
     return kExitReport;
   }
