@@ -109,7 +109,9 @@ std::vector<std::uint8_t> EncodeBitmap(const IconImage& image) {
   PutLittleEndian(&out, 8, 2);          // biBitCount
   PutLittleEndian(&out, 0, 4);          // biCompression: none
   PutLittleEndian(&out, (colourRow + maskRow) * size, 4);  // biSizeImage
-  PutLittleEndian(&out, 0, 4 * 4);      // resolution, colours used, important
+  for (int i = 0; i < 4; ++i) {
+    PutLittleEndian(&out, 0, 4);        // resolution x, y, colours used, important
+  }
   for (const std::uint32_t colour : image.palette) {
     PutLittleEndian(&out, colour & 0xFFFFFF, 4);  // blue, green, red, 0
   }
