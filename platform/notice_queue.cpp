@@ -4,11 +4,12 @@ namespace qv {
 
 bool NoticeQueue::Post(std::uint32_t message, std::uintptr_t wParam,
                        std::intptr_t lParam) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (closed_) return false;
-    notices_.push_back(Notice{message, wParam, lParam});
-  }
+  // The consumer is woken under the lock: once it has taken a run's last
+  // notice it may let the queue go, and a poster still inside notify_one()
+  // after the unlock would touch freed memory.
+  std::lock_guard<std::mutex> hold(lock_);
+  if (closed_) return false;
+  notices_.push_back(Notice{message, wParam, lParam});
   posted_.notify_one();
   return true;
 }
@@ -31,10 +32,8 @@ bool NoticeQueue::TryTake(Notice* notice) {
 }
 
 void NoticeQueue::Close() {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    closed_ = true;
-  }
+  std::lock_guard<std::mutex> hold(lock_);
+  closed_ = true;
   posted_.notify_all();
 }
 
