@@ -10,5 +10,5 @@ apt-get install -y -q \
   cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev \
   nlohmann-json3-dev clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32 \
-  libfuse3-dev fuse3 fio strace util-linux \
+  libfuse3-dev fuse3 pkg-config fio strace util-linux \
   xvfb xdotool imagemagick fonts-noto-cjk
