@@ -28,15 +28,19 @@ int BadInput(const std::string& message) {
   return kExitBadInput;
 }
 
+// Why a drive cannot be opened: 0 when it opens.
+std::uint32_t OpenError(int drive) {
+  const DeviceHandle device = OpenDriveForReading(drive);
+  if (device == kInvalidDevice) return Os().LastError();
+  CloseDrive(device);
+  return 0;
+}
+
 // Opens the drive once before the run so that a missing drive or a missing
 // right ends here with a clear line, not as a failed run.
 int CheckDriveOpens(int drive) {
-  const DeviceHandle device = OpenDriveForReading(drive);
-  if (device != kInvalidDevice) {
-    CloseDrive(device);
-    return kExitReport;
-  }
-  const std::uint32_t error = Os().LastError();
+  const std::uint32_t error = OpenError(drive);
+  if (error == 0) return kExitReport;
   if (error == kErrorAccessDenied) {
     std::fprintf(stderr,
                  "quenvarix-cli: no permission to open physical drive %d: %s\n",
@@ -50,16 +54,11 @@ int CheckDriveOpens(int drive) {
 // The list ends at the first drive that does not answer; when that is the
 // first one, say why instead of printing nothing at all.
 void ExplainEmptyList() {
-  const DeviceHandle device = OpenDriveForReading(0);
-  if (device != kInvalidDevice) {
-    CloseDrive(device);
-    return;
-  }
-  const std::uint32_t error = Os().LastError();
+  const std::uint32_t error = OpenError(0);
   if (error == kErrorAccessDenied) {
     std::fprintf(stderr, "quenvarix-cli: no drives listed: no permission to "
                          "open physical drive 0: %s\n", kNoPermissionAdvice);
-  } else {
+  } else if (error != 0) {
     std::fprintf(stderr, "quenvarix-cli: no drives listed: physical drive 0 "
                          "cannot be opened (error %u)\n", static_cast<unsigned>(error));
   }
