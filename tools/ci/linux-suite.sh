@@ -8,4 +8,8 @@ shift
 cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+status=0
+ctest --output-on-failure -j"$(nproc)" --timeout 900 || status=$?
+# CTest keeps a skipped test's output to itself; its reason belongs in the log.
+grep -h '^skipped: ' Testing/Temporary/LastTest.log || true
+exit "$status"

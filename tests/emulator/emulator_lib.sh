@@ -1,0 +1,195 @@
+# Shared by the emulator tests (sourced): skipping with a reason, a folder of
+# the test's own, disk emulators mounted in it, loop devices over their
+# disks, and taking all of it down again on every way out.
+#
+# The tests find their programs in QV_CLI, QV_EMULATOR and QV_SWEEP.
+
+readonly SKIPPED=77
+
+skip() {
+  echo "skipped: ${0##*/}: $*"
+  exit "$SKIPPED"
+}
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+note() { echo "-- $*"; }
+
+# Root, /dev/fuse, loop devices and the tools to attach them.
+require_fixture() {
+  [ -n "${QV_EMULATOR:-}" ] ||
+    skip "the disk emulator was not built (pkg-config found no libfuse3)"
+  [ "$(id -u)" -eq 0 ] || skip "needs root to mount FUSE and attach loop devices"
+  [ -c /dev/fuse ] || skip "no /dev/fuse on this machine"
+  [ -e /dev/loop-control ] || skip "no loop devices on this machine (no /dev/loop-control)"
+  command -v losetup >/dev/null || skip "losetup (util-linux) is not installed"
+  for program in "$QV_CLI" "$QV_EMULATOR"; do
+    [ -x "$program" ] || fail "program not built: $program"
+  done
+}
+
+# A timed run means something only at full speed, without instrumentation.
+require_plain_build() {
+  [ -z "${QV_SANITIZE:-}" ] ||
+    skip "timed run: only in the build without sanitizers (this one has $QV_SANITIZE)"
+}
+
+# The emulator runs on one CPU, and the timed runs of the command line run
+# there too: the wakeups between them then stay on that CPU, which keeps the
+# host path short and steady, on virtual machines above all. The last CPU
+# the test may use; none where taskset is missing.
+test_cpu=
+if command -v taskset >/dev/null; then
+  test_cpu=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status |
+    tr ',' '\n' | tail -n 1 | sed 's/.*-//')
+fi
+
+# pinned COMMAND...: runs it on the emulator's CPU.
+pinned() {
+  if [ -n "$test_cpu" ]; then
+    taskset -c "$test_cpu" "$@"
+  else
+    "$@"
+  fi
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-emulator.XXXXXX")
+mounts=()
+daemons=()
+loops=()
+loop_files=()
+runs=()  # command lines started in the background
+
+cleanup() {
+  local i
+  for i in "${runs[@]}"; do
+    { kill -KILL "$i" 2>/dev/null && wait "$i" 2>/dev/null; } || true
+  done
+  for i in "${!loops[@]}"; do
+    # Only a device still bound to our file: a detached one may already
+    # belong to somebody else.
+    if [ "$(losetup -n -O BACK-FILE "${loops[$i]}" 2>/dev/null)" = "${loop_files[$i]}" ]; then
+      losetup -d "${loops[$i]}" 2>/dev/null || true
+    fi
+  done
+  for i in "${!mounts[@]}"; do
+    if ! umount "${mounts[$i]}" 2>/dev/null; then
+      # Still in use: end the emulator, which fails what is left of its
+      # requests, and let the kernel drop the mount once it is free.
+      stop_process "${daemons[$i]}"
+      umount -l "${mounts[$i]}" 2>/dev/null || true
+    fi
+    wait "${daemons[$i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+
+# stop_process PID: SIGTERM, and SIGKILL if it still runs 5 s later.
+stop_process() {
+  local _
+  kill -TERM "$1" 2>/dev/null || return 0
+  for _ in $(seq 100); do
+    is_running "$1" || return 0
+    sleep 0.05
+  done
+  kill -KILL "$1" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# emulator_start NAME MODEL [OPTION...]: mounts an emulator of MODEL (preset
+# or model file) at $work/NAME; its disk is $work/NAME/disk and what it
+# prints goes to $work/NAME.log.
+emulator_start() {
+  local name=$1 model=$2
+  shift 2
+  local dir=$work/$name
+  mkdir -p "$dir"
+  pinned "$QV_EMULATOR" --realtime --model "$model" "$@" "$dir" 2>"$dir.log" &
+  local pid=$!
+  local _
+  for _ in $(seq 200); do
+    if [ -e "$dir/disk" ]; then
+      mounts+=("$dir")
+      daemons+=("$pid")
+      return 0
+    fi
+    if ! is_running "$pid"; then
+      local status=0
+      wait "$pid" || status=$?
+      # 2: the emulator refused its input, a fault of the test.
+      [ "$status" -ne 2 ] || fail "the emulator refused to start: $(cat "$dir.log")"
+      skip "cannot mount a FUSE file system here: $(tr '\n' ' ' <"$dir.log")"
+    fi
+    sleep 0.05
+  done
+  kill "$pid" 2>/dev/null || true
+  fail "the emulator did not mount $dir within 10 s"
+}
+
+# emulator_stop NAME: unmounts it (its loop devices must be detached) and
+# waits for the emulator, whose last line then reports its counters.
+emulator_stop() {
+  local dir=$work/$1 i
+  for i in "${!mounts[@]}"; do
+    [ "${mounts[$i]}" = "$dir" ] || continue
+    umount "$dir" || fail "cannot unmount $dir"
+    wait "${daemons[$i]}" || fail "the emulator of $dir failed: $(cat "$dir.log")"
+    unset "mounts[$i]" "daemons[$i]"
+    return 0
+  done
+  fail "no emulator mounted at $dir"
+}
+
+# The emulator's counters line, after emulator_stop.
+emulator_counters() { grep 'reads [0-9]* (failed' "$work/$1.log"; }
+
+# loop_attach FILE [rw]: attaches a loop device over FILE, read-only unless
+# told otherwise, with direct I/O and 512-byte sectors; sets $loop.
+loop_attach() {
+  local file=$1 mode=${2:-ro} output
+  local flags=(-f --show -b 512 --direct-io=on)
+  [ "$mode" = rw ] || flags+=(-r)
+  if ! output=$(losetup "${flags[@]}" "$file" 2>&1); then
+    skip "losetup could not attach a loop device: $output"
+  fi
+  loop=$(echo "$output" | grep -o '^/dev/loop[0-9]*$' | tail -n 1)
+  [ -n "$loop" ] || skip "losetup could not attach a loop device: $output"
+  loops+=("$loop")
+  loop_files+=("$file")
+}
+
+loop_detach() {
+  losetup -d "$1" || fail "cannot detach $1"
+}
+
+# Text the command line printed: valid UTF-8 with no control character but
+# the line end, so no stray bytes reached the terminal.
+check_clean_text() {
+  local file=$1
+  iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1 || fail "$file is no valid UTF-8"
+  if LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$file"); then
+    fail "$file holds control characters: $(LC_ALL=C grep -n '[[:cntrl:]]' "$file" | head -3 | cat -A)"
+  fi
+}
+
+# True while PID runs: not yet ended, nor ended and not yet waited for.
+is_running() {
+  local state
+  state=$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# wait_for_text FILE PATTERN SECONDS PID: until FILE holds a line matching
+# the extended regular expression, while PID lives.
+wait_for_text() {
+  local file=$1 pattern=$2 seconds=$3 pid=$4 _
+  for _ in $(seq $((seconds * 20))); do
+    grep -Eq "$pattern" "$file" && return 0
+    is_running "$pid" || fail "the command line ended before printing /$pattern/: $(tail -n 3 "$file")"
+    sleep 0.05
+  done
+  fail "no /$pattern/ in $file after $seconds s"
+}

@@ -1,0 +1,94 @@
+#include "tools/emulator/emulator_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace qv::emulator {
+
+const char kEmulatorUsage[] =
+    "usage: quenvarix-disk-emulator --model NAME|FILE [--image FILE]\n"
+    "                               [--fail-from K] [--trace FILE] [--realtime]\n"
+    "                               [-o FUSE-OPTIONS] MOUNTPOINT\n"
+    "Mounts a file system with one file, MOUNTPOINT/disk, whose reads take\n"
+    "as long as the drive model says, in real time. Runs in the foreground\n"
+    "until the file system is unmounted or the process is signalled.\n"
+    "  --model X       a simulated drive preset or a drive model file\n"
+    "  --image FILE    serve the disk's bytes from FILE, which must have the\n"
+    "                  disk's size; writes go to it. Without it the disk\n"
+    "                  reads as zeros and refuses writes\n"
+    "  --fail-from K   reads K, K+1, ... (counted from 0) fail with EIO\n"
+    "  --trace FILE    on exit, write one line per read with its times\n"
+    "  --realtime      serve under the real-time FIFO scheduler, so that\n"
+    "                  answers leave on time on a busy machine\n";
+
+namespace {
+
+bool ParseCount(const char* text, std::uint64_t* value) {
+  if (*text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long parsed = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  *value = parsed;
+  return true;
+}
+
+}  // namespace
+
+bool ParseEmulatorOptions(int argc, const char* const* argv,
+                          EmulatorOptions* options, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *error = "option " + arg + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else if (arg == "--model") {
+      if (!value(&options->model)) return false;
+    } else if (arg == "--image") {
+      if (!value(&options->image)) return false;
+    } else if (arg == "--trace") {
+      if (!value(&options->tracePath)) return false;
+    } else if (arg == "--realtime") {
+      options->realtime = true;
+    } else if (arg == "--fail-from") {
+      if (!value(&v)) return false;
+      std::uint64_t k = 0;
+      if (!ParseCount(v.c_str(), &k)) {
+        *error = "--fail-from takes a read count, not '" + v + "'";
+        return false;
+      }
+      options->failFrom = k;
+    } else if (arg == "-o") {
+      if (!value(&v)) return false;
+      options->fuseOptions.push_back(v);
+    } else if (!arg.empty() && arg[0] == '-') {
+      *error = "unknown option '" + arg + "'";
+      return false;
+    } else if (options->mountPoint.empty()) {
+      options->mountPoint = arg;
+    } else {
+      *error = "only one mount point, not also '" + arg + "'";
+      return false;
+    }
+  }
+  if (options->help) return true;
+  if (options->model.empty()) {
+    *error = "--model is required";
+    return false;
+  }
+  if (options->mountPoint.empty()) {
+    *error = "no mount point given";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qv::emulator
