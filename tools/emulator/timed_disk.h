@@ -7,9 +7,16 @@
 // measures it. Completions are kept on the virtual tick grid, so the
 // rounding of one read never shifts the angle of the next.
 //
-// The model's host overhead (overheadUs and its jitter) is left out: here the
-// host path is real, the system calls, the block layer, the loop device and
-// FUSE, and costs what it costs on its own.
+// The host path between the reader and the emulator (system calls, the block
+// layer, the loop device, FUSE) is real and is what the reader measures. The
+// model, though, must not see the fixture's own transport: on a small
+// virtual machine it takes tens of microseconds as a rule and now and then
+// milliseconds, and a read that reaches the model that late misses its
+// sector and waits a whole revolution, which a disk on a real bus would not.
+// So a read that comes back to back (within kBackToBack of the previous
+// modelled completion) is handed to the model no later than the model's mean
+// host overhead after that completion; reads after a longer pause keep their
+// real arrival. The overhead's jitter is left out.
 //
 // Not thread-safe: the model has one set of heads, and reads reach it one at
 // a time.
@@ -35,10 +42,16 @@ class TimedDisk {
   std::int64_t Complete(std::int64_t arrivalNanoseconds, std::int64_t offset,
                         std::uint64_t bytes);
 
+  // Longer than any hiccup of the transport, shorter than a pause of the
+  // reader between two probes that matters to the model.
+  static constexpr std::int64_t kBackToBack = 20000000;
+
  private:
   std::unique_ptr<sim::DeviceTiming> timing_;
   std::uint64_t bytes_;
   std::int64_t start_;
+  std::int64_t overhead_;        // the model's mean host overhead, ns
+  std::int64_t lastCompletion_;  // of the previous read, ns
   std::uint64_t reads_ = 0;
 };
 
