@@ -39,22 +39,15 @@ require_plain_build() {
 
 # The emulator runs on one CPU, and the timed runs of the command line run
 # there too: the wakeups between them then stay on that CPU, which keeps the
-# host path short and steady, on virtual machines above all. The last CPU
-# the test may use; none where taskset is missing.
-test_cpu=
+# host path short and steady, on virtual machines above all. "${pin[@]}"
+# COMMAND... runs it on the last CPU the test may use (taskset execs it, so
+# $! of a background one is the command's own process); where taskset is
+# missing, it runs as it is.
+pin=()
 if command -v taskset >/dev/null; then
-  test_cpu=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status |
-    tr ',' '\n' | tail -n 1 | sed 's/.*-//')
+  pin=(taskset -c "$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status |
+    tr ',' '\n' | tail -n 1 | sed 's/.*-//')")
 fi
-
-# pinned COMMAND...: runs it on the emulator's CPU.
-pinned() {
-  if [ -n "$test_cpu" ]; then
-    taskset -c "$test_cpu" "$@"
-  else
-    "$@"
-  fi
-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-emulator.XXXXXX")
 mounts=()
@@ -62,9 +55,11 @@ daemons=()
 loops=()
 loop_files=()
 runs=()  # command lines started in the background
+pausing=()  # emulators started with --pause-at
 
 cleanup() {
   local i
+  for i in "${pausing[@]}"; do kill -USR1 "$i" 2>/dev/null || true; done
   for i in "${runs[@]}"; do
     { kill -KILL "$i" 2>/dev/null && wait "$i" 2>/dev/null; } || true
   done
@@ -107,8 +102,11 @@ emulator_start() {
   shift 2
   local dir=$work/$name
   mkdir -p "$dir"
-  pinned "$QV_EMULATOR" --realtime --model "$model" "$@" "$dir" 2>"$dir.log" &
+  "${pin[@]}" "$QV_EMULATOR" --realtime --model "$model" "$@" "$dir" 2>"$dir.log" &
   local pid=$!
+  # One that holds a read must let it go before it can be unmounted; it
+  # blocks SIGUSR1, so a second one does no harm.
+  if [[ " $* " == *" --pause-at "* ]]; then pausing+=("$pid"); fi
   local _
   for _ in $(seq 200); do
     if [ -e "$dir/disk" ]; then
@@ -138,6 +136,17 @@ emulator_stop() {
     umount "$dir" || fail "cannot unmount $dir"
     wait "${daemons[$i]}" || fail "the emulator of $dir failed: $(cat "$dir.log")"
     unset "mounts[$i]" "daemons[$i]"
+    return 0
+  done
+  fail "no emulator mounted at $dir"
+}
+
+# emulator_resume NAME: lets the read that --pause-at holds go on.
+emulator_resume() {
+  local dir=$work/$1 i
+  for i in "${!mounts[@]}"; do
+    [ "${mounts[$i]}" = "$dir" ] || continue
+    kill -USR1 "${daemons[$i]}" || fail "the emulator of $dir is gone"
     return 0
   done
   fail "no emulator mounted at $dir"

@@ -13,7 +13,7 @@ note "emulated 7200 rpm disk on $loop; a whole run takes about two minutes"
 
 status=0
 started=$(date +%s)
-pinned "$QV_CLI" --device "$loop" --json "$work/result.json" >"$work/out" 2>"$work/err" || status=$?
+"${pin[@]}" "$QV_CLI" --device "$loop" --json "$work/result.json" >"$work/out" 2>"$work/err" || status=$?
 note "the run took $(( $(date +%s) - started )) s"
 cat "$work/out"
 [ "$status" -eq 0 ] || fail "exit status $status; $(cat "$work/err")"

@@ -94,22 +94,26 @@ emulator_stop access-fault
 emulator_counters access-fault
 
 note "the loop device detached during the outer sweep: the strides after it fail"
-emulator_start detach 10000
+# The emulator holds the read halfway through the first stride of the outer
+# sweep while the device is detached: that probe still has it open, so the
+# device goes once it closes, and every later stride finds it gone.
+emulator_start detach 10000 --pause-at $((3 * 4096 + 2 * 500 + 4096 / 2))
 loop_attach "$work/detach/disk"
-pinned "$QV_CLI" --device "$loop" >"$work/detach.out" 2>"$work/detach.err" &
+"${pin[@]}" "$QV_CLI" --device "$loop" >"$work/detach.out" 2>"$work/detach.err" &
 run=$!
 runs+=("$run")
-# Detached while the fourth stride reads, the device goes once that probe
-# closes it; the fifth stride finds it gone.
-wait_for_text "$work/detach.out" '^ *4/ *[0-9]+回目' 120 "$run"
+wait_for_text "$work/detach.log" '^quenvarix-disk-emulator: paused before read' 120 "$run"
+grep -q '^回転数の推定(外周を使って)' "$work/detach.out" ||
+  fail "detach: the pause came before the outer sweep: $(tail -n 3 "$work/detach.out")"
 losetup -d "$loop"
+emulator_resume detach
 status=0
 wait "$run" || status=$?
 cat "$work/detach.out"
 expect_status detach 0
 [ ! -s "$work/detach.err" ] || fail "detach: $(cat "$work/detach.err")"
 check_clean_text "$work/detach.out"
-if grep -E '^ *([5-9]|[1-9][0-9])/ *[0-9]+回目： +[0-9]+ rpm' "$work/detach.out"; then
+if grep -E '^ *([2-9]|[1-9][0-9])/ *[0-9]+回目： +[0-9]+ rpm' "$work/detach.out"; then
   fail "detach: strides succeeded after the device was gone"
 fi
 speed=$(grep '^回転数(推定)' "$work/detach.out") || fail "detach: no report"

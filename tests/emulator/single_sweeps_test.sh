@@ -14,7 +14,7 @@ sweep() {
   local name=$1 model=$2 result
   emulator_start "$name" "$model"
   loop_attach "$work/$name/disk"
-  pinned "$QV_SWEEP" "$loop" >"$work/$name.out" 2>&1 || fail "$name: $(cat "$work/$name.out")"
+  "${pin[@]}" "$QV_SWEEP" "$loop" >"$work/$name.out" 2>&1 || fail "$name: $(cat "$work/$name.out")"
   loop_detach "$loop"
   emulator_stop "$name"
   cat "$work/$name.out"

@@ -1,11 +1,14 @@
 #include "tools/emulator/disk_file_system.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -110,11 +113,26 @@ void Open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
   fuse_reply_open(request, file);
 }
 
+// Holds the request until SIGUSR1, so that a test can change the world (detach
+// the loop device, say) at an exact read, whatever the machine's speed.
+void PauseBefore(std::uint64_t index) {
+  std::fprintf(stderr, "quenvarix-disk-emulator: paused before read %" PRIu64 "\n",
+               index);
+  std::fflush(stderr);
+  sigset_t resume;
+  sigemptyset(&resume);
+  sigaddset(&resume, SIGUSR1);
+  int signal = 0;
+  while (sigwait(&resume, &signal) != 0) {
+  }
+}
+
 void Read(fuse_req_t request, fuse_ino_t, size_t size, off_t offset,
           fuse_file_info*) {
   DiskFileSystem& fs = Of(request);
-  const std::int64_t arrival = RawNanoseconds();
   const std::uint64_t index = fs.counters.reads++;
+  if (fs.pauseAt && index == *fs.pauseAt) PauseBefore(index);
+  const std::int64_t arrival = RawNanoseconds();
   const std::uint64_t end = fs.disk->bytes();
   if (offset < 0 || static_cast<std::uint64_t>(offset) >= end) {
     fuse_reply_buf(request, nullptr, 0);

@@ -35,6 +35,8 @@ struct DiskFileSystem {
   TimedDisk* disk = nullptr;
   int imageFd = -1;  // the disk's bytes; -1: zeros, and no writes
   std::optional<std::uint64_t> failFrom;
+  // Read pauseAt waits for SIGUSR1, which the caller must have blocked.
+  std::optional<std::uint64_t> pauseAt;
   ReadTrace* trace = nullptr;  // null: keep no trace
   std::int64_t start = 0;      // the disk's time 0, CLOCK_MONOTONIC_RAW ns
   DiskCounters counters;

@@ -7,7 +7,8 @@ namespace qv::emulator {
 
 const char kEmulatorUsage[] =
     "usage: quenvarix-disk-emulator --model NAME|FILE [--image FILE]\n"
-    "                               [--fail-from K] [--trace FILE] [--realtime]\n"
+    "                               [--fail-from K] [--pause-at K]\n"
+    "                               [--trace FILE] [--realtime]\n"
     "                               [-o FUSE-OPTIONS] MOUNTPOINT\n"
     "Mounts a file system with one file, MOUNTPOINT/disk, whose reads take\n"
     "as long as the drive model says, in real time. Runs in the foreground\n"
@@ -17,6 +18,8 @@ const char kEmulatorUsage[] =
     "                  disk's size; writes go to it. Without it the disk\n"
     "                  reads as zeros and refuses writes\n"
     "  --fail-from K   reads K, K+1, ... (counted from 0) fail with EIO\n"
+    "  --pause-at K    hold read K until the emulator gets SIGUSR1; it says\n"
+    "                  \"paused before read K\" on standard error first\n"
     "  --trace FILE    on exit, write one line per read with its times\n"
     "  --realtime      serve under the real-time FIFO scheduler, so that\n"
     "                  answers leave on time on a busy machine\n";
@@ -48,6 +51,16 @@ bool ParseEmulatorOptions(int argc, const char* const* argv,
       return true;
     };
     std::string v;
+    const auto count = [&](std::optional<std::uint64_t>* out) {
+      std::uint64_t k = 0;
+      if (!value(&v)) return false;
+      if (!ParseCount(v.c_str(), &k)) {
+        *error = arg + " takes a read count, not '" + v + "'";
+        return false;
+      }
+      *out = k;
+      return true;
+    };
     if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--model") {
@@ -59,13 +72,9 @@ bool ParseEmulatorOptions(int argc, const char* const* argv,
     } else if (arg == "--realtime") {
       options->realtime = true;
     } else if (arg == "--fail-from") {
-      if (!value(&v)) return false;
-      std::uint64_t k = 0;
-      if (!ParseCount(v.c_str(), &k)) {
-        *error = "--fail-from takes a read count, not '" + v + "'";
-        return false;
-      }
-      options->failFrom = k;
+      if (!count(&options->failFrom)) return false;
+    } else if (arg == "--pause-at") {
+      if (!count(&options->pauseAt)) return false;
     } else if (arg == "-o") {
       if (!value(&v)) return false;
       options->fuseOptions.push_back(v);

@@ -12,6 +12,7 @@ struct EmulatorOptions {
   std::string model;      // --model NAME|FILE: a preset or a model file
   std::string image;      // --image FILE: the disk's bytes; none: zeros
   std::optional<std::uint64_t> failFrom;  // --fail-from K
+  std::optional<std::uint64_t> pauseAt;   // --pause-at K
   std::string tracePath;  // --trace FILE
   bool realtime = false;  // --realtime
   std::string mountPoint;

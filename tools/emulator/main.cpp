@@ -1,6 +1,8 @@
 // quenvarix-disk-emulator: a rotating disk (or a device with flat latency)
 // from the simulated drive's model, behind a real file, for loop devices.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +137,14 @@ int Run(int argc, char** argv) {
   TimedDisk disk(model, fs.start);
   fs.disk = &disk;
   fs.failFrom = options.failFrom;
+  fs.pauseAt = options.pauseAt;
+  if (fs.pauseAt) {
+    // Kept pending for the paused read, never delivered to a handler.
+    sigset_t resume;
+    sigemptyset(&resume);
+    sigaddset(&resume, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &resume, nullptr);
+  }
   if (!options.image.empty()) {
     fs.imageFd = OpenImage(options.image, disk.bytes(), &error);
     if (fs.imageFd < 0) return BadInput(error);
