@@ -1,0 +1,7 @@
+#include "drive/reported_rotation.h"
+
+namespace qv {
+
+ReportedRotation QueryReportedRotation(int) { return {}; }
+
+}  // namespace qv
