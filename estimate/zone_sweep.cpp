@@ -1,7 +1,11 @@
 #include "estimate/zone_sweep.h"
 
+#include <utility>
+#include <vector>
+
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
+#include "estimate/representative_probe.h"
 #include "estimate/rounding.h"
 #include "estimate/statistics.h"
 #include "probe/rotation_probe.h"
@@ -29,6 +33,19 @@ struct StrideResults {
 
 double RatioOrZero(double part, double whole) {
   return whole > 0 ? part / whole : 0;
+}
+
+// Keeps the read times of the probe that stands for the zone.
+void KeepRhythm(ZoneStrides& strides, double central,
+                std::vector<std::vector<double>>& readTimes) {
+  std::vector<int> readCounts;
+  for (const std::vector<double>& times : readTimes) {
+    readCounts.push_back(static_cast<int>(times.size()));
+  }
+  const int chosen = RepresentativeStride(strides, central, readCounts);
+  strides.rhythm.strideIndex = chosen;
+  strides.rhythm.readMs.clear();
+  if (chosen >= 0) strides.rhythm.readMs = std::move(readTimes[chosen]);
 }
 
 }  // namespace
@@ -63,14 +80,17 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
   const int n = range.hi - range.lo;
 
   StrideResults r;
+  // Only a recording sweep keeps every probe's read times, for its picture.
+  std::vector<std::vector<double>> readTimes(strides != nullptr ? n : 0);
   for (int s = range.lo; s < range.hi; ++s) {
     const int i = s - range.lo;
     AppendLogNotify(context, "%3d/%3d回目： ", i + 1, n);
     double acc = -1;
     ++summary.trials;
-    const double speed =
-        ProbeRotation(drive, s, acc, position, r.avgBurst[i], r.avgSustained[i],
-                      r.maxBurst[i], r.maxSustained[i], outerZone);
+    const double speed = ProbeRotationKeepingTimes(
+        drive, s, acc, position, r.avgBurst[i], r.avgSustained[i],
+        r.maxBurst[i], r.maxSustained[i], outerZone,
+        strides != nullptr ? &readTimes[i] : nullptr);
     r.speed[i] = speed;
     r.acc[i] = acc;
     if (strides != nullptr) {
@@ -91,6 +111,8 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
       AppendLogNotify(context, "失敗  (step=%3d)\r\n", s);
     }
   }
+
+  if (strides != nullptr) KeepRhythm(*strides, CentralOf(r.speed, n), readTimes);
 
   summary.meanAcc = MeanOf(r.acc, n);
   summary.rpmVariation = VariationOf(r.speed, n);

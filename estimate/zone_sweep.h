@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qv {
 
@@ -39,9 +40,15 @@ struct StrideResult {
   double maxBurst = -1;
   double maxSustained = -1;
 };
+// The read times of the one probe of a sweep that stands for the zone.
+struct ProbeRhythm {
+  int strideIndex = -1;  // into ZoneStrides::stride; -1: no probe read
+  std::vector<double> readMs;  // every read the probe made, milliseconds
+};
 struct ZoneStrides {
   int count = 0;
   StrideResult stride[30];
+  ProbeRhythm rhythm;
 };
 
 // Sweeps one zone and returns its speed in whole rpm, 0 on failure; writes one

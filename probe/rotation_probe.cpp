@@ -8,6 +8,17 @@ namespace qv {
 double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
                      double& maxSustained, bool outerZone) {
+  return ProbeRotationKeepingTimes(drive, step, acc, position, avgBurst,
+                                   avgSustained, maxBurst, maxSustained,
+                                   outerZone, nullptr);
+}
+
+double ProbeRotationKeepingTimes(int drive, int step, double& acc,
+                                 std::int64_t& position, double& avgBurst,
+                                 double& avgSustained, double& maxBurst,
+                                 double& maxSustained, bool outerZone,
+                                 std::vector<double>* readTimes) {
+  if (readTimes != nullptr) readTimes->clear();
   acc = -1;
   avgBurst = -1;
   avgSustained = -1;
@@ -29,12 +40,10 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
   std::int64_t previous = os.PerformanceCounter();
   if (!outerZone) position -= span;
 
-  bool readFailed = false;
-  for (int i = 0; i < kRotationReads; ++i) {
-    if (!ReadSectorAt(device, position + i * stride, buffer)) {
-      readFailed = true;
-      break;
-    }
+  int readsDone = 0;
+  for (; readsDone < kRotationReads; ++readsDone) {
+    const int i = readsDone;
+    if (!ReadSectorAt(device, position + i * stride, buffer)) break;
     const std::int64_t sample = os.PerformanceCounter();
     interval[i] = sample - previous;
     previous = sample;
@@ -42,6 +51,13 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
 
   if (outerZone) position += span;
   const double frequency = static_cast<double>(os.PerformanceFrequency());
+  const bool readFailed = readsDone < kRotationReads;
+  if (readTimes != nullptr) {
+    readTimes->resize(readsDone);
+    for (int i = 0; i < readsDone; ++i) {
+      (*readTimes)[i] = static_cast<double>(interval[i]) / frequency * 1000;
+    }
+  }
 
   double rpm = -1;
   if (!readFailed) {

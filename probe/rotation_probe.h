@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qv {
 
@@ -17,5 +18,15 @@ inline constexpr int kRotationReads = 4096;
 double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
                      double& maxSustained, bool outerZone);
+
+// ProbeRotation that also hands over the time of every read it made, in
+// milliseconds (all 4096, or those before a failed read). They are copied
+// after the last read, so the timed loop stays as it is; *readTimes is left
+// empty when the drive cannot be opened.
+double ProbeRotationKeepingTimes(int drive, int step, double& acc,
+                                 std::int64_t& position, double& avgBurst,
+                                 double& avgSustained, double& maxBurst,
+                                 double& maxSustained, bool outerZone,
+                                 std::vector<double>* readTimes);
 
 }  // namespace qv

@@ -10,6 +10,7 @@ const char kCliUsage[] =
     "usage: quenvarix-cli [--list] [--presets]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
+    "                     [--plot FILE.svg]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
     "  --list            list the drives, numbered as the dialog numbers them\n"
@@ -20,6 +21,8 @@ const char kCliUsage[] =
     "  --record FILE     write every read of the run to a trace file\n"
     "  --replay FILE     run again with every read answered from a trace\n"
     "  --json FILE       also write the result as JSON (- for standard output)\n"
+    "  --plot FILE.svg   also draw the run as an SVG picture: the sweep, the\n"
+    "                    rhythm of the reads and the transfer rates\n"
     "Exit status: 0 report written, 1 run failed, 2 usage or input error,\n"
     "3 no permission to open physical drives.\n";
 
@@ -87,6 +90,9 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
     } else if (arg == "--json") {
       if (!value(&v)) return false;
       options->jsonPath = v;
+    } else if (arg == "--plot") {
+      if (!value(&v)) return false;
+      options->plotPath = v;
     } else {
       *error = "unknown option '" + arg + "'";
       return false;

@@ -13,6 +13,7 @@
 #include "ui/cli/live_log.h"
 #include "ui/cli/replay_platform.h"
 #include "ui/cli/run_trace.h"
+#include "ui/plot/run_picture.h"
 #include "ui/version.h"
 
 namespace qv::cli {
@@ -64,7 +65,8 @@ void ExplainEmptyList() {
   }
 }
 
-bool WriteJson(const std::string& path, const std::string& json) {
+// The JSON or the picture, to a file or ("-") to standard output.
+bool WriteOutputFile(const std::string& path, const std::string& json) {
   if (path == "-") return std::fputs(json.c_str(), stdout) >= 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -127,8 +129,12 @@ int Run(int argc, char** argv) {
     return BadInput(error);
   }
   if (!options.jsonPath.empty() &&
-      !WriteJson(options.jsonPath, ResultJson(record, version))) {
+      !WriteOutputFile(options.jsonPath, ResultJson(record, version))) {
     return BadInput("cannot write " + options.jsonPath);
+  }
+  if (!options.plotPath.empty() &&
+      !WriteOutputFile(options.plotPath, plot::RunPictureSvg(record, version))) {
+    return BadInput("cannot write " + options.plotPath);
   }
   return record.reported ? kExitReport : kExitRunFailed;
 }
