@@ -11,4 +11,5 @@ apt-get install -y -q \
   nlohmann-json3-dev clang libclang-rt-14-dev \
   g++-mingw-w64-i686 wine wine32 \
   libfuse3-dev fuse3 pkg-config fio strace util-linux \
-  xvfb xdotool imagemagick fonts-noto-cjk
+  xvfb xdotool imagemagick fonts-noto-cjk \
+  librsvg2-bin libxml2-utils

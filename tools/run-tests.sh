@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every suite: the Linux build as it ships, again with AddressSanitizer
 # and UndefinedBehaviorSanitizer, again with ThreadSanitizer; the Windows
-# build under Wine, its dialog program on a virtual display, and a bounded
-# fuzzing run of the drive-description parser. Build trees go to build/.
+# build under Wine, its dialog program on a virtual display, pictures of
+# simulated runs rendered to PNG, and a bounded fuzzing run of the
+# drive-description parser. Build trees go to build/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 passed=0
@@ -23,6 +24,7 @@ run_suite() {
 
 suites=$root/tools/ci
 run_suite linux "$suites/linux-suite.sh" linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite pictures "$suites/pictures.sh" "$root/build/linux"
 run_suite asan-ubsan "$suites/linux-suite.sh" asan -DCMAKE_BUILD_TYPE=Debug \
   -DQV_SANITIZE=address,undefined
 # ThreadSanitizer needs the address space layout it was built for.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/probe/scripted_drive.h"
 
 namespace qv {
@@ -81,6 +83,39 @@ TEST(RotationProbe, FailuresLeaveOutputsUnsetAndMoveThePositionAsDocumented) {
     EXPECT_EQ(machine.sim.OpenHandleCount(), 0);
     EXPECT_EQ(machine.sim.LiveAllocationCount(), 0);
   }
+}
+
+TEST(RotationProbe, KeepsTheTimeOfEveryReadItMadeAndGivesTheSameResult) {
+  const struct Case {
+    const char* name;
+    int failingRead;  // -1: every read succeeds
+    std::size_t keptReads;
+  } cases[] = {{"all reads", -1, 4096}, {"read 4000 fails", 4000, 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMachine machine(kSectors);
+    if (c.failingRead >= 0) machine.sim.FailReadAfter(0, c.failingRead);
+    std::int64_t position = 0;
+    Outputs out;
+    std::vector<double> times(3, 99.0);  // replaced, not appended to
+    const double rpm = ProbeRotationKeepingTimes(
+        0, 40, out.acc, position, out.avgBurst, out.avgSustained, out.maxBurst,
+        out.maxSustained, true, &times);
+    EXPECT_DOUBLE_EQ(rpm, c.failingRead < 0 ? 6000 : -1);
+    ASSERT_EQ(times.size(), c.keptReads);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      ASSERT_DOUBLE_EQ(times[i], RegularRhythm(i, 20) / 10000.0) << i;
+    }
+  }
+  ScriptedMachine closed(kSectors);
+  closed.sim.FailOpen(0);
+  std::int64_t position = 0;
+  Outputs out;
+  std::vector<double> times(3, 99.0);
+  ProbeRotationKeepingTimes(0, 40, out.acc, position, out.avgBurst,
+                            out.avgSustained, out.maxBurst, out.maxSustained,
+                            true, &times);
+  EXPECT_TRUE(times.empty());
 }
 
 TEST(RotationProbe, InnerZoneBelowTheStartOfTheDiskFailsWithoutReading) {

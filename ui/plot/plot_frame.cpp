@@ -10,6 +10,21 @@ std::string FixedText(double value, int decimals) {
   return text;
 }
 
+double TextWidth(const std::string& text, double fontSize) {
+  double width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      width += fontSize * 0.56;
+    } else if (c >= 0xE0) {
+      width += fontSize;  // lead byte of a three- or four-byte character
+    } else if (c >= 0xC0) {
+      width += fontSize * 0.6;
+    }
+  }
+  return width;
+}
+
 void DrawAxes(SvgWriter& svg, const PlotFrame& frame, const std::string& xTitle,
               const std::string& yTitle) {
   const Box& b = frame.box;
@@ -60,11 +75,15 @@ void DrawAxes(SvgWriter& svg, const PlotFrame& frame, const std::string& xTitle,
 }
 
 void DrawFrameNote(SvgWriter& svg, const Box& box, const std::string& note) {
-  svg.Text("text", {{"x", SvgNumber(box.x + box.width / 2)},
-                    {"y", SvgNumber(box.y + box.height / 2)},
-                    {"text-anchor", "middle"}, {"font-size", "16"},
-                    {"stroke", "#ffffff"}, {"stroke-width", "4"},
-                    {"paint-order", "stroke"}},
+  const double width = TextWidth(note, 16) + 16;
+  const double middleX = box.x + box.width / 2;
+  const double middleY = box.y + box.height / 2;
+  svg.Empty("rect", {{"x", SvgNumber(middleX - width / 2)},
+                     {"y", SvgNumber(middleY - 16)}, {"width", SvgNumber(width)},
+                     {"height", "24"}, {"fill", "#ffffff"}, {"stroke", "#808080"},
+                     {"stroke-width", "0.8"}});
+  svg.Text("text", {{"x", SvgNumber(middleX)}, {"y", SvgNumber(middleY + 1.5)},
+                    {"text-anchor", "middle"}, {"font-size", "16"}},
            note);
 }
 

@@ -41,6 +41,10 @@ void DrawEmptyNote(SvgWriter& svg, const Box& box, const std::string& note);
 // lines.
 void DrawFrameNote(SvgWriter& svg, const Box& box, const std::string& note);
 
+// The approximate width of `text` at `fontSize`: full width for CJK, a bit
+// over half for the rest.
+double TextWidth(const std::string& text, double fontSize);
+
 // Fixed-decimal text of a value: "7200", "0.8", "12.5".
 std::string FixedText(double value, int decimals);
 

@@ -121,21 +121,6 @@ void DrawBand(SvgWriter& svg, const PlotFrame& frame, double lo, double hi) {
                      {"fill", std::string("url(#") + kBandPattern + ")"}});
 }
 
-double TextWidth(const std::string& text, double fontSize) {
-  double width = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      width += fontSize * 0.56;
-    } else if (c >= 0xE0) {
-      width += fontSize;  // lead byte of a three- or four-byte character
-    } else if (c >= 0xC0) {
-      width += fontSize * 0.6;
-    }
-  }
-  return width;
-}
-
 double DrawLegend(SvgWriter& svg, double x, double y,
                   const std::vector<LegendItem>& items) {
   constexpr double kFont = 13;

@@ -53,8 +53,4 @@ struct LegendItem {
 double DrawLegend(SvgWriter& svg, double x, double y,
                   const std::vector<LegendItem>& items);
 
-// The approximate width of `text` at `fontSize`: full width for CJK, a bit
-// over half for the rest.
-double TextWidth(const std::string& text, double fontSize);
-
 }  // namespace qv::plot

@@ -14,7 +14,6 @@ namespace {
 constexpr int kMinimumReadsShown = 40;
 constexpr int kMaximumReadsShown = 400;
 constexpr double kRevolutionsShown = 4;
-constexpr double kWindowWithoutPeriodMs = 40;
 const MarkStyle kFastMark{Marker::kRing, "#1f4e9c", 4};
 const MarkStyle kSlowMark{Marker::kTriangle, "#b03020", 5};
 const LineStyle kThresholdLine{"#b03020", 1.2, "5 3"};
@@ -29,7 +28,8 @@ double RevolutionMs(const ZoneView& zone, const StrideResult& stride,
   return rpm > 0 ? 60000 / rpm : 0;
 }
 
-// The reads shown: from the first analysed read on, a few revolutions long.
+// The reads shown: from the first analysed read on, a few revolutions long
+// but at least kMinimumReadsShown reads.
 struct Window {
   int first = 0;
   int end = 0;                   // one past the last
@@ -40,8 +40,8 @@ Window ChooseWindow(const std::vector<double>& ms, double revolutionMs) {
   Window w;
   const int size = static_cast<int>(ms.size());
   w.first = size > kFirstAnalysedRead ? kFirstAnalysedRead : 0;
-  const double length = revolutionMs > 0 ? revolutionMs * kRevolutionsShown
-                                         : kWindowWithoutPeriodMs;
+  // Without a revolution to count by, the fewest reads that show a pattern.
+  const double length = revolutionMs > 0 ? revolutionMs * kRevolutionsShown : 0;
   double elapsed = 0;
   for (int i = w.first; i < size; ++i) {
     const int shown = i - w.first;
