@@ -99,4 +99,12 @@ void EstimationContext::StartEstimation(int drive, NoticeTarget* window) {
   std::thread(EstimationThreadProc, this).detach();
 }
 
+void StartEstimationRecording(EstimationContext& context, int drive,
+                              NoticeTarget* window, RunRecord* record) {
+  context.m_selectedDrive = drive;
+  context.m_notifyWindow = window;
+  std::thread([&context, record] { RunEstimationRecording(context, record); })
+      .detach();
+}
+
 }  // namespace qv

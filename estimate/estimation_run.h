@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 #include "estimate/result_report.h"
 #include "estimate/zone_sweep.h"
 
@@ -27,6 +29,12 @@ struct RunRecord {
 
 // RunEstimation that also fills *record when it is not null.
 void RunEstimationRecording(EstimationContext& context, RunRecord* record);
+
+// EstimationContext::StartEstimation whose worker also fills *record; the
+// record belongs to the caller, who reads it only after the run's last
+// notice (lParam 1) and keeps it alive while the worker may still run.
+void StartEstimationRecording(EstimationContext& context, int drive,
+                              NoticeTarget* window, RunRecord* record);
 
 // Thread procedure: RunEstimation on the context that `parameter` points to.
 unsigned EstimationThreadProc(void* parameter);
