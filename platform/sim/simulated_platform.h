@@ -94,6 +94,10 @@ class SimulatedPlatform : public Platform {
   // READ CAPACITY(10)'s last block address; nullopt: the model's own.
   void SetLastBlockAddress(int drive, std::optional<std::uint32_t> lastBlock);
   void SetIdentity(int drive, const StorageIdentity& identity);
+  // What the rotation commands answer (rotation_answers.h); a drive from
+  // a model starts with RotationReportOf(model), a scripted one answers
+  // none.
+  void SetRotationReport(int drive, const RotationReport& report);
   // Answered verbatim to the property query; nullopt: built from identity.
   void SetRawDescriptor(int drive,
                         std::optional<std::vector<std::uint8_t>> bytes);
