@@ -349,8 +349,7 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
                                       std::uint32_t outSize,
                                       std::uint32_t* bytesReturned) {
   if (drive.propertyError) return Fail(*drive.propertyError);
-  if (in == nullptr || inSize < kPropertyQueryBytes || out == nullptr ||
-      outSize < kDescriptorHeaderBytes) {
+  if (in == nullptr || inSize < kPropertyQueryBytes || out == nullptr) {
     return Fail(kErrorInvalidParameter);
   }
   // Only the standard queries of the device and seek-penalty properties
@@ -364,6 +363,7 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
     return error == 0 ? true : Fail(error);
   }
   if (LoadLe32(in) != 0) return Fail(kErrorNotSupported);
+  if (outSize < kDescriptorHeaderBytes) return Fail(kErrorInvalidParameter);
   std::uint32_t written;
   if (drive.rawDescriptor) {
     written = static_cast<std::uint32_t>(
