@@ -30,6 +30,12 @@ bool Fail(std::uint32_t error) {
   return false;
 }
 
+// A SCSI pass-through request whose command block asks for the rotation.
+bool IsRotationRequest(const void* in, std::uint32_t inSize) {
+  return in != nullptr && inSize >= kPassThroughHeaderBytes &&
+         IsRotationCommand(static_cast<const unsigned char*>(in) + 28);
+}
+
 }  // namespace
 
 struct SimulatedPlatform::Drive {
@@ -46,6 +52,7 @@ struct SimulatedPlatform::Drive {
   std::optional<std::uint32_t> passThroughError;
   std::optional<std::uint32_t> propertyError;
   RotationReport rotation;
+  std::optional<std::uint32_t> capacityError;
 };
 
 struct SimulatedPlatform::Slot {
@@ -143,6 +150,11 @@ void SimulatedPlatform::FailReadAfter(int drive, std::uint64_t k) {
 void SimulatedPlatform::FailPassThrough(int drive,
                                         std::optional<std::uint32_t> error) {
   if (Drive* d = Find(drive)) d->passThroughError = error;
+}
+
+void SimulatedPlatform::FailCapacityQuery(int drive,
+                                          std::optional<std::uint32_t> error) {
+  if (Drive* d = Find(drive)) d->capacityError = error;
 }
 
 void SimulatedPlatform::FailPropertyQuery(int drive,
@@ -395,6 +407,10 @@ bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
     return Fail(kErrorAccessDenied);
   }
   if (drive.passThroughError) return Fail(*drive.passThroughError);
+  if (drive.capacityError && code == kControlScsiPassThrough &&
+      !IsRotationRequest(in, inSize)) {
+    return Fail(*drive.capacityError);
+  }
   const std::uint32_t error =
       code == kControlAtaPassThrough
           ? AnswerAtaPassThrough(drive.rotation, in, inSize, out, outSize,

@@ -89,6 +89,10 @@ class SimulatedPlatform : public Platform {
   void FailReadAfter(int drive, std::uint64_t k);
   void FailPassThrough(int drive, std::optional<std::uint32_t> error =
                                       kErrorInvalidFunction);
+  // Every SCSI pass-through command but the rotation ones (the capacity
+  // queries) fails with `error`.
+  void FailCapacityQuery(int drive, std::optional<std::uint32_t> error =
+                                        kErrorInvalidFunction);
   void FailPropertyQuery(int drive, std::optional<std::uint32_t> error =
                                         kErrorInvalidFunction);
   // READ CAPACITY(10)'s last block address; nullopt: the model's own.

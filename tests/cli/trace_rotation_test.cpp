@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "drive/physical_drive.h"
 #include "drive/reported_rotation.h"
 #include "drive/rotation_requests.h"
 #include "tests/support/platform_override.h"
@@ -67,6 +68,19 @@ TEST(TraceRotation, EveryReportSurvivesTheTraceAndTheReplay) {
     EXPECT_EQ(answered.rpm, c.rotation.rpm);
     EXPECT_EQ(answered.source, c.rotation.source);
   }
+}
+
+// A drive that refused its capacity may still have answered page B1h.
+TEST(TraceRotation, AFailedCapacityLeavesTheReportAlone) {
+  Trace trace;
+  trace.frequency = 10000000;
+  trace.rotation = {Kind::kRate, 5400, kSourceVpdPage};
+  ReplayPlatform replay(trace);
+  PlatformOverride use(replay);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(GetDriveSectorCount(0), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "DeviceIoControlに失敗 1");
+  EXPECT_EQ(QueryReportedRotation(0).rpm, 5400);
 }
 
 TEST(TraceRotation, OlderTracesWithoutTheLineReplayAsNoAnswer) {

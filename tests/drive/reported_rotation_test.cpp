@@ -109,7 +109,9 @@ TEST(RotationRequests, BlockCharacteristicsPageAnswers) {
     SCOPED_TRACE(c.what);
     const auto got = ParseBlockCharacteristicsReply(c.answer);
     ASSERT_EQ(got.has_value(), c.expected.has_value());
-    if (got) EXPECT_PRED2(Same, *got, *c.expected);
+    if (got) {
+      EXPECT_PRED2(Same, *got, *c.expected);
+    }
   }
 }
 

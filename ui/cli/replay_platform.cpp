@@ -59,7 +59,7 @@ ReplayPlatform::ReplayPlatform(Trace trace)
         0, static_cast<std::uint32_t>(sectors > 0xFFFFFFFFull ? 0xFFFFFFFFull
                                                              : sectors - 1));
   } else {
-    simulated_.FailPassThrough(0);
+    simulated_.FailCapacityQuery(0);
   }
 }
 
