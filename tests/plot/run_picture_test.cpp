@@ -145,6 +145,28 @@ TEST(RunPicture, RunsThatGoWrongStillGiveASoundPicture) {
   }
 }
 
+TEST(RunPicture, TheDrivesOwnWordIsShownBesideTheReport) {
+  const DrawnRun run = PictureOf(*sim::FindPreset("7200"), nullptr, "QVSIM");
+  const struct Case {
+    ReportedRotation said;
+    const char* header;
+    bool level;
+  } cases[] = {
+      {{ReportedRotation::Kind::kRate, 7200, "VPD B1h"},
+       "ドライブの申告：7200 rpm (VPD B1h)", true},
+      {{ReportedRotation::Kind::kNonRotating, 0, "seek penalty"},
+       "ドライブの申告：回転しない媒体 (seek penalty)", false},
+      {{}, "ドライブの申告：答えなし", false},
+  };
+  for (const Case& c : cases) {
+    const std::string svg = RunPictureSvg(run.record, "0.1.5", c.said);
+    EXPECT_EQ(XmlLintErrors(svg), "");
+    EXPECT_NE(svg.find(c.header), std::string::npos) << c.header;
+    EXPECT_EQ(svg.find("ドライブの申告 7200 rpm") != std::string::npos, c.level)
+        << c.header;
+  }
+}
+
 TEST(RunPicture, TheDescriptionIsEscapedAndCleaned) {
   const DrawnRun run = PictureOf(*sim::FindPreset("5400"), nullptr,
                             std::string("A<B>&\"C\" \x01\xFF 外付け"));

@@ -4,6 +4,7 @@
 
 #include "crash/crash_handler.h"
 #include "drive/physical_drive.h"
+#include "drive/reported_rotation.h"
 #include "estimate/estimation_context.h"
 #include "platform/console.h"
 #include "ui/cli/cli_options.h"
@@ -120,6 +121,11 @@ int Run(int argc, char** argv) {
   RunRecord record;
   // With the JSON on standard output the log moves to standard error.
   RunWithLiveLog(context, record, options.jsonPath == "-" ? stderr : stdout);
+  // The picture shows the drive's own word beside the report's; asked after
+  // the run, so that it never comes between the timed reads.
+  const ReportedRotation selfReported = options.plotPath.empty()
+                                            ? ReportedRotation{}
+                                            : QueryReportedRotation(setup.drive);
   UsePlatform(nullptr);
   if (setup.replay != nullptr && !setup.replay->divergence().empty()) {
     return BadInput("the run left the trace: " + setup.replay->divergence());
@@ -133,7 +139,8 @@ int Run(int argc, char** argv) {
     return BadInput("cannot write " + options.jsonPath);
   }
   if (!options.plotPath.empty() &&
-      !WriteOutputFile(options.plotPath, plot::RunPictureSvg(record, version))) {
+      !WriteOutputFile(options.plotPath,
+                       plot::RunPictureSvg(record, version, selfReported))) {
     return BadInput("cannot write " + options.plotPath);
   }
   return record.reported ? kExitReport : kExitRunFailed;

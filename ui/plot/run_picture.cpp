@@ -13,6 +13,7 @@ constexpr const char* kFontStack =
     "'Noto Sans CJK JP', 'Noto Sans JP', 'Hiragino Sans', 'Yu Gothic', "
     "Meiryo, sans-serif";
 const LineStyle kReportLine{"#000000", 2.2, ""};
+const LineStyle kSelfReportedLine{"#6a3d9a", 2, "2 3"};
 
 // The speed as the report prints it ("7201 rpm (内周のみ)"), 0 for "失敗".
 int ReportedRpm(const RunRecord& record) {
@@ -29,8 +30,24 @@ std::string DateText(const SystemTime& t) {
   return text;
 }
 
+std::string SelfReportText(const ReportedRotation& r) {
+  using Kind = ReportedRotation::Kind;
+  const std::string from = r.source.empty() ? "" : " (" + r.source + ")";
+  switch (r.kind) {
+    case Kind::kRate:
+      return std::to_string(r.rpm) + " rpm" + from;
+    case Kind::kNonRotating:
+      return "回転しない媒体" + from;
+    case Kind::kNotReported:
+      return "回転数の申告なし" + from;
+    case Kind::kNoAnswer:
+      break;
+  }
+  return "答えなし";
+}
+
 void DrawHeader(SvgWriter& svg, const RunRecord& record,
-                const std::string& version) {
+                const std::string& version, const ReportedRotation& selfReported) {
   const RunMeasurements& m = record.measurements;
   svg.Open("g", {{"id", "header"}});
   svg.Text("text", {{"x", "24"}, {"y", "34"}, {"font-size", "22"},
@@ -41,6 +58,9 @@ void DrawHeader(SvgWriter& svg, const RunRecord& record,
            DateText(m.clocks.systemTimeStart));
   svg.Text("text", {{"x", "24"}, {"y", "62"}, {"font-size", "15"}},
            "対象 HDD：" + m.description);
+  svg.Text("text", {{"x", SvgNumber(kPictureWidth - 24)}, {"y", "62"},
+                    {"font-size", "14"}, {"text-anchor", "end"}},
+           "ドライブの申告：" + SelfReportText(selfReported));
   const std::string speed =
       record.reported
           ? record.facts.verdict.text + record.facts.verdict.label
@@ -57,7 +77,8 @@ void DrawHeader(SvgWriter& svg, const RunRecord& record,
 
 }  // namespace
 
-std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
+std::string RunPictureSvg(const RunRecord& record, const std::string& version,
+                          const ReportedRotation& selfReported) {
   const RunMeasurements& m = record.measurements;
   PictureData data{{{"外周", &record.outerStrides, &m.outer, m.outerSpeed},
                     {"内周", &record.innerStrides, &m.inner, m.innerSpeed}},
@@ -68,6 +89,11 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
         {"回転数(推定) " + std::to_string(reported) + " rpm", 1.0 * reported,
          kReportLine});
   }
+  if (selfReported.kind == ReportedRotation::Kind::kRate) {
+    data.levels.push_back(
+        {"ドライブの申告 " + std::to_string(selfReported.rpm) + " rpm",
+         1.0 * selfReported.rpm, kSelfReportedLine});
+  }
 
   const double height = kHeaderHeight + 3 * kRowHeight;
   SvgWriter svg(kPictureWidth, height,
@@ -76,7 +102,7 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
   DefineBandPattern(svg);
   svg.Close();
   svg.Empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-  DrawHeader(svg, record, version);
+  DrawHeader(svg, record, version, selfReported);
   DrawSweepRow(svg, kHeaderHeight, data);
   DrawRhythmRow(svg, kHeaderHeight + kRowHeight, data);
   DrawRateRow(svg, kHeaderHeight + 2 * kRowHeight, data);

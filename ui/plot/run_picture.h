@@ -5,10 +5,14 @@
 
 #include <string>
 
+#include "drive/reported_rotation.h"
 #include "estimate/estimation_run.h"
 
 namespace qv::plot {
 
-std::string RunPictureSvg(const RunRecord& record, const std::string& version);
+// `selfReported`: what the drive says of its own rotation rate, drawn as a
+// speed of its own beside the report's.
+std::string RunPictureSvg(const RunRecord& record, const std::string& version,
+                          const ReportedRotation& selfReported = {});
 
 }  // namespace qv::plot
