@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "platform/platform.h"
-
 #include "estimate/result_report.h"
 #include "estimate/zone_sweep.h"
+#include "platform/platform.h"
 
 namespace qv {
 

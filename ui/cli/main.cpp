@@ -67,11 +67,11 @@ void ExplainEmptyList() {
 }
 
 // The JSON or the picture, to a file or ("-") to standard output.
-bool WriteOutputFile(const std::string& path, const std::string& json) {
-  if (path == "-") return std::fputs(json.c_str(), stdout) >= 0;
+bool WriteOutputFile(const std::string& path, const std::string& text) {
+  if (path == "-") return std::fputs(text.c_str(), stdout) >= 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  const bool written = std::fputs(json.c_str(), file) >= 0;
+  const bool written = std::fputs(text.c_str(), file) >= 0;
   return std::fclose(file) == 0 && written;
 }
 
