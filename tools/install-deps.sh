@@ -17,6 +17,7 @@ build_packages=(
   ninja-build
   g++
   nlohmann-json3-dev
+  zlib1g-dev            # the icon as PNG (tools/icon_png)
   googletest            # the test program is part of every build
   libgtest-dev
   libgmock-dev
