@@ -46,6 +46,9 @@ test_packages=(
   imagemagick
   fonts-noto-cjk
   debootstrap           # installs the package on a clean Debian
+  bash-completion       # the package's checks
+  desktop-file-utils
+  man-db                # the manual pages checked for roff warnings
 )
 
 windows=false
