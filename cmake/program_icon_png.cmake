@@ -6,8 +6,8 @@ function(qv_program_icon_png var size)
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
-    COMMAND qv_icon_png ${png} ${size}
-    DEPENDS qv_icon_png
+    COMMAND qv_draw_icon_png ${png} ${size}
+    DEPENDS qv_draw_icon_png
     COMMENT "Drawing the ${size} x ${size} icon"
     VERBATIM)
   set(${var} ${png} PARENT_SCOPE)

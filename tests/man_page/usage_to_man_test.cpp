@@ -22,6 +22,8 @@ TEST(UsageToManTest, SectionsFromTheHelpText) {
       "  --a        the first, C:\\path\n"
       "  --b FILE   the second,\n"
       "             over two lines\n"
+      "Files are read whole: all\n"
+      "of them.\n"
       "Exit status: 0 done,\n"
       "1 failed.\n";
   EXPECT_EQ(ManPageFromUsage(kHead, usage),
@@ -33,6 +35,7 @@ TEST(UsageToManTest, SectionsFromTheHelpText) {
             ".SH OPTIONS\n"
             ".TP\n\\fB\\-\\-a\\fR\nthe first, C:\\epath\n"
             ".TP\n\\fB\\-\\-b\\fR \\fIFILE\\fR\nthe second,\nover two lines\n"
+            ".SH NOTES\nFiles are read whole: all\nof them.\n"
             ".SH EXIT STATUS\n0 done,\n1 failed.\n");
 }
 

@@ -59,6 +59,22 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// "Exit status": one or two words, capitalised, letters only.
+bool IsHeading(const std::string& text) {
+  if (text.empty() || !std::isupper(static_cast<unsigned char>(text[0]))) {
+    return false;
+  }
+  int spaces = 0;
+  for (const char c : text) {
+    if (c == ' ') {
+      ++spaces;
+    } else if (!std::isalpha(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return spaces <= 1;
+}
+
 bool IsOptionLine(const std::string& line) {
   const std::size_t indent = Indent(line);
   return indent > 0 && indent < line.size() && line[indent] == '-';
@@ -104,17 +120,17 @@ std::string ManPageFromUsage(const ManPageHead& head, std::string_view usage) {
   }
   if (options.empty()) return "";
 
-  // A closing paragraph that opens with "Heading: " becomes that section.
+  // After the options: a line that opens with "Heading: " starts that
+  // section, and lines before any heading make a NOTES section.
   std::string closing;
-  std::string closingTitle;
   for (; at < lines.size(); ++at) {
     std::string text = Trim(lines[at]);
-    if (closing.empty() && closingTitle.empty()) {
-      const std::size_t colon = text.find(": ");
-      if (colon != std::string::npos && colon < 20) {
-        closingTitle = Upper(text.substr(0, colon));
-        text = text.substr(colon + 2);
-      }
+    const std::size_t colon = text.find(": ");
+    if (IsHeading(text.substr(0, colon == std::string::npos ? 0 : colon))) {
+      closing += ".SH " + Upper(text.substr(0, colon)) + "\n";
+      text = text.substr(colon + 2);
+    } else if (closing.empty()) {
+      closing += ".SH NOTES\n";
     }
     closing += Roff(text) + "\n";
   }
@@ -126,11 +142,7 @@ std::string ManPageFromUsage(const ManPageHead& head, std::string_view usage) {
   page += ".SH SYNOPSIS\n.B " + Roff(head.name) + "\n" + Roff(Trim(synopsis)) + "\n";
   page += ".SH DESCRIPTION\n" + description;
   page += ".SH OPTIONS\n" + options;
-  if (!closing.empty()) {
-    page += ".SH " + (closingTitle.empty() ? std::string("NOTES") : closingTitle) +
-            "\n" + closing;
-  }
-  return page;
+  return page + closing;
 }
 
 }  // namespace qv::man

@@ -2,7 +2,9 @@
 // cannot disagree. The text's shape: "usage: NAME ..." and its indented
 // continuation lines, then paragraphs of description, then the options,
 // each a line "  --option ARG   what it does" (further lines indented
-// deeper continue it), then any closing paragraph ("Exit status: ...").
+// deeper continue it), then closing paragraphs: one that opens with
+// "Heading: " ("Exit status: ...") becomes a section of that name, others
+// are notes.
 #pragma once
 
 #include <string>
