@@ -126,9 +126,11 @@ driver click "$crash_caption" 1   # 閉じる
 driver gone "$crash_caption" 10 || fail "the crash dialog did not close"
 
 # --- 150 % and 200 % --------------------------------------------------------
-# The dialogs are laid out in dialog units and the manifest declares the
-# program DPI aware, so the dialog is as many times wider as the display's
-# dots per inch are: within 3 % (the frame Wine draws does not grow).
+# The dialogs are laid out in dialog units, which follow the font: at 144
+# and 192 dpi the main dialog is 1.5 and 2 times as wide, within 3 % (the
+# frame Wine draws does not grow). Wine scales every program so; on Windows
+# the manifest's DPI awareness is what keeps the system from stretching a
+# 96 dpi bitmap of the window instead.
 for dpi in 144 192; do
   wineserver -w
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" \
