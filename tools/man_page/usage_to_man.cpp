@@ -47,11 +47,11 @@ std::string Roff(const std::string& text) {
 }
 
 // "--drive N" as the option in bold and its argument in italics.
-std::string OptionTag(const std::string& spec) {
-  const std::size_t space = spec.find(' ');
-  if (space == std::string::npos) return "\\fB" + Roff(spec) + "\\fR";
-  return "\\fB" + Roff(spec.substr(0, space)) + "\\fR \\fI" +
-         Roff(Trim(spec.substr(space + 1))) + "\\fR";
+std::string OptionTag(const std::string& optionText) {
+  const std::size_t space = optionText.find(' ');
+  if (space == std::string::npos) return "\\fB" + Roff(optionText) + "\\fR";
+  return "\\fB" + Roff(optionText.substr(0, space)) + "\\fR \\fI" +
+         Roff(Trim(optionText.substr(space + 1))) + "\\fR";
 }
 
 std::string Upper(std::string text) {
@@ -109,8 +109,8 @@ std::string ManPageFromUsage(const ManPageHead& head, std::string_view usage) {
       optionIndent = Indent(line);
       // The option and its argument, then two or more spaces, then the text.
       const std::size_t gap = line.find("  ", optionIndent);
-      const std::string spec = line.substr(optionIndent, gap - optionIndent);
-      options += ".TP\n" + OptionTag(spec) + "\n";
+      const std::string optionText = line.substr(optionIndent, gap - optionIndent);
+      options += ".TP\n" + OptionTag(optionText) + "\n";
       if (gap != std::string::npos) options += Roff(Trim(line.substr(gap))) + "\n";
     } else if (optionIndent > 0 && Indent(line) > optionIndent) {
       options += Roff(Trim(line)) + "\n";
