@@ -99,7 +99,11 @@ if [ "$(id -u)" -ne 0 ]; then
 else
   started=$(date +%s)
   chroot_dir=$work/debian-12
-  debootstrap --variant=minbase bookworm "$chroot_dir" http://deb.debian.org/debian \
+  # The clean system comes from the mirror this machine's apt already uses.
+  mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' |
+    grep -v -- '-security' | head -n 1)
+  [ -n "$mirror" ] || fail "no Debian mirror in the apt sources"
+  debootstrap --variant=minbase bookworm "$chroot_dir" "$mirror" \
     >"$work/debootstrap.log" 2>&1 || { tail -20 "$work/debootstrap.log"; fail "debootstrap failed"; }
   echo "package: a clean Debian 12 in $(($(date +%s) - started)) s"
   # The program finds its own version through /proc.
