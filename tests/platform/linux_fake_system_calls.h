@@ -20,6 +20,9 @@ class FakeSystemCalls : public SystemCalls {
 
   // Answers Ioctl(); returns the call's result and sets errno itself.
   std::function<int(int fd, unsigned long request, void* argument)> ioctl;
+  // Answers Pread() in the same way when set.
+  std::function<ssize_t(int fd, void* buffer, size_t bytes, off_t offset)>
+      pread;
 
   int Open(const char* path, int flags) override {
     {
@@ -30,7 +33,8 @@ class FakeSystemCalls : public SystemCalls {
   }
   int Close(int fd) override { return RealSystemCalls().Close(fd); }
   ssize_t Pread(int fd, void* buffer, size_t bytes, off_t offset) override {
-    return RealSystemCalls().Pread(fd, buffer, bytes, offset);
+    return pread ? pread(fd, buffer, bytes, offset)
+                 : RealSystemCalls().Pread(fd, buffer, bytes, offset);
   }
   int Ioctl(int fd, unsigned long request, void* argument) override {
     return ioctl ? ioctl(fd, request, argument)
