@@ -49,7 +49,8 @@ constexpr std::uint32_t kPropertyQueryBytes = 8;
 
 LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
-      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot)) {}
+      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot,
+                              &drivesWithoutMedium_)) {}
 
 LinuxPlatform::LinuxPlatform(const std::vector<std::string>& devicePaths,
                              const LinuxPlatformOptions& options)
