@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "estimate/estimation_context.h"
@@ -358,6 +360,44 @@ TEST_F(MainDialogTest, ClosingDuringARunLeavesTheRunMarkedInProgress) {
   // Let the worker finish before the context goes.
   drives.OpenGate();
   EXPECT_TRUE(windows.WaitForPosted(WM_LOG_UPDATE, kLogRunEnded, kRunTimeout));
+}
+
+// Marks the end of the thread that first opens a drive for timing, after a
+// pause: the thread's last steps, after its last notice and its return.
+class DrivesMarkingTheWorkersEnd : public DescribedUnreadableDrives {
+ public:
+  std::atomic<bool> workerGone{false};
+
+  DeviceHandle OpenDevice(const char* path, std::uint32_t access,
+                          std::uint32_t share, std::uint32_t flags) override {
+    struct EndMark {
+      std::atomic<bool>* gone;
+      ~EndMark() {
+        std::this_thread::sleep_for(50ms);
+        gone->store(true);
+      }
+    };
+    if (flags != 0) thread_local EndMark mark{&workerGone};
+    return DescribedUnreadableDrives::OpenDevice(path, access, share, flags);
+  }
+};
+
+TEST(MainDialogWorker, TheRunEndsOnlyOnceItsThreadHasFinished) {
+  FakeWindowSystem windows{ProgramDialogLayouts()};
+  WindowSystemOverride windowOverride{windows};
+  DrivesMarkingTheWorkersEnd drives;
+  PlatformOverride platformOverride{drives};
+  MainDlgUnderTest dialog;
+  windows.AddStep([&] { windows.Click(IDC_START); });
+  windows.AddStep([&] {
+    ASSERT_TRUE(windows.WaitForPosted(WM_LOG_UPDATE, kLogRunEnded, kRunTimeout));
+  });
+  windows.AddStep([&] {
+    EXPECT_FALSE(dialog.IsRunInProgress());
+    EXPECT_TRUE(windows.Enabled(IDC_START));
+    EXPECT_TRUE(drives.workerGone);
+  });
+  dialog.DoModal();
 }
 
 TEST_F(MainDialogTest, WithoutAdministratorRightsStartStaysDisabled) {
