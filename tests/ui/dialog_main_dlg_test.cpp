@@ -362,30 +362,18 @@ TEST_F(MainDialogTest, ClosingDuringARunLeavesTheRunMarkedInProgress) {
   EXPECT_TRUE(windows.WaitForPosted(WM_LOG_UPDATE, kLogRunEnded, kRunTimeout));
 }
 
-// Marks the end of the thread that first opens a drive for timing, after a
-// pause: the thread's last steps, after its last notice and its return.
-class DrivesMarkingTheWorkersEnd : public DescribedUnreadableDrives {
- public:
-  std::atomic<bool> workerGone{false};
-
-  DeviceHandle OpenDevice(const char* path, std::uint32_t access,
-                          std::uint32_t share, std::uint32_t flags) override {
-    struct EndMark {
-      std::atomic<bool>* gone;
-      ~EndMark() {
-        std::this_thread::sleep_for(50ms);
-        gone->store(true);
-      }
-    };
-    if (flags != 0) thread_local EndMark mark{&workerGone};
-    return DescribedUnreadableDrives::OpenDevice(path, access, share, flags);
-  }
-};
-
-TEST(MainDialogWorker, TheRunEndsOnlyOnceItsThreadHasFinished) {
+// The worker lingers after its last notice, as a thread's last steps may:
+// the dialog must not call the run over before the thread has returned.
+TEST(MainDialogWorker, TheRunEndsOnlyOnceItsThreadHasReturned) {
   FakeWindowSystem windows{ProgramDialogLayouts()};
+  std::atomic<bool> lastPostReturned{false};
+  windows.afterPost = [&](std::uint32_t message, LPARAM lParam) {
+    if (message != WM_LOG_UPDATE || lParam != kLogRunEnded) return;
+    std::this_thread::sleep_for(50ms);
+    lastPostReturned = true;
+  };
   WindowSystemOverride windowOverride{windows};
-  DrivesMarkingTheWorkersEnd drives;
+  DescribedUnreadableDrives drives;
   PlatformOverride platformOverride{drives};
   MainDlgUnderTest dialog;
   windows.AddStep([&] { windows.Click(IDC_START); });
@@ -395,7 +383,7 @@ TEST(MainDialogWorker, TheRunEndsOnlyOnceItsThreadHasFinished) {
   windows.AddStep([&] {
     EXPECT_FALSE(dialog.IsRunInProgress());
     EXPECT_TRUE(windows.Enabled(IDC_START));
-    EXPECT_TRUE(drives.workerGone);
+    EXPECT_TRUE(lastPostReturned);
   });
   dialog.DoModal();
 }
