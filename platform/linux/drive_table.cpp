@@ -29,10 +29,13 @@ std::string DevicePathOf(const std::string& devRoot, std::string name) {
   return devRoot + "/" + name;
 }
 
-// Without O_NONBLOCK, which would let the open pass without a medium.
 bool HasMedium(SystemCalls& calls, const std::string& entry,
                const std::string& devicePath) {
   if (ReadSysfsText(calls, entry + "/size") == "0") return false;
+  // Only a removable medium can be gone while the size still shows it; fixed
+  // disks are not opened here. Without O_NONBLOCK, which would let the open
+  // pass without a medium.
+  if (ReadSysfsText(calls, entry + "/removable") != "1") return true;
   const int fd = calls.Open(devicePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     calls.Close(fd);

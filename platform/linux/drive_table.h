@@ -9,9 +9,9 @@
 // device's path under /dev (cciss!c0d0 is /dev/cciss/c0d0).
 //
 // Left out as well are devices without a medium (a card reader with no
-// card): a size of 0 in sysfs, or an open that fails with ENOMEDIUM. Such a
-// device cannot be opened, and a drive that cannot be opened would end the
-// drive list, hiding every disk after it.
+// card): a size of 0 in sysfs, or a removable device whose open fails with
+// ENOMEDIUM. Such a device cannot be opened, and a drive that cannot be
+// opened would end the drive list, hiding every disk after it.
 //
 // The table is read once; disks attached and media inserted later are not
 // seen by it.

@@ -76,6 +76,12 @@ TEST(LinuxDriveTable, DevicesWithoutMediumAreLeftOutAndLaterDisksFollow) {
             (std::vector<std::string>{"sda", "sdd"}));
   EXPECT_EQ(platform.DrivesWithoutMedium(),
             (std::vector<std::string>{sysfs.devRoot() + "/sdb", refusing}));
+  // Only the removable device with a size was opened to look.
+  std::vector<std::string> deviceOpens;
+  for (const FakeSystemCalls::OpenCall& open : calls.opens()) {
+    if (open.path.starts_with(sysfs.devRoot())) deviceOpens.push_back(open.path);
+  }
+  EXPECT_EQ(deviceOpens, std::vector<std::string>{refusing});
 
   PlatformOverride use(platform);
   EstimationContext context;

@@ -42,9 +42,6 @@ TEST(LinuxOpenFlags, EveryOpenIsReadOnlyAndDirectOnlyWhereAsked) {
   LinuxPlatform bySysfs(sysfs.Options(&calls));
   LinuxPlatform byPath({sysfs.devRoot() + "/sda"}, sysfs.Options(&calls));
   const std::string device = sysfs.devRoot() + "/sda";
-  // The drive table's own look for a medium comes before the opens asked
-  // for below.
-  const std::size_t tableOpens = calls.opens().size();
 
   std::vector<bool> directAsked;  // per device open, in order
   for (LinuxPlatform* platform : {&bySysfs, &byPath}) {
@@ -76,14 +73,12 @@ TEST(LinuxOpenFlags, EveryOpenIsReadOnlyAndDirectOnlyWhereAsked) {
   bySysfs.FileVersionInfoSize(model.c_str());
 
   std::size_t deviceOpens = 0;
-  const std::vector<FakeSystemCalls::OpenCall> opens = calls.opens();
-  for (std::size_t i = 0; i < opens.size(); ++i) {
-    const FakeSystemCalls::OpenCall& open = opens[i];
+  for (const FakeSystemCalls::OpenCall& open : calls.opens()) {
     SCOPED_TRACE(open.path);
     EXPECT_EQ(open.flags & O_ACCMODE, O_RDONLY);
     EXPECT_NE(open.flags & O_CLOEXEC, 0);
     EXPECT_EQ(open.flags & (O_CREAT | O_TRUNC | O_APPEND), 0);
-    const bool isDeviceOpen = i >= tableOpens && open.path == device &&
+    const bool isDeviceOpen = open.path == device &&
                               deviceOpens < directAsked.size() &&
                               (open.flags & O_DIRECTORY) == 0;
     const bool direct = (open.flags & O_DIRECT) != 0;
