@@ -101,7 +101,8 @@ class LinuxPlatform final : public Platform {
                             std::uint32_t* bytesReturned);
 
   SystemCalls& calls_;
-  std::vector<std::string> drivesWithoutMedium_;  // filled with drives_
+  // Filled while drives_ is built, so declared before it.
+  std::vector<std::string> drivesWithoutMedium_;
   std::vector<LinuxDrive> drives_;
   std::array<Slot, kMaxOpenDevices> slots_;
 };
