@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 #include "estimate/result_report.h"
 #include "estimate/zone_sweep.h"
@@ -30,10 +31,10 @@ struct RunRecord {
 void RunEstimationRecording(EstimationContext& context, RunRecord* record);
 
 // EstimationContext::StartEstimation whose worker also fills *record; the
-// record belongs to the caller, who reads it only after the run's last
-// notice (lParam 1) and keeps it alive while the worker may still run.
-void StartEstimationRecording(EstimationContext& context, int drive,
-                              NoticeTarget* window, RunRecord* record);
+// record belongs to the caller, who reads it only once the worker has been
+// joined and keeps it alive until then.
+std::jthread StartEstimationRecording(EstimationContext& context, int drive,
+                                      NoticeTarget* window, RunRecord* record);
 
 // Thread procedure: RunEstimation on the context that `parameter` points to.
 unsigned EstimationThreadProc(void* parameter);

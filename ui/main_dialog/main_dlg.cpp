@@ -64,8 +64,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_MAIN_DLG, pParent),
       m_hIcon(LoadIcon(IDR_MAINFRAME)),
       m_bShowHelp(false),
-      m_bHelpInLog(false),
-      m_bRunInProgress(false) {}
+      m_bHelpInLog(false) {}
 
 CMainDlg::~CMainDlg() = default;
 
@@ -140,10 +139,9 @@ void CMainDlg::OnBnClickedStart() {
     m_editLog.SetWindowText("");
     m_bHelpInLog = false;
   }
-  m_bRunInProgress = true;
   m_runRecord = std::make_unique<RunRecord>();
-  StartEstimationRecording(m_context, m_comboDrive.GetCurSel(),
-                           GetNoticeTarget(), m_runRecord.get());
+  m_worker = StartEstimationRecording(m_context, m_comboDrive.GetCurSel(),
+                                      GetNoticeTarget(), m_runRecord.get());
 }
 
 LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
@@ -157,8 +155,9 @@ LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
   m_editLog.LineScroll(m_editLog.GetLineCount(), 0);
 
   if (lParam == kLogRunEnded) {
-    m_bRunInProgress = false;
-    // The worker's last act was this notice: its record is complete.
+    // The worker posts this as its last act; only once it has returned is
+    // the run over, and its record complete.
+    if (m_worker.joinable()) m_worker.join();
     if (m_runRecord != nullptr) {
       m_lastRun = std::move(m_runRecord);
       Ws().EnableSystemMenuItem(m_hWnd, IDM_SAVE_PICTURE, true);

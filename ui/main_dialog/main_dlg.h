@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "estimate/estimation_context.h"
 #include "estimate/estimation_run.h"
@@ -21,7 +22,7 @@ class CMainDlg : public ui::CDialog {
 
   // From Start until the run's last notice has been handled: the worker may
   // still be using m_context.
-  bool IsRunInProgress() const { return m_bRunInProgress; }
+  bool IsRunInProgress() const { return m_worker.joinable(); }
 
  protected:
   void DoDataExchange(ui::CDataExchange* pDX) override;
@@ -52,10 +53,13 @@ class CMainDlg : public ui::CDialog {
   bool m_bShowHelp;
   ui::CComboBox m_comboView;
   bool m_bHelpInLog;
-  bool m_bRunInProgress;
   // What the worker of the current run fills, and the last finished run.
   std::unique_ptr<RunRecord> m_runRecord;
   std::unique_ptr<RunRecord> m_lastRun;
+  // The run's thread, joined when its last notice arrives. Last, so that a
+  // dialog destroyed during a run (only where the process does not end
+  // first) waits for it before anything the run uses goes.
+  std::jthread m_worker;
 
  private:
   static const ui::MessageMapEntry kMessageEntries[];
