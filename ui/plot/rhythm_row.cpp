@@ -14,6 +14,7 @@ namespace {
 constexpr int kMinimumReadsShown = 40;
 constexpr int kMaximumReadsShown = 400;
 constexpr double kRevolutionsShown = 4;
+constexpr double kMostRevolutionLines = 12;
 const MarkStyle kFastMark{Marker::kRing, "#1f4e9c", 4};
 const MarkStyle kSlowMark{Marker::kTriangle, "#b03020", 5};
 const LineStyle kThresholdLine{"#b03020", 1.2, "5 3"};
@@ -73,8 +74,10 @@ void DrawRevolutions(SvgWriter& svg, const PlotFrame& frame,
     }
   }
   const double last = frame.x.domainHi();
-  int lines = 0;
-  for (double t = start; t <= last && lines < 40; t += revolutionMs, ++lines) {
+  // Beyond a dozen turns the lines would hide the reads; the arrow alone
+  // then tells a turn's length.
+  const bool lines = (last - start) / revolutionMs <= kMostRevolutionLines;
+  for (double t = start; lines && t <= last; t += revolutionMs) {
     const double x = frame.x(t);
     svg.Empty("line", {{"x1", SvgNumber(x)}, {"y1", SvgNumber(frame.box.y)},
                        {"x2", SvgNumber(x)}, {"y2", SvgNumber(frame.box.Bottom())},

@@ -40,8 +40,11 @@ ValueRange SpeedRange(const PictureData& data) {
 std::string SweepNote(const ZoneView& zone) {
   const ZoneStrides& s = *zone.strides;
   if (s.count == 0) return "";
-  const std::string steps = "step " + std::to_string(s.stride[0].step) + "〜" +
-                            std::to_string(s.stride[s.count - 1].step);
+  const int first = s.stride[0].step;
+  const int last = s.stride[s.count - 1].step;
+  const std::string steps =
+      "step " + std::to_string(first) +
+      (last != first ? "〜" + std::to_string(last) : std::string());
   const std::string result =
       zone.speed > 0 ? "たぶん中央 " + std::to_string(zone.speed) + " rpm"
                      : "失敗";
