@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace qv::cli {
 
@@ -20,8 +21,12 @@ const char kCliUsage[] =
     "  --record FILE     write every read of the run to a trace file\n"
     "  --replay FILE     run again with every read answered from a trace\n"
     "  --json FILE       also write the result as JSON (- for standard output)\n"
+    "Outputs are written whole or not at all, never onto a device, a directory\n"
+    "or a file that the run reads. Model files are read up to 1 MiB, traces up\n"
+    "to 16 MiB.\n"
     "Exit status: 0 report written, 1 run failed, 2 usage or input error,\n"
-    "3 no permission to open physical drives.\n";
+    "3 no permission to open physical drives, 4 an output (standard output,\n"
+    "--json or --record) could not be written.\n";
 
 namespace {
 
@@ -35,19 +40,55 @@ bool ParseDriveNumber(const char* text, int* drive) {
   return true;
 }
 
+// An option that the chosen action would silently ignore is an error.
+bool RefuseUnusedOptions(const CliOptions& options, const std::vector<std::string>& given,
+                   std::string* error) {
+  const auto used = [&](const char* option) {
+    for (const std::string& g : given) {
+      if (g == option) return true;
+    }
+    return false;
+  };
+  if (options.help) return true;
+  if (options.presets && given.size() > 1) {
+    *error = "--presets takes no other option";
+    return false;
+  }
+  if (options.list) {
+    for (const char* unused : {"--drive", "--record", "--json"}) {
+      if (used(unused)) {
+        *error = std::string("--list does not use ") + unused;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
                      std::string* error) {
   int sources = 0;
+  std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    for (const std::string& earlier : given) {
+      if (earlier == arg) {
+        *error = arg + " is given twice";
+        return false;
+      }
+    }
     const auto value = [&](const char** out) {
       if (i + 1 >= argc) {
         *error = "option " + arg + " needs a value";
         return false;
       }
       *out = argv[++i];
+      if (**out == '\0') {
+        *error = "option " + arg + " needs a value, not an empty text";
+        return false;
+      }
       return true;
     };
     const char* v = nullptr;
@@ -83,6 +124,10 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       ++sources;
     } else if (arg == "--record") {
       if (!value(&v)) return false;
+      if (std::string(v) == "-") {
+        *error = "--record writes a file; '-' (standard output) is for --json only";
+        return false;
+      }
       options->recordPath = v;
     } else if (arg == "--json") {
       if (!value(&v)) return false;
@@ -91,6 +136,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       *error = "unknown option '" + arg + "'";
       return false;
     }
+    given.push_back(arg == "-h" ? "--help" : arg);
   }
   if (sources > 1) {
     *error = "give only one of --drive, --device, --simulate and --replay";
@@ -100,7 +146,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
     *error = "--record and --replay cannot be combined";
     return false;
   }
-  return true;
+  return RefuseUnusedOptions(*options, given, error);
 }
 
 }  // namespace qv::cli

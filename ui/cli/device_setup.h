@@ -5,14 +5,17 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/platform.h"
 
 namespace qv::cli {
 
 // A platform whose drive 0 is the block device at `path`; null with a line
-// naming the problem when the path is no block device or the build has no
-// such devices.
+// naming the problem ("no such file", "is a directory", "is not a block
+// device") when the path is no block device or the build has no such
+// devices.
 std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
+                                            FileSystem& files,
                                             std::string* error);
 
 }  // namespace qv::cli

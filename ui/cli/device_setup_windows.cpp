@@ -3,7 +3,7 @@
 namespace qv::cli {
 
 std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
-                                            std::string* error) {
+                                            FileSystem&, std::string* error) {
   *error = "--device " + path +
            ": devices are named by number here; use --drive N instead";
   return nullptr;

@@ -1,7 +1,5 @@
 #include "ui/cli/run_trace.h"
 
-#include <cstdio>
-
 #include "drive/physical_drive.h"
 
 namespace qv::cli {
@@ -14,20 +12,10 @@ void RunTrace::Begin(int drive, const EstimationContext& context) {
   if (header_.hasDescription) header_.description = context.m_driveNames[drive];
 }
 
-bool RunTrace::Save(const std::string& path, std::string* error) {
+std::string RunTrace::Text() const {
   Trace trace = header_;
   trace.reads = recorder_.reads();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot create trace file " + path;
-    return false;
-  }
-  const bool written = WriteTrace(file, trace);
-  if (std::fclose(file) != 0 || !written) {
-    *error = "cannot write trace file " + path;
-    return false;
-  }
-  return true;
+  return TraceText(trace);
 }
 
 }  // namespace qv::cli
