@@ -75,4 +75,11 @@ class FileSystem {
 // The build's own file system.
 FileSystem& RealFileSystem();
 
+// Shared by the implementations: why an input of `kind` cannot be read
+// (empty for a regular file), and the name of the temporary file that an
+// output of `name` is written to before it replaces it.
+std::string InputKindProblem(PathKind kind);
+std::string TemporaryName(const std::string& name, unsigned long process,
+                          int attempt);
+
 }  // namespace qv

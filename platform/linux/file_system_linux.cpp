@@ -216,8 +216,7 @@ class LinuxFileSystem : public FileSystem {
     InstallRemovalOnSignals();
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string temporary =
-          directory + "/." + name + "." + std::to_string(::getpid()) + "." +
-          std::to_string(attempt) + ".tmp";
+          directory + "/" + TemporaryName(name, static_cast<unsigned long>(::getpid()), attempt);
       const int slot = TakeSlot(temporary);
       if (slot < 0) {
         *error = "too many output files";
@@ -254,19 +253,8 @@ class LinuxFileSystem : public FileSystem {
       *error = ErrorText(errno);
       return false;
     }
-    switch (KindOf(st)) {
-      case PathKind::kRegular:
-        break;
-      case PathKind::kDirectory:
-        *error = "is a directory";
-        return false;
-      case PathKind::kDevice:
-        *error = "is a device, not a file";
-        return false;
-      default:
-        *error = "is not a regular file";
-        return false;
-    }
+    *error = InputKindProblem(KindOf(st));
+    if (!error->empty()) return false;
     const std::string tooLong =
         "is larger than " + std::to_string(limit) + " bytes";
     if (static_cast<std::uint64_t>(st.st_size) > limit) {

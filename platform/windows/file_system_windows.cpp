@@ -224,7 +224,7 @@ class WindowsFileSystem : public FileSystem {
   bool ReadBounded(const std::string& path, std::size_t limit,
                    std::string* text, FileId* id, std::string* error) override {
     if (NamesDeviceNamespace(path) || NamesReservedDevice(path)) {
-      *error = "is a device, not a file";
+      *error = InputKindProblem(PathKind::kDevice);
       return false;
     }
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
@@ -245,9 +245,8 @@ class WindowsFileSystem : public FileSystem {
     SplitPath(target, &directory, &name);
     if (!directory.empty() && !IsSlash(directory.back())) directory += '\\';
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temporary = directory + "." + name + "." +
-                                    std::to_string(GetCurrentProcessId()) + "." +
-                                    std::to_string(attempt) + ".tmp";
+      const std::string temporary =
+          directory + TemporaryName(name, GetCurrentProcessId(), attempt);
       const int slot = TakeSlot(temporary);
       if (slot < 0) {
         *error = "too many output files";
@@ -273,19 +272,8 @@ class WindowsFileSystem : public FileSystem {
  private:
   static bool ReadOpen(HANDLE file, std::size_t limit, std::string* text,
                        FileId* id, std::string* error) {
-    switch (KindOf(file, id)) {
-      case PathKind::kRegular:
-        break;
-      case PathKind::kDirectory:
-        *error = "is a directory";
-        return false;
-      case PathKind::kDevice:
-        *error = "is a device, not a file";
-        return false;
-      default:
-        *error = "is not a regular file";
-        return false;
-    }
+    *error = InputKindProblem(KindOf(file, id));
+    if (!error->empty()) return false;
     const std::string tooLong = "is larger than " + std::to_string(limit) + " bytes";
     text->clear();
     char chunk[65536];
