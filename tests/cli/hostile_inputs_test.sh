@@ -155,14 +155,16 @@ refused 2 "empty" --replay ''
 refused 2 "'-' (standard output) is for --json only" --simulate ssd --record -
 refused 2 "--list does not use --json" --list --simulate ssd --json out.json
 refused 2 "--list does not use --record" --list --simulate ssd --record out.trace
-refused 2 "--list does not use --drive" --list --drive 0
+refused 2 "--list does not use --drive" --list --drive 1
+refused 2 "--drive counts from 1" --drive 0
+refused 2 "--version takes no other option" --version --json out.json
 refused 2 "--presets takes no other option" --presets --json -
 refused 2 "--presets takes no other option" --presets --simulate ssd
 refused 2 "cannot be combined" --replay run.trace --record out.trace
 refused 2 "needs a value" --simulate ssd --json
 refused 2 "unknown option" --simulate ssd --JSON out.json
 refused 2 "unknown option" --simulate=ssd
-for number in -1 100 1e1 ' 1' +1 0x1 99999999999999999999 ''; do
+for number in -1 101 1e1 ' 1' +1 0x1 99999999999999999999 ''; do
   refused 2 "--drive" --drive "$number"
 done
 

@@ -59,6 +59,10 @@ refused --device "$loop" --json "$work/link"
 refused --device "$loop" --json - --record "$work/link"
 refused --simulate ssd --json "$loop"
 
+# The list names the device beside its number, as --device takes it.
+"$cli" --list --device "$loop" >"$work/list" 2>"$work/err" || fail "--list: $(cat "$work/err")"
+grep -q "^ 1 ($loop) : " "$work/list" || fail "the list does not name $loop: $(cat "$work/list")"
+
 losetup -d "$loop"
 loop=""
 [ "$(sha256sum <"$image")" = "$before" ] || fail "the image changed"

@@ -3,19 +3,24 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "estimate/estimation_context.h"
 
 namespace qv::cli {
 
 const char kCliUsage[] =
-    "usage: quenvarix-cli [--list] [--presets]\n"
+    "usage: quenvarix-cli [--list] [--presets] [--version]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
-    "  --list            list the drives, numbered as the dialog numbers them\n"
+    "  --list            list the drives, numbered as the dialog numbers them,\n"
+    "                    with the device path of each on Linux\n"
     "  --presets         list the simulated drive presets\n"
-    "  --drive N         measure physical drive N (default 0)\n"
+    "  --version         print the program's version\n"
+    "  --drive N         measure drive N as --list numbers it, from 1 (default 1)\n"
     "  --device PATH     measure the block device at PATH (Linux)\n"
     "  --simulate X      measure a simulated drive: a preset name or a model file\n"
     "  --record FILE     write every read of the run to a trace file\n"
@@ -30,13 +35,15 @@ const char kCliUsage[] =
 
 namespace {
 
+// The number as --list and the dialog show it (1 to 100) into the drive
+// index (0 to 99).
 bool ParseDriveNumber(const char* text, int* drive) {
   if (*text < '0' || *text > '9') return false;
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value > 99) return false;
-  *drive = static_cast<int>(value);
+  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxDrives) return false;
+  *drive = static_cast<int>(value) - 1;
   return true;
 }
 
@@ -50,9 +57,11 @@ bool RefuseUnusedOptions(const CliOptions& options, const std::vector<std::strin
     return false;
   };
   if (options.help) return true;
-  if (options.presets && given.size() > 1) {
-    *error = "--presets takes no other option";
-    return false;
+  for (const char* alone : {"--presets", "--version"}) {
+    if (used(alone) && given.size() > 1) {
+      *error = std::string(alone) + " takes no other option";
+      return false;
+    }
   }
   if (options.list) {
     for (const char* unused : {"--drive", "--record", "--json"}) {
@@ -98,11 +107,17 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->presets = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
     } else if (arg == "--drive") {
       if (!value(&v)) return false;
+      if (std::string(v) == "0") {
+        *error = "--drive counts from 1, as --list and the dialog number the drives";
+        return false;
+      }
       if (!ParseDriveNumber(v, &options->drive)) {
-        *error = std::string("--drive takes a drive number from 0 to 99, not '") +
-                 v + "'";
+        *error = std::string("--drive takes a drive number from 1 to ") +
+                 std::to_string(kMaxDrives) + " as --list shows it, not '" + v + "'";
         return false;
       }
       options->source = DriveSource::kPhysical;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
@@ -17,5 +18,9 @@ namespace qv::cli {
 std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
                                             FileSystem& files,
                                             std::string* error);
+
+// The device path of each physical drive in the order of their numbers, as
+// --device takes it ("/dev/sda"); empty where drives have no such paths.
+std::vector<std::string> PhysicalDrivePaths();
 
 }  // namespace qv::cli

@@ -19,4 +19,15 @@ std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
   return std::make_unique<LinuxPlatform>(std::vector<std::string>{path});
 }
 
+std::vector<std::string> PhysicalDrivePaths() {
+  // The same table as the native platform's: the disks under /sys/block.
+  const LinuxPlatformOptions where;
+  std::vector<std::string> paths;
+  for (const LinuxDrive& drive :
+       ListSysfsDrives(RealSystemCalls(), where.sysfsRoot, where.devRoot)) {
+    paths.push_back(drive.devicePath);
+  }
+  return paths;
+}
+
 }  // namespace qv::cli

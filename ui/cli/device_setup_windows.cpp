@@ -9,4 +9,6 @@ std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
   return nullptr;
 }
 
+std::vector<std::string> PhysicalDrivePaths() { return {}; }
+
 }  // namespace qv::cli

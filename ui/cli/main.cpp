@@ -1,6 +1,7 @@
 // quenvarix-cli: the estimation on a terminal, scriptable.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "crash/crash_handler.h"
 #include "drive/physical_drive.h"
@@ -10,6 +11,7 @@
 #include "platform/display_text.h"
 #include "platform/file_system.h"
 #include "ui/cli/cli_options.h"
+#include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
 #include "ui/cli/drive_setup.h"
 #include "ui/cli/json_result.h"
@@ -58,8 +60,9 @@ int CheckDriveOpens(int drive) {
                  drive, kNoPermissionAdvice);
     return kExitNoPermission;
   }
-  return BadInput("physical drive " + std::to_string(drive) +
-                  " cannot be opened (error " + std::to_string(error) + ")");
+  return BadInput("physical drive " + std::to_string(drive) + " (number " +
+                  std::to_string(drive + 1) + " in --list) cannot be opened (error " +
+                  std::to_string(error) + ")");
 }
 
 // The list ends at the first drive that does not answer; when that is the
@@ -89,6 +92,10 @@ int Run(int argc, char** argv) {
   }
   if (options.presets) {
     std::fputs(PresetList().c_str(), stdout);
+    return kExitReport;
+  }
+  if (options.version) {
+    std::printf("quenvarix-cli %s\n", GetVersionString());
     return kExitReport;
   }
   // With the JSON on standard output, everything else goes to standard
@@ -122,7 +129,12 @@ int Run(int argc, char** argv) {
   EstimationContext context;
   context.EnumerateDrives();
   if (options.list) {
-    std::fputs(DriveListText(context).c_str(), stdout);
+    // Real drives carry the path that --device takes.
+    const std::vector<std::string> paths =
+        options.source == DriveSource::kPhysical ? PhysicalDrivePaths()
+        : options.source == DriveSource::kDevice ? std::vector<std::string>{options.device}
+                                                 : std::vector<std::string>();
+    std::fputs(DriveListText(context, paths).c_str(), stdout);
     if (context.m_driveCount == 0) ExplainEmptyList();
     UsePlatform(nullptr);
     return kExitReport;
