@@ -34,9 +34,10 @@ echo '{"old": true}' >old.json
 "$cli" --simulate model.json --record run.trace >/dev/null 2>&1 ||
   fail "could not record the base trace"
 ln -s run.trace trace-link
-header() { head -n 4 run.trace | grep -v '^read'; }
+header() { sed '/^read /,$d' run.trace; }
+first=$(($(header | wc -l) + 1))  # the line of the first read
 { cat run.trace; echo "read 0 5000"; } >unread.trace
-sed '5s/^read [0-9]*/read 512/' run.trace >moved.trace
+sed "${first}s/^read [0-9]*/read 512/" run.trace >moved.trace
 trace() {  # trace NAME LINES...: the header, then LINES
   local name=$1
   shift
@@ -233,22 +234,22 @@ refused 2 "parse error" --simulate m-deep.json
 # Traces.
 refused 2 "line 1: not a trace" --replay version.trace
 refused 2 "line 0: empty file" --replay empty.trace
-refused 2 "line 5: a NUL byte" --replay nul.trace
+refused 2 "line $first: a NUL byte" --replay nul.trace
 refused 2 "line 3: a NUL byte" --replay nul-capacity.trace
-refused 2 "line 5: read time must lie between 0 and" --replay ticks62.trace
-refused 2 "line 5: read time must lie" --replay ticks-max.trace
-refused 2 "line 5: read time must lie" --replay ticks-overflow.trace
-refused 2 "line 5: bad read time '18446744073709551616'" --replay ticks-digits.trace
-refused 2 "line 5: bad read time '+100'" --replay ticks-plus.trace
-refused 2 "line 5: bad read time ' 100'" --replay ticks-space.trace
-refused 2 "line 5: bad read offset '-512'" --replay offset-negative.trace
-refused 2 "line 5: read offset must lie" --replay offset-huge.trace
-refused 2 "line 5: bad read time '100 7'" --replay read-extra.trace
-refused 2 "line 5: bad read time ''" --replay read-short.trace
-refused 2 "line 5: unknown item 'write'" --replay unknown.trace
-refused 2 "line 5: empty line" --replay blank.trace
-refused 2 "line 5: a second frequency line" --replay second-frequency.trace
-refused 2 "line 8: capacity after the first read" --replay late-capacity.trace
+refused 2 "line $first: read time must lie between 0 and" --replay ticks62.trace
+refused 2 "line $first: read time must lie" --replay ticks-max.trace
+refused 2 "line $first: read time must lie" --replay ticks-overflow.trace
+refused 2 "line $first: bad read time '18446744073709551616'" --replay ticks-digits.trace
+refused 2 "line $first: bad read time '+100'" --replay ticks-plus.trace
+refused 2 "line $first: bad read time ' 100'" --replay ticks-space.trace
+refused 2 "line $first: bad read offset '-512'" --replay offset-negative.trace
+refused 2 "line $first: read offset must lie" --replay offset-huge.trace
+refused 2 "line $first: bad read time '100 7'" --replay read-extra.trace
+refused 2 "line $first: bad read time ''" --replay read-short.trace
+refused 2 "line $first: unknown item 'write'" --replay unknown.trace
+refused 2 "line $first: empty line" --replay blank.trace
+refused 2 "line $first: a second frequency line" --replay second-frequency.trace
+refused 2 "line $((first + 3)): capacity after the first read" --replay late-capacity.trace
 refused 2 "line 2: read before the frequency line" --replay early-read.trace
 for f in 0 999 10000000001; do
   refused 2 "line 2: frequency must lie between 1000 and 10000000000" --replay "frequency$f.trace"

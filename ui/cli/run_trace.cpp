@@ -1,6 +1,7 @@
 #include "ui/cli/run_trace.h"
 
 #include "drive/physical_drive.h"
+#include "drive/reported_rotation.h"
 
 namespace qv::cli {
 
@@ -10,6 +11,7 @@ void RunTrace::Begin(int drive, const EstimationContext& context) {
   header_.capacityKnown = header_.capacity != 0;
   header_.hasDescription = drive >= 0 && drive < context.m_driveCount;
   if (header_.hasDescription) header_.description = context.m_driveNames[drive];
+  header_.rotation = QueryReportedRotation(drive);
 }
 
 std::string RunTrace::Text() const {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "drive/rotation_requests.h"
 #include "platform/display_text.h"
 #include "platform/number_range.h"
 
@@ -27,6 +28,67 @@ void SplitKey(std::string_view line, std::string_view* key,
                                           : line.substr(space + 1);
 }
 
+using RotationKind = ReportedRotation::Kind;
+
+bool IsKnownSource(std::string_view source) {
+  return source == kSourceVpdPage || source == kSourceAtaIdentify ||
+         source == kSourceSeekPenalty;
+}
+
+// The text after "rotation ".
+bool ParseRotation(std::string_view text, ReportedRotation* rotation) {
+  std::string_view kind, rest;
+  SplitKey(text, &kind, &rest);
+  ReportedRotation parsed;
+  if (kind == "none") {
+    if (!rest.empty()) return false;
+    *rotation = parsed;
+    return true;
+  }
+  if (kind == "rpm") {
+    std::string_view rpm, source;
+    SplitKey(rest, &rpm, &source);
+    std::uint64_t value = 0;
+    if (!ParseDecimal(rpm, &value) || value < 0x0401 || value > 0xFFFE) {
+      return false;
+    }
+    parsed.kind = RotationKind::kRate;
+    parsed.rpm = static_cast<int>(value);
+    parsed.source = std::string(source);
+  } else if (kind == "not-reported") {
+    parsed.kind = RotationKind::kNotReported;
+    parsed.source = std::string(rest);
+  } else if (kind == "non-rotating") {
+    parsed.kind = RotationKind::kNonRotating;
+    parsed.source = std::string(rest);
+  } else {
+    return false;
+  }
+  // The seek penalty never gives a rate.
+  if (!IsKnownSource(parsed.source) ||
+      (parsed.kind == RotationKind::kRate &&
+       parsed.source == kSourceSeekPenalty)) {
+    return false;
+  }
+  *rotation = parsed;
+  return true;
+}
+
+std::string RotationLine(const ReportedRotation& rotation) {
+  switch (rotation.kind) {
+    case RotationKind::kNotReported:
+      return "rotation not-reported " + rotation.source + "\n";
+    case RotationKind::kNonRotating:
+      return "rotation non-rotating " + rotation.source + "\n";
+    case RotationKind::kRate:
+      return "rotation rpm " + std::to_string(rotation.rpm) + " " +
+             rotation.source + "\n";
+    case RotationKind::kNoAnswer:
+      break;
+  }
+  return "rotation none\n";
+}
+
 class TraceParser {
  public:
   TraceParser(Trace* trace, std::string* error) : trace_(trace), error_(error) {}
@@ -42,14 +104,19 @@ class TraceParser {
     std::string_view key, rest;
     SplitKey(line, &key, &rest);
     if (key == "read") return Read(rest);
-    if (!trace_->reads.empty() &&
-        (key == "frequency" || key == "capacity" || key == "description")) {
+    if (!trace_->reads.empty() && (key == "frequency" || key == "capacity" ||
+                                   key == "description" || key == "rotation")) {
       return Fail(std::string(key) + " after the first read");
     }
     if (key == "frequency") return Once(&sawFrequency_, key) && Frequency(rest);
     if (key == "capacity") return Once(&sawCapacity_, key) && Capacity(rest);
     if (key == "description") {
       return Once(&trace_->hasDescription, key) && Description(rest);
+    }
+    if (key == "rotation") {
+      return Once(&sawRotation_, key) &&
+             (ParseRotation(rest, &trace_->rotation) ||
+              Fail("bad rotation " + Quoted(rest)));
     }
     return Fail("unknown item " + Quoted(key));
   }
@@ -141,6 +208,7 @@ class TraceParser {
   int number_ = 0;
   bool sawFrequency_ = false;
   bool sawCapacity_ = false;
+  bool sawRotation_ = false;
 };
 
 }  // namespace
@@ -182,6 +250,7 @@ std::string TraceText(const Trace& trace) {
     }
     text += "description " + description + "\n";
   }
+  text += RotationLine(trace.rotation);
   for (const TraceRead& read : trace.reads) {
     if (read.failed) {
       std::snprintf(line, sizeof line, "read %" PRId64 " fail\n", read.offset);
