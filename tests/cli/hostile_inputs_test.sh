@@ -60,6 +60,9 @@ trace read-short.trace "read 0"
 trace unknown.trace "write 0 100"
 trace blank.trace "" "read 0 100"
 trace second-frequency.trace "frequency 1000"
+trace second-rotation.trace "rotation none"
+{ header | grep -v '^rotation'; echo "rotation rpm +7200 VPD B1h"; } >rotation-plus.trace
+{ header | grep -v '^rotation'; printf 'rotation rpm 7200 \x1b]0;owned\x07\n'; } >rotation-escape.trace
 { header; grep -m 3 "^read" run.trace; echo "capacity 5"; } >late-capacity.trace
 printf 'quenvarix-trace 1\nread 0 100\nfrequency 1000\ncapacity 1\n' >early-read.trace
 for f in 0 999 10000000001 +10000000 1e7 -5 99999999999999999999 ' 10000000'; do
@@ -249,6 +252,9 @@ refused 2 "line $first: bad read time ''" --replay read-short.trace
 refused 2 "line $first: unknown item 'write'" --replay unknown.trace
 refused 2 "line $first: empty line" --replay blank.trace
 refused 2 "line $first: a second frequency line" --replay second-frequency.trace
+refused 2 "line $first: a second rotation line" --replay second-rotation.trace
+refused 2 "line $((first - 1)): bad rotation 'rpm +7200 VPD B1h'" --replay rotation-plus.trace
+refused 2 "bad rotation 'rpm 7200 \x1b]0;owned\x07'" --replay rotation-escape.trace
 refused 2 "line $((first + 3)): capacity after the first read" --replay late-capacity.trace
 refused 2 "line 2: read before the frequency line" --replay early-read.trace
 for f in 0 999 10000000001; do
