@@ -48,8 +48,9 @@ bool ParseDriveNumber(const char* text, int* drive) {
 }
 
 // An option that the chosen action would silently ignore is an error.
-bool RefuseUnusedOptions(const CliOptions& options, const std::vector<std::string>& given,
-                   std::string* error) {
+bool RefuseUnusedOptions(const CliOptions& options,
+                         const std::vector<std::string>& given,
+                         std::string* error) {
   const auto used = [&](const char* option) {
     for (const std::string& g : given) {
       if (g == option) return true;
