@@ -23,4 +23,8 @@ std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
 // --device takes it ("/dev/sda"); empty where drives have no such paths.
 std::vector<std::string> PhysicalDrivePaths();
 
+// One line for standard error per device of the machine's own that the drive
+// list leaves out (a card reader without a card); empty where none is.
+std::string LeftOutDevicesText();
+
 }  // namespace qv::cli

@@ -20,14 +20,20 @@ std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
 }
 
 std::vector<std::string> PhysicalDrivePaths() {
-  // The same table as the native platform's: the disks under /sys/block.
-  const LinuxPlatformOptions where;
+  // The native platform's own table, so that the numbers agree.
   std::vector<std::string> paths;
-  for (const LinuxDrive& drive :
-       ListSysfsDrives(RealSystemCalls(), where.sysfsRoot, where.devRoot)) {
+  for (const LinuxDrive& drive : NativeLinuxPlatform().Drives()) {
     paths.push_back(drive.devicePath);
   }
   return paths;
+}
+
+std::string LeftOutDevicesText() {
+  std::string text;
+  for (const std::string& path : NativeLinuxPlatform().DrivesWithoutMedium()) {
+    text += "quenvarix-cli: " + path + " is left out of the list: no medium\n";
+  }
+  return text;
 }
 
 }  // namespace qv::cli

@@ -11,4 +11,7 @@ std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
 
 std::vector<std::string> PhysicalDrivePaths() { return {}; }
 
+// Windows numbers the physical drives itself.
+std::string LeftOutDevicesText() { return {}; }
+
 }  // namespace qv::cli

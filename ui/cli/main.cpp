@@ -135,6 +135,9 @@ int Run(int argc, char** argv) {
         : options.source == DriveSource::kDevice ? std::vector<std::string>{options.device}
                                                  : std::vector<std::string>();
     std::fputs(DriveListText(context, paths).c_str(), stdout);
+    if (options.source == DriveSource::kPhysical) {
+      std::fputs(LeftOutDevicesText().c_str(), stderr);
+    }
     if (context.m_driveCount == 0) ExplainEmptyList();
     UsePlatform(nullptr);
     return kExitReport;
