@@ -59,13 +59,16 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--frobnicate", "--frobnicate"},
       {"--drive", "--drive"},
       {"--drive x", "'x'"},
-      {"--drive 99", "physical drive 99"},
+      {"--drive 99", "physical drive 98 (number 99 in --list)"},
+      {"--drive 0", "counts from 1"},
+      {"--drive 101", "from 1 to 100"},
       {"--simulate 6300", "6300"},
       {"--simulate " + TempPath("bad_model.json"), "bad_model.json"},
       {"--replay " + TempPath("bad_trace"), "line 2"},
       {"--replay " + TempPath("missing"), "missing"},
       {"--device " + TempPath("plain_file"), "not a block device"},
-      {"--simulate 7200 --drive 0", "only one"},
+      {"--simulate 7200 --drive 1", "only one"},
+      {"--version --list", "--version takes no other option"},
   };
   for (const auto& c : cases) {
     const Result r = RunCli(c.arguments);
@@ -121,6 +124,12 @@ TEST(Cli, FailedRunEndsWithStatusOne) {
   const Result r = RunCli("--simulate " + TempPath("instant.json"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, PrintsItsVersion) {
+  const Result r = RunCli("--version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "quenvarix-cli 0.1.5\n");
 }
 
 TEST(Cli, ListsPresetsAndTheSimulatedDrive) {
