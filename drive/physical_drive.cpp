@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "platform/diagnostics.h"
 
 namespace qv {
 
@@ -69,8 +70,7 @@ std::uint64_t ReadCapacitySectors(DeviceHandle device) {
   std::uint32_t returned = 0;
   if (!Os().DeviceControl(device, kControlScsiPassThrough, area, kHeaderBytes,
                           area, kDataOffset + kReplyBytes, &returned)) {
-    std::printf("DeviceIoControlに失敗 %d", static_cast<int>(Os().LastError()));
-    std::fflush(stdout);
+    PrintDiagnostic("DeviceIoControlに失敗 %d", static_cast<int>(Os().LastError()));
     return 0;
   }
   const unsigned char* reply = area + kDataOffset;

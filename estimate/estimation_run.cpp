@@ -37,10 +37,14 @@ void RunEstimationRecording(EstimationContext& context, RunRecord* record) {
 
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
-  AppendLogNotify(context,
-                  "-↓-途中経過----------------------------------------------------------------------\r\n"
-                  "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
-                  m.drive, description);
+  // The description goes in whole, not through the formatting buffer, so
+  // that one of nearly 1,000 bytes keeps the line end after it.
+  AppendLog(context,
+            "-↓-途中経過----------------------------------------------------------------------\r\n"
+            "対象 ： PHYSICALDRIVE%d (",
+            m.drive);
+  context.AppendText(description);
+  AppendLogNotify(context, ")\r\n\r\n");
   AppendLogNotify(context, "まずはウォーミングアップ  ： ");
   WarmUpDrive(m.drive);
   AppendLogNotify(context, "ok.\r\n外周sustained速度(低精度) ： ");

@@ -1,9 +1,9 @@
 #include "probe/rate_probes.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "drive/physical_drive.h"
+#include "platform/diagnostics.h"
 
 namespace qv {
 
@@ -94,8 +94,7 @@ double ProbeAccessTime(int drive, int percent) {
   SeedRandom(0);
   ProbeSession session(drive);
   if (!session.opened()) {
-    std::printf("error =%d\n", static_cast<int>(Os().LastError()));
-    std::fflush(stdout);
+    PrintDiagnostic("error =%d\n", static_cast<int>(Os().LastError()));
     return -1;
   }
   if (!session.ready()) return -1;

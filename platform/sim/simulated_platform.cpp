@@ -380,7 +380,8 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
   if (drive.rawDescriptor) {
     written = static_cast<std::uint32_t>(
         std::min<std::size_t>(drive.rawDescriptor->size(), outSize));
-    std::memcpy(out, drive.rawDescriptor->data(), written);
+    // An empty descriptor answers no bytes (and has no data to copy from).
+    if (written > 0) std::memcpy(out, drive.rawDescriptor->data(), written);
   } else {
     written = BuildStorageDescriptor(drive.identity, out, outSize);
   }

@@ -59,13 +59,16 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--frobnicate", "--frobnicate"},
       {"--drive", "--drive"},
       {"--drive x", "'x'"},
-      {"--drive 99", "physical drive 99"},
+      {"--drive 99", "physical drive 98 (number 99 in --list)"},
+      {"--drive 0", "counts from 1"},
+      {"--drive 101", "from 1 to 100"},
       {"--simulate 6300", "6300"},
       {"--simulate " + TempPath("bad_model.json"), "bad_model.json"},
       {"--replay " + TempPath("bad_trace"), "line 2"},
       {"--replay " + TempPath("missing"), "missing"},
       {"--device " + TempPath("plain_file"), "not a block device"},
-      {"--simulate 7200 --drive 0", "only one"},
+      {"--simulate 7200 --drive 1", "only one"},
+      {"--version --list", "--version takes no other option"},
   };
   for (const auto& c : cases) {
     const Result r = RunCli(c.arguments);
@@ -124,10 +127,12 @@ TEST(Cli, PictureOfAReplayIsThePictureOfItsLiveRun) {
   EXPECT_NE(picture.find("id=\"rhythm-outer\""), std::string::npos);
   EXPECT_EQ(ReadFile(replayed), picture);
 
+  // A picture that cannot be written is refused before anything is measured.
   const Result unwritable =
       RunCli("--simulate 5400 --plot " + TempPath("no-such-folder/x.svg"));
   EXPECT_EQ(unwritable.status, 2);
-  EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.err.find("--plot"), std::string::npos) << unwritable.err;
+  EXPECT_EQ(unwritable.out, "");
 }
 
 TEST(Cli, FailedRunEndsWithStatusOne) {
@@ -138,6 +143,12 @@ TEST(Cli, FailedRunEndsWithStatusOne) {
   const Result r = RunCli("--simulate " + TempPath("instant.json"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, PrintsItsVersion) {
+  const Result r = RunCli("--version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "quenvarix-cli 0.1.5\n");
 }
 
 TEST(Cli, ListsPresetsAndTheSimulatedDrive) {

@@ -102,12 +102,13 @@ TEST(ModelFileTest, LoadsAFileAndNamesItInErrors) {
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   std::filesystem::remove(path);
   EXPECT_FALSE(LoadDriveModel(path.string(), &model, &error));
-  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  EXPECT_NE(error.find("no such file"), std::string::npos) << error;
 }
 
 TEST(ModelFileTest, RefusesBadTextAndLeavesTheModelAlone) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;  // part of the error
   };
   const Case cases[] = {
@@ -134,6 +135,16 @@ TEST(ModelFileTest, RefusesBadTextAndLeavesTheModelAlone) {
       {R"({"preset": "7200", "identity": {"busType": -1}})",
        "'identity.busType' must be a whole number"},
       {R"({"rpm": 0})", "needs sectors"},
+      // Figures beyond a double, absurd speeds and sizes: refused by name.
+      {R"({"preset": "7200",
+           "rpm": 1e309})", "out of range, line 2"},
+      {"{\"rpm\": " + std::string(400, '9') + "}", "out of range, line 1"},
+      {R"({"preset": "7200", "rpm": 0.01})", "rpm (0 for a device without rotation) must lie"},
+      {R"({"preset": "7200", "rpm": 1e6})", "rpm (0 for a device without rotation) must lie"},
+      {R"({"preset": "ssd", "sectors": 1152921504606846976})", "sectors must lie"},
+      {R"({"preset": "7200", "heads": 255, "zones": [{"cylinders": 99999990,
+           "sectorsPerTrack": 1000000}]})", "more than 2^48 sectors"},
+      {"{\"rpm\": 72" "\0" "00}"s, "parse error"},
   };
   for (const Case& c : cases) {
     DriveModel model;

@@ -103,4 +103,11 @@ bool ReplayPlatform::ReadDevice(DeviceHandle device, void* buffer,
   return ok && !recorded.failed;
 }
 
+std::string ReplayPlatform::Mismatch() const {
+  if (!divergence_.empty()) return divergence_;
+  if (next_ == trace_.reads.size()) return {};
+  return "the run made " + std::to_string(next_) + " reads, the trace has " +
+         std::to_string(trace_.reads.size());
+}
+
 }  // namespace qv::cli
