@@ -35,6 +35,10 @@ bool Finite(double x) { return std::isfinite(x); }
 
 bool PlausibleMs(double ms) { return Finite(ms) && ms >= 0 && ms <= kLongestMs; }
 
+bool UsableBlockLength(std::uint32_t bytes) {
+  return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
+}
+
 std::string CheckSeek(const DriveModel& model) {
   const SeekCurve& s = model.seek;
   if (!PlausibleMs(s.trackToTrackMs) || !PlausibleMs(s.kneeMs) ||
@@ -103,6 +107,9 @@ std::string CheckDriveModel(const DriveModel& model) {
   if (!Finite(model.rpm) || model.rpm < 0 || model.rpm > kMaxRpm) {
     return "rpm must lie between 0 and 100000";
   }
+  if (!UsableBlockLength(model.logicalBlockBytes)) {
+    return "logicalBlockBytes must be a power of two from 512 to 65536";
+  }
   if (!PlausibleMs(model.overheadUs * 0.001) ||
       !PlausibleMs(model.overheadJitterUs * 0.001)) {
     return "overheadUs and overheadJitterUs must lie between 0 and 1e7";
@@ -129,12 +136,11 @@ std::uint64_t SectorCount(const DriveModel& model) {
   return sectors;
 }
 
-std::uint32_t ReportedLastBlock(const DriveModel& model) {
+std::uint64_t ReportedLastBlock(const DriveModel& model) {
   if (model.lastBlockAddress) return *model.lastBlockAddress;
-  const std::uint64_t sectors = SectorCount(model);
-  if (sectors == 0) return 0;
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
+  const std::uint64_t blocks =
+      SectorCount(model) / (model.logicalBlockBytes / 512);
+  return blocks > 0 ? blocks - 1 : 0;
 }
 
 double TrueRpm(const DriveModel& model) {

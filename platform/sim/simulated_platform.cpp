@@ -32,8 +32,11 @@ bool Fail(std::uint32_t error) {
 
 struct SimulatedPlatform::Drive {
   std::uint64_t sectors = 0;
-  std::uint32_t lastBlock = 0;
-  std::optional<std::uint32_t> lastBlockOverride;
+  std::uint32_t blockBytes = kSectorBytes;
+  std::uint64_t lastBlock = 0;
+  std::optional<std::uint64_t> lastBlockOverride;
+  bool checkCondition = false;
+  std::optional<std::uint32_t> lengthError;
   StorageIdentity identity;
   std::optional<std::vector<std::uint8_t>> rawDescriptor;
   std::unique_ptr<DeviceTiming> timing;
@@ -69,6 +72,7 @@ bool SimulatedPlatform::AddDrive(int drive, const DriveModel& model) {
   if (!CheckDriveModel(model).empty()) return false;
   auto created = std::make_unique<Drive>();
   created->sectors = SectorCount(model);
+  created->blockBytes = model.logicalBlockBytes;
   created->lastBlock = ReportedLastBlock(model);
   created->identity = model.identity;
   created->rawDescriptor = model.rawDescriptor;
@@ -88,8 +92,7 @@ void SimulatedPlatform::AddScriptedDrive(int drive, std::uint64_t sectors,
                                          const StorageIdentity& identity) {
   auto created = std::make_unique<Drive>();
   created->sectors = sectors;
-  created->lastBlock = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(sectors > 0 ? sectors - 1 : 0, 0xFFFFFFFFu));
+  created->lastBlock = sectors > 0 ? sectors - 1 : 0;
   created->identity = identity;
   created->timing = std::make_unique<ScriptedTiming>(std::move(script));
   Install(drive, std::move(created));
@@ -146,8 +149,17 @@ void SimulatedPlatform::FailPropertyQuery(int drive,
   if (Drive* d = Find(drive)) d->propertyError = error;
 }
 
+void SimulatedPlatform::FailLengthQuery(int drive,
+                                        std::optional<std::uint32_t> error) {
+  if (Drive* d = Find(drive)) d->lengthError = error;
+}
+
+void SimulatedPlatform::AnswerCheckCondition(int drive, bool on) {
+  if (Drive* d = Find(drive)) d->checkCondition = on;
+}
+
 void SimulatedPlatform::SetLastBlockAddress(
-    int drive, std::optional<std::uint32_t> lastBlock) {
+    int drive, std::optional<std::uint64_t> lastBlock) {
   if (Drive* d = Find(drive)) d->lastBlockOverride = lastBlock;
 }
 
@@ -302,13 +314,13 @@ bool SimulatedPlatform::ReadDevice(DeviceHandle device, void* buffer,
   Slot* slot = Lookup(device);
   if (slot == nullptr) return Fail(kErrorInvalidHandle);
   if (!(slot->access & kAccessRead)) return Fail(kErrorAccessDenied);
-  if (buffer == nullptr || bytes % kSectorBytes != 0 ||
-      slot->position % kSectorBytes != 0) {
+  Drive& drive = *slot->drive;
+  if (buffer == nullptr || bytes % drive.blockBytes != 0 ||
+      slot->position % drive.blockBytes != 0) {
     return Fail(kErrorInvalidParameter);
   }
   if (bytes == 0) return true;
 
-  Drive& drive = *slot->drive;
   ReadRecord record{slot->driveNumber, slot->position, bytes, 0, false};
   const std::uint64_t lba =
       static_cast<std::uint64_t>(slot->position) / kSectorBytes;
@@ -360,6 +372,17 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
   return true;
 }
 
+bool SimulatedPlatform::QueryLength(const Slot& slot, void* out,
+                                    std::uint32_t outSize,
+                                    std::uint32_t* bytesReturned) {
+  if (slot.drive->lengthError) return Fail(*slot.drive->lengthError);
+  if (!(slot.access & kAccessRead)) return Fail(kErrorAccessDenied);
+  if (out == nullptr || outSize < 8) return Fail(kErrorInsufficientBuffer);
+  StoreLe64(out, slot.drive->sectors * kSectorBytes);
+  if (bytesReturned != nullptr) *bytesReturned = 8;
+  return true;
+}
+
 bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
                                       const void* in, std::uint32_t inSize,
                                       void* out, std::uint32_t outSize,
@@ -370,6 +393,9 @@ bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
   if (code == kControlStorageQueryProperty) {
     return QueryProperty(drive, in, inSize, out, outSize, bytesReturned);
   }
+  if (code == kControlDiskLengthInfo) {
+    return QueryLength(*slot, out, outSize, bytesReturned);
+  }
   if (code != kControlScsiPassThrough) return Fail(kErrorInvalidFunction);
   // As on Windows, the pass-through wants a handle opened for both.
   if ((slot->access & (kAccessRead | kAccessWrite)) !=
@@ -377,9 +403,10 @@ bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
     return Fail(kErrorAccessDenied);
   }
   if (drive.passThroughError) return Fail(*drive.passThroughError);
-  const std::uint32_t error = AnswerPassThrough(
-      drive.lastBlockOverride.value_or(drive.lastBlock), in, inSize, out,
-      outSize, bytesReturned);
+  const CapacityReport report{drive.lastBlockOverride.value_or(drive.lastBlock),
+                              drive.blockBytes, drive.checkCondition};
+  const std::uint32_t error =
+      AnswerPassThrough(report, in, inSize, out, outSize, bytesReturned);
   return error == 0 ? true : Fail(error);
 }
 
