@@ -175,6 +175,15 @@ int CylinderSkew(const DriveModel& model, int zone) {
   return DerivedSkew(model, zone, model.seek.trackToTrackMs);
 }
 
+double StreamingRate(const DriveModel& model, int zone) {
+  if (!IsRotating(model)) return 0;
+  const double spt = model.zones[zone].sectorsPerTrack;
+  const double meanSkew =
+      ((model.heads - 1) * TrackSkew(model, zone) + CylinderSkew(model, zone)) /
+      static_cast<double>(model.heads);
+  return spt * 512.0 / RevolutionSeconds(model) * spt / (spt + meanSkew);
+}
+
 SeekProfile::SeekProfile(const DriveModel& model)
     : trackToTrack_(model.seek.trackToTrackMs * 0.001),
       knee_(static_cast<double>(model.seek.kneeCylinders)),

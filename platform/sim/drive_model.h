@@ -101,6 +101,11 @@ double InnerMediaRate(const DriveModel& model);
 int TrackSkew(const DriveModel& model, int zone);
 int CylinderSkew(const DriveModel& model, int zone);
 
+// Bytes per second that a long sequential read gets from zone `zone`: the
+// zone's media rate, every track also costing the skew that lets the heads
+// switch; 0 without rotation.
+double StreamingRate(const DriveModel& model, int zone);
+
 // The seek curve of a model, ready to evaluate. Distances may have
 // fractions; below one cylinder the time runs linearly from 0 to the
 // track-to-track time.
