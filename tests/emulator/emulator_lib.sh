@@ -155,11 +155,12 @@ emulator_resume() {
 # The emulator's counters line, after emulator_stop.
 emulator_counters() { grep 'reads [0-9]* (failed' "$work/$1.log"; }
 
-# loop_attach FILE [rw]: attaches a loop device over FILE, read-only unless
-# told otherwise, with direct I/O and 512-byte sectors; sets $loop.
+# loop_attach FILE [rw|ro [SECTOR]]: attaches a loop device over FILE,
+# read-only unless told otherwise, with direct I/O and logical sectors of
+# SECTOR bytes (512 unless told otherwise); sets $loop.
 loop_attach() {
-  local file=$1 mode=${2:-ro} output
-  local flags=(-f --show -b 512 --direct-io=on)
+  local file=$1 mode=${2:-ro} sector=${3:-512} output
+  local flags=(-f --show -b "$sector" --direct-io=on)
   [ "$mode" = rw ] || flags+=(-r)
   if ! output=$(losetup "${flags[@]}" "$file" 2>&1); then
     skip "losetup could not attach a loop device: $output"

@@ -31,11 +31,10 @@ ReplayPlatform::ReplayPlatform(Trace trace)
       0, INT64_MAX / 512, [this](std::uint64_t, std::int64_t) { return nextTicks_; },
       identity);
   if (trace_.capacityKnown) {
-    simulated_.SetLastBlockAddress(
-        0, static_cast<std::uint32_t>(sectors > 0xFFFFFFFFull ? 0xFFFFFFFFull
-                                                             : sectors - 1));
+    simulated_.SetLastBlockAddress(0, sectors - 1);
   } else {
     simulated_.FailPassThrough(0);
+    simulated_.FailLengthQuery(0);
   }
 }
 
