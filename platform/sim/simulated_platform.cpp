@@ -89,10 +89,13 @@ bool SimulatedPlatform::AddDrive(int drive, const DriveModel& model) {
 
 void SimulatedPlatform::AddScriptedDrive(int drive, std::uint64_t sectors,
                                          ReadScript script,
-                                         const StorageIdentity& identity) {
+                                         const StorageIdentity& identity,
+                                         std::uint32_t blockBytes) {
   auto created = std::make_unique<Drive>();
   created->sectors = sectors;
-  created->lastBlock = sectors > 0 ? sectors - 1 : 0;
+  created->blockBytes = blockBytes;
+  const std::uint64_t blocks = sectors / (blockBytes / kSectorBytes);
+  created->lastBlock = blocks > 0 ? blocks - 1 : 0;
   created->identity = identity;
   created->timing = std::make_unique<ScriptedTiming>(std::move(script));
   Install(drive, std::move(created));

@@ -73,8 +73,10 @@ class SimulatedPlatform : public Platform {
   // --- Drives (replacing a drive closes its handles) -----------------------
   // False, with nothing changed, for a model that fails CheckDriveModel.
   bool AddDrive(int drive, const DriveModel& model);
+  // Its reads are whole blocks of `blockBytes` at block boundaries.
   void AddScriptedDrive(int drive, std::uint64_t sectors, ReadScript script,
-                        const StorageIdentity& identity = {});
+                        const StorageIdentity& identity = {},
+                        std::uint32_t blockBytes = 512);
   // The rotating disk's mechanics, or null for other kinds and unknown drives.
   const DiskMechanics* Mechanics(int drive) const;
   // Reads served by the drive since it was added or ResetReadIndex().

@@ -29,9 +29,9 @@ ReplayPlatform::ReplayPlatform(Trace trace)
   simulated_.SetClocks(clocks);
   simulated_.AddScriptedDrive(
       0, INT64_MAX / 512, [this](std::uint64_t, std::int64_t) { return nextTicks_; },
-      identity);
+      identity, trace_.blockBytes);
   if (trace_.capacityKnown) {
-    simulated_.SetLastBlockAddress(0, sectors - 1);
+    simulated_.SetLastBlockAddress(0, sectors / (trace_.blockBytes / 512) - 1);
   } else {
     simulated_.FailPassThrough(0);
     simulated_.FailLengthQuery(0);

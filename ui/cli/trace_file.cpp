@@ -73,6 +73,13 @@ bool ParseTrace(const std::string& text, Trace* trace, std::string* error) {
         return fail("bad capacity '" + rest + "'");
       }
       sawCapacity = true;
+    } else if (key == "block") {
+      std::uint64_t bytes = 0;
+      if (!ParseUnsigned(rest, &bytes) || bytes < 512 || bytes > 65536 ||
+          (bytes & (bytes - 1)) != 0) {
+        return fail("bad block length '" + rest + "'");
+      }
+      trace->blockBytes = static_cast<std::uint32_t>(bytes);
     } else if (key == "description") {
       trace->hasDescription = true;
       trace->description = rest;
@@ -106,6 +113,7 @@ bool WriteTrace(std::FILE* out, const Trace& trace) {
   } else {
     std::fprintf(out, "capacity fail\n");
   }
+  if (trace.blockBytes != 512) std::fprintf(out, "block %u\n", trace.blockBytes);
   if (trace.hasDescription) {
     // The text is one line of the file: line breaks inside it become spaces.
     std::string text = trace.description;

@@ -5,6 +5,8 @@
 //   quenvarix-trace 1
 //   frequency HZ                  counter ticks per second
 //   capacity SECTORS | capacity fail
+//   block BYTES                   optional: the logical block length, when
+//                                 it is not 512
 //   description TEXT              optional: the drive list's text
 //   read OFFSET TICKS | read OFFSET fail
 // one read line per read in the order the run made them. TICKS is how far
@@ -28,6 +30,7 @@ struct Trace {
   std::int64_t frequency = 0;
   bool capacityKnown = false;
   std::uint64_t capacity = 0;
+  std::uint32_t blockBytes = 512;
   bool hasDescription = false;
   std::string description;
   std::vector<TraceRead> reads;
