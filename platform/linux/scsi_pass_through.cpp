@@ -10,6 +10,7 @@
 #include "platform/linux/windows_errors.h"
 #include "platform/platform.h"
 #include "platform/byte_order.h"
+#include "platform/rotation_layouts.h"
 
 namespace qv {
 
@@ -25,12 +26,21 @@ bool IsReadCapacity16(const unsigned char* cdb) {
   return cdb[0] == 0x9E && (cdb[1] & 0x1F) == 0x10;
 }
 
+// ATA PASS-THROUGH (16) is a door to every ATA command; only IDENTIFY
+// DEVICE as PIO data-in, data coming from the device, goes through it.
+bool IsAtaIdentify(const unsigned char* cdb, unsigned length) {
+  return length == kAtaPassThrough16Bytes &&
+         (cdb[1] >> 1 & 0x0F) == kAtaProtocolPioDataIn &&
+         (cdb[2] & kAtaTransferFromDevice) != 0 && (cdb[2] & 0x03) != 0 &&
+         cdb[kAtaPassThroughCommand] == kAtaIdentifyDevice;
+}
+
 // Commands that only report on the device and change nothing on it.
 bool IsReadOnlyCommand(const unsigned char* cdb, unsigned length) {
   switch (cdb[0]) {
     case 0x00:  // TEST UNIT READY
     case 0x03:  // REQUEST SENSE
-    case 0x12:  // INQUIRY
+    case 0x12:  // INQUIRY, any page
     case 0x1A:  // MODE SENSE(6)
     case 0x25:  // READ CAPACITY(10)
     case 0x5A:  // MODE SENSE(10)
@@ -38,6 +48,8 @@ bool IsReadOnlyCommand(const unsigned char* cdb, unsigned length) {
       return true;
     case 0x9E:  // SERVICE ACTION IN(16): READ CAPACITY(16) only
       return length >= 2 && IsReadCapacity16(cdb);
+    case kAtaPassThrough16:
+      return IsAtaIdentify(cdb, length);
     default:
       return false;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/byte_order.h"
+#include "platform/sim/rotation_answers.h"
 
 namespace qv::sim {
 
@@ -57,7 +58,8 @@ bool KnownCommand(const unsigned char* cdb) {
 
 }  // namespace
 
-std::uint32_t AnswerPassThrough(const CapacityReport& report, const void* in,
+std::uint32_t AnswerPassThrough(const CapacityReport& report,
+                                const RotationReport& rotation, const void* in,
                                 std::uint32_t inSize, void* out,
                                 std::uint32_t outSize,
                                 std::uint32_t* bytesReturned) {
@@ -76,6 +78,9 @@ std::uint32_t AnswerPassThrough(const CapacityReport& report, const void* in,
       !Fits(dataOffset, transferLength, outSize) ||
       (senseLength > 0 && !Fits(senseOffset, senseLength, outSize))) {
     return kErrorInvalidParameter;
+  }
+  if (IsRotationCommand(request + 28)) {
+    return AnswerRotationCommand(rotation, request, out, outSize, bytesReturned);
   }
   if (!KnownCommand(request + 28)) return kErrorNotSupported;
   if (request[8] != kDataIn) return kErrorInvalidParameter;
