@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "platform/capacity_layouts.h"
 
 namespace qv {
 
@@ -12,19 +13,14 @@ constexpr std::uint32_t kSenseOffset = 48;
 constexpr unsigned char kSenseBytes = 24;
 constexpr std::uint32_t kTimeoutSeconds = 5;
 constexpr unsigned char kDataIn = 1;  // SCSI_IOCTL_DATA_IN: from the device
-constexpr unsigned char kReadCapacity10 = 0x25;
-constexpr unsigned char kServiceActionIn16 = 0x9E;
-constexpr unsigned char kReadCapacity16Action = 0x10;
-constexpr std::uint32_t kReply10Bytes = 8;
-constexpr std::uint32_t kReply16Bytes = 32;
 constexpr unsigned char kGoodStatus = 0;
 constexpr std::uint32_t kSmallestBlock = 512;
 constexpr std::uint32_t kLargestBlock = 65536;
 constexpr std::uint64_t kLargestOffset = 0x7FFFFFFFFFFFFFFFull;
 
 std::uint32_t ReplyBytes(CapacityCommand command) {
-  return command == CapacityCommand::kReadCapacity10 ? kReply10Bytes
-                                                     : kReply16Bytes;
+  return command == CapacityCommand::kReadCapacity10 ? kReadCapacity10Bytes
+                                                     : kReadCapacity16Bytes;
 }
 
 bool UsableBlockLength(std::uint32_t bytes) {
@@ -51,7 +47,7 @@ void BuildCapacityRequest(CapacityCommand command, unsigned char* area) {
   } else {
     cdb[0] = kServiceActionIn16;
     cdb[1] = kReadCapacity16Action;
-    StoreBe32(cdb + 10, kReply16Bytes);            // allocation length
+    StoreBe32(cdb + kAllocationLengthOffset, kReadCapacity16Bytes);
   }
 }
 

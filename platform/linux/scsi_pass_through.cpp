@@ -10,21 +10,15 @@
 #include "platform/linux/windows_errors.h"
 #include "platform/platform.h"
 #include "platform/byte_order.h"
+#include "platform/capacity_layouts.h"
 #include "platform/rotation_layouts.h"
 
 namespace qv {
 
 namespace {
 
-constexpr unsigned char kReadCapacity10 = 0x25;
-constexpr std::uint32_t kReadCapacityReplyBytes = 8;
-constexpr std::uint32_t kReadCapacity16ReplyBytes = 32;
 constexpr std::uint32_t kMaxTimeoutSeconds = 0xFFFFFFFFu / 1000;
 constexpr unsigned char kDataInFromDevice = 1;  // SCSI_IOCTL_DATA_IN
-
-bool IsReadCapacity16(const unsigned char* cdb) {
-  return cdb[0] == 0x9E && (cdb[1] & 0x1F) == 0x10;
-}
 
 // ATA PASS-THROUGH (16) is a door to every ATA command; only IDENTIFY
 // DEVICE as PIO data-in, data coming from the device, goes through it.
@@ -81,17 +75,17 @@ bool ReadCapacityFromBlockLayer(SystemCalls& calls, int fd,
   }
   const std::uint64_t blocks = bytes / static_cast<std::uint64_t>(blockBytes);
   if (blocks == 0) return false;
-  unsigned char reply[kReadCapacity16ReplyBytes] = {};
-  std::uint32_t replyBytes = kReadCapacity16ReplyBytes;
+  unsigned char reply[kReadCapacity16Bytes] = {};
+  std::uint32_t replyBytes = kReadCapacity16Bytes;
   if (ten) {
     StoreBe32(reply, static_cast<std::uint32_t>(
                          std::min<std::uint64_t>(blocks - 1, 0xFFFFFFFFu)));
     StoreBe32(reply + 4, static_cast<std::uint32_t>(blockBytes));
-    replyBytes = kReadCapacityReplyBytes;
+    replyBytes = kReadCapacity10Bytes;
   } else {
     StoreBe64(reply, blocks - 1);
     StoreBe32(reply + 8, static_cast<std::uint32_t>(blockBytes));
-    replyBytes = std::min(replyBytes, LoadBe32(cdb + 10));
+    replyBytes = std::min(replyBytes, LoadBe32(cdb + kAllocationLengthOffset));
   }
   *transferred = std::min(dataBytes, replyBytes);
   std::memcpy(data, reply, *transferred);

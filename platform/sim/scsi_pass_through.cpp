@@ -5,18 +5,14 @@
 
 #include "platform/platform.h"
 #include "platform/byte_order.h"
+#include "platform/capacity_layouts.h"
 #include "platform/sim/rotation_answers.h"
 
 namespace qv::sim {
 
 namespace {
 
-constexpr unsigned char kReadCapacity10 = 0x25;
-constexpr unsigned char kServiceActionIn16 = 0x9E;
-constexpr unsigned char kReadCapacity16Action = 0x10;
 constexpr unsigned char kDataIn = 1;
-constexpr std::uint32_t kCapacity10ReplyBytes = 8;
-constexpr std::uint32_t kCapacity16ReplyBytes = 32;
 constexpr unsigned char kCheckCondition = 0x02;
 // Fixed-format sense: UNIT ATTENTION, power on or reset occurred (29h/00h).
 constexpr unsigned char kUnitAttentionSense[18] = {
@@ -32,19 +28,19 @@ std::uint32_t CapacityReply(const CapacityReport& report,
                             const unsigned char* cdb, unsigned cdbLength,
                             std::uint32_t transferLength, unsigned char* data) {
   if (cdb[0] == kReadCapacity10 && cdbLength == 10 &&
-      transferLength >= kCapacity10ReplyBytes) {
+      transferLength >= kReadCapacity10Bytes) {
     StoreBe32(data, static_cast<std::uint32_t>(
                         std::min<std::uint64_t>(report.lastBlock, 0xFFFFFFFFu)));
     StoreBe32(data + 4, report.blockBytes);
-    return kCapacity10ReplyBytes;
+    return kReadCapacity10Bytes;
   }
-  if (cdb[0] == kServiceActionIn16 && cdbLength == 16 &&
-      (cdb[1] & 0x1F) == kReadCapacity16Action) {
-    unsigned char reply[kCapacity16ReplyBytes] = {};
+  if (IsReadCapacity16(cdb) && cdbLength == 16) {
+    unsigned char reply[kReadCapacity16Bytes] = {};
     StoreBe64(reply, report.lastBlock);
     StoreBe32(reply + 8, report.blockBytes);
-    const std::uint32_t bytes = std::min(
-        {kCapacity16ReplyBytes, transferLength, LoadBe32(cdb + 10)});
+    const std::uint32_t bytes =
+        std::min({kReadCapacity16Bytes, transferLength,
+                  LoadBe32(cdb + kAllocationLengthOffset)});
     std::memcpy(data, reply, bytes);
     return bytes;
   }
@@ -52,8 +48,7 @@ std::uint32_t CapacityReply(const CapacityReport& report,
 }
 
 bool KnownCommand(const unsigned char* cdb) {
-  return cdb[0] == kReadCapacity10 ||
-         (cdb[0] == kServiceActionIn16 && (cdb[1] & 0x1F) == kReadCapacity16Action);
+  return cdb[0] == kReadCapacity10 || IsReadCapacity16(cdb);
 }
 
 }  // namespace

@@ -116,11 +116,12 @@ TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
   EXPECT_NE(diverged.err.find("read 1 is at offset"), std::string::npos) << diverged.err;
 
   // Beyond 2 TiB and with 4096-byte blocks the trace keeps both.
-  const Result large = RunCli("--simulate 7200_8tb --record " + trace);
+  const std::string largeTrace = TempPath("large.trace");
+  const Result large = RunCli("--simulate 7200_8tb --record " + largeTrace);
   ASSERT_EQ(large.status, 0) << large.err;
-  EXPECT_NE(ReadFile(trace).find("\ncapacity 15625249920\nblock 4096\n"),
+  EXPECT_NE(ReadFile(largeTrace).find("\ncapacity 15625249920\nblock 4096\n"),
             std::string::npos);
-  const Result largeReplayed = RunCli("--replay " + trace);
+  const Result largeReplayed = RunCli("--replay " + largeTrace);
   ASSERT_EQ(largeReplayed.status, 0) << largeReplayed.err;
   EXPECT_EQ(largeReplayed.out, large.out);
 }

@@ -167,6 +167,18 @@ TEST_F(RunTest, CorrectedReportGivesTheSpeedInReferenceTime) {
   }
 }
 
+// A whole run on drive 0 of a machine with `model` alone.
+RunRecord RunOn(const sim::DriveModel& model) {
+  sim::SimulatedPlatform machine;
+  EXPECT_TRUE(machine.AddDrive(0, model));
+  PlatformOverride override(machine);
+  EstimationContext context;
+  context.m_selectedDrive = 0;
+  RunRecord r;
+  RunEstimationRecording(context, &r);
+  return r;
+}
+
 // A disk beyond 2 TiB, with 512- and with 4096-byte blocks: the inner
 // probes run at its real end, so the inner rates are those of its innermost
 // zone and both zones give the true speed.
@@ -181,13 +193,7 @@ TEST(LargeDiskRun, InnerRatesAreThoseOfTheInnermostZone) {
     model.seek = {1.0, 40000, 8.0, 18.0};
     model.logicalBlockBytes = blockBytes;
     ASSERT_GT(90000ull * 24 * 2200, 1ull << 32);
-    sim::SimulatedPlatform machine;
-    ASSERT_TRUE(machine.AddDrive(0, model));
-    PlatformOverride override(machine);
-    EstimationContext context;
-    context.m_selectedDrive = 0;
-    RunRecord r;
-    RunEstimationRecording(context, &r);
+    const RunRecord r = RunOn(model);
     ASSERT_TRUE(r.reported);
     const RunMeasurements& m = r.measurements;
     EXPECT_EQ(m.outerSpeed, 7200);
@@ -202,13 +208,7 @@ class PresetRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PresetRun, EstimatesTheTrueSpeedWithoutAGradeLabel) {
   const sim::DriveModel& model = *sim::FindPreset(GetParam());
-  sim::SimulatedPlatform machine;
-  machine.AddDrive(0, model);
-  PlatformOverride override(machine);
-  EstimationContext context;
-  context.m_selectedDrive = 0;
-  RunRecord r;
-  RunEstimationRecording(context, &r);
+  const RunRecord r = RunOn(model);
   ASSERT_TRUE(r.reported);
   if (sim::IsRotating(model)) {
     const double truth = sim::TrueRpm(model);
