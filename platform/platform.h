@@ -141,8 +141,9 @@ class Platform {
                                     std::uint64_t* fileTime) = 0;
 
   // --- Program ---------------------------------------------------------
+  // Paths are UTF-8.
   // The full path of the running executable into `buffer` (NUL-terminated);
-  // returns its length, or 0 on failure.
+  // returns its length in bytes, or 0 on failure (also when it does not fit).
   virtual std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) = 0;
   // The size of the version block that the file at `path` carries, or 0 when
   // it carries none or cannot be read.

@@ -55,7 +55,8 @@ constexpr std::uint32_t kDiskLengthBytes = 8;
 
 LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
-      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot)) {}
+      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot,
+                              &drivesWithoutMedium_)) {}
 
 LinuxPlatform::LinuxPlatform(const std::vector<std::string>& devicePaths,
                              const LinuxPlatformOptions& options)
@@ -140,10 +141,13 @@ bool LinuxPlatform::ReadDevice(DeviceHandle device, void* buffer,
   Slot* slot = Lookup(device);
   if (slot == nullptr) return Fail(kErrorInvalidHandle);
   const int fd = slot->fd.load(std::memory_order_relaxed);
-  const ssize_t got = ReadFully(calls_, fd, buffer, bytes, slot->position);
-  if (got < 0) return FailFromErrno();
-  // Past the end of the device: Windows reports a sector that is not there.
-  if (static_cast<std::uint32_t>(got) != bytes) return Fail(kErrorReadFault);
+  // One call, never continued or repeated: the rest of a short transfer
+  // would start at an offset that unbuffered I/O refuses, and a repeat after
+  // a signal would fall inside the caller's timed interval. A short (the end
+  // of the device) or interrupted transfer is one failed read.
+  const ssize_t got = calls_.Pread(fd, buffer, bytes, slot->position);
+  if (got < 0 && errno != EINTR) return FailFromErrno();
+  if (got != static_cast<ssize_t>(bytes)) return Fail(kErrorReadFault);
   slot->position += got;
   if (bytesRead != nullptr) *bytesRead = bytes;
   return true;
