@@ -99,11 +99,17 @@ DriveCapacity GetDriveCapacity(int drive) {
   FormatDrivePath(path, drive);
   // Windows wants write access on the handle for the pass-through; the Linux
   // layer opens read-only whatever is asked.
-  const DeviceHandle device = Os().OpenDevice(
-      path, kAccessRead | kAccessWrite, kShareBoth, kUnbuffered);
-  if (device == kInvalidDevice) return {};
+  DeviceHandle device = Os().OpenDevice(path, kAccessRead | kAccessWrite,
+                                        kShareBoth, kUnbuffered);
   DriveCapacity capacity;
-  capacity.sectors = ReadCapacitySectors(device, &capacity.blockBytes);
+  if (device != kInvalidDevice) {
+    capacity.sectors = ReadCapacitySectors(device, &capacity.blockBytes);
+  } else {
+    // Where write access is refused (a write-blocked port), the length
+    // query still answers on a handle for reading.
+    device = Os().OpenDevice(path, kAccessRead, kShareBoth, kUnbuffered);
+    if (device == kInvalidDevice) return {};
+  }
   if (capacity.sectors == 0) capacity = QueryDiskLength(device);
   Os().CloseDevice(device);
   return capacity;

@@ -40,8 +40,10 @@ std::uint64_t ReadCapacitySectors(DeviceHandle device,
                                   std::uint32_t* blockBytes);
 
 // The drive's size and logical block length, asked anew on every call: from
-// READ CAPACITY, else from the disk-length query (512-byte blocks then);
-// sectors 0 when the drive cannot be opened or does not answer.
+// READ CAPACITY on a handle with write access, else from the disk-length
+// query (512-byte blocks then), on a handle for reading alone where write
+// access is refused; sectors 0 when the drive cannot be opened or does not
+// answer.
 DriveCapacity GetDriveCapacity(int drive);
 
 // GetDriveCapacity(drive).sectors.

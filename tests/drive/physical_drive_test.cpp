@@ -73,6 +73,27 @@ TEST_F(PhysicalDriveTest, FailedPassThroughPrintsTheErrorAndFallsToTheLength) {
   }
 }
 
+// Write access refused (here another handle shares no writing): no
+// pass-through, but the length query on a handle for reading.
+TEST_F(PhysicalDriveTest, WithoutWriteAccessTheLengthQueryStillAnswers) {
+  const DeviceHandle holder = sim_.OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead,
+                                              kShareRead, 0);
+  ASSERT_NE(holder, kInvalidDevice);
+  sim_.ClearRecords();
+  ::testing::internal::CaptureStdout();
+  const DriveCapacity capacity = GetDriveCapacity(0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(capacity.sectors, kSectors);
+  ASSERT_EQ(sim_.opens().size(), 2u);
+  EXPECT_FALSE(sim_.opens()[0].ok);
+  EXPECT_EQ(sim_.opens()[1].access, kAccessRead);
+  EXPECT_TRUE(sim_.opens()[1].ok);
+  sim_.FailLengthQuery(0);
+  EXPECT_EQ(GetDriveSectorCount(0), 0u);
+  sim_.CloseDevice(holder);
+  EXPECT_EQ(sim_.OpenHandleCount(), 0);
+}
+
 // The block length comes with the size; every read of such a drive is one
 // block at a block boundary.
 TEST_F(PhysicalDriveTest, LargeBlocksComeWithTheCapacity) {
