@@ -33,9 +33,13 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
     return -1;
   }
 
-  Platform& os = Os();
-  const std::int64_t stride = static_cast<std::int64_t>(step) * kSectorBytes;
+  // The stride is a whole number of the drive's blocks: each read is one
+  // block, and the next one starts where a block starts.
+  const std::uint32_t blockBytes = GetDriveCapacity(drive).blockBytes;
+  const std::int64_t stride = WholeBlocks(
+      static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
   const std::int64_t span = stride * kRotationReads;
+  Platform& os = Os();
   std::int64_t interval[kRotationReads];
   std::int64_t previous = os.PerformanceCounter();
   if (!outerZone) position -= span;
@@ -43,7 +47,7 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
   int readsDone = 0;
   for (; readsDone < kRotationReads; ++readsDone) {
     const int i = readsDone;
-    if (!ReadSectorAt(device, position + i * stride, buffer)) break;
+    if (!ReadSectorAt(device, position + i * stride, buffer, blockBytes)) break;
     const std::int64_t sample = os.PerformanceCounter();
     interval[i] = sample - previous;
     previous = sample;
@@ -66,7 +70,7 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
       times.ms[i] = static_cast<double>(interval[i]) / frequency * 1000;
     }
     RotationFigures figures;
-    if (AnalyseRuns(times, step, figures)) {
+    if (AnalyseRuns(times, stride, figures)) {
       acc = figures.acc;
       if (figures.accepted > 0) {
         avgBurst = figures.avgBurst;

@@ -1,6 +1,7 @@
 #include "platform/linux/linux_platform.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/drive_path.h"
 #include "platform/file_time.h"
 #include "platform/linux/block_rotational.h"
@@ -46,6 +48,8 @@ constexpr std::int64_t kSeconds1601To1970 = 11644473600;
 
 // STORAGE_PROPERTY_QUERY: StorageDeviceProperty, PropertyStandardQuery.
 constexpr std::uint32_t kPropertyQueryBytes = 8;
+// GET_LENGTH_INFORMATION: one 64-bit length.
+constexpr std::uint32_t kDiskLengthBytes = 8;
 
 }  // namespace
 
@@ -168,6 +172,8 @@ bool LinuxPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
     case kControlStorageQueryProperty:
       return QueryStorageProperty(*slot, in, inSize, out, outSize,
                                   bytesReturned);
+    case kControlDiskLengthInfo:
+      return QueryDiskLength(*slot, out, outSize, bytesReturned);
     default:
       return Fail(kErrorInvalidFunction);
   }
@@ -199,6 +205,23 @@ bool LinuxPlatform::QueryStorageProperty(const Slot& slot, const void* in,
       QueryDeviceIdentity(calls_, fd, drives_[slot.drive].sysfsPath);
   const std::uint32_t written = BuildStorageDescriptor(identity, out, outSize);
   if (bytesReturned != nullptr) *bytesReturned = written;
+  return true;
+}
+
+// The block layer's size in bytes, whatever the device's block length.
+bool LinuxPlatform::QueryDiskLength(const Slot& slot, void* out,
+                                    std::uint32_t outSize,
+                                    std::uint32_t* bytesReturned) {
+  if (out == nullptr || outSize < kDiskLengthBytes) {
+    return Fail(kErrorInsufficientBuffer);
+  }
+  std::uint64_t bytes = 0;
+  if (calls_.Ioctl(slot.fd.load(std::memory_order_relaxed), BLKGETSIZE64,
+                   &bytes) < 0) {
+    return FailFromErrno();
+  }
+  StoreLe64(out, bytes);
+  if (bytesReturned != nullptr) *bytesReturned = kDiskLengthBytes;
   return true;
 }
 

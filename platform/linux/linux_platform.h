@@ -103,6 +103,8 @@ class LinuxPlatform final : public Platform {
                             std::uint32_t inSize, void* out,
                             std::uint32_t outSize,
                             std::uint32_t* bytesReturned);
+  bool QueryDiskLength(const Slot& slot, void* out, std::uint32_t outSize,
+                       std::uint32_t* bytesReturned);
 
   SystemCalls& calls_;
   // Filled while drives_ is built, so declared before it.

@@ -42,6 +42,10 @@ bool Finite(double x) { return std::isfinite(x); }
 
 bool PlausibleMs(double ms) { return Finite(ms) && ms >= 0 && ms <= kLongestMs; }
 
+bool UsableBlockLength(std::uint32_t bytes) {
+  return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
+}
+
 std::string CheckSeek(const DriveModel& model) {
   const SeekCurve& s = model.seek;
   if (!PlausibleMs(s.trackToTrackMs) || !PlausibleMs(s.kneeMs) ||
@@ -110,6 +114,9 @@ std::string CheckDriveModel(const DriveModel& model) {
   if (!Finite(model.rpm) || (model.rpm != 0 && (model.rpm < kMinRpm || model.rpm > kMaxRpm))) {
     return RangeProblem("rpm (0 for a device without rotation)", model.rpm, kMinRpm, kMaxRpm);
   }
+  if (!UsableBlockLength(model.logicalBlockBytes)) {
+    return "logicalBlockBytes must be a power of two from 512 to 65536";
+  }
   if (!PlausibleMs(model.overheadUs * 0.001) ||
       !PlausibleMs(model.overheadJitterUs * 0.001)) {
     return "overheadUs and overheadJitterUs must lie between 0 and 1e7";
@@ -143,12 +150,11 @@ std::uint64_t SectorCount(const DriveModel& model) {
   return sectors;
 }
 
-std::uint32_t ReportedLastBlock(const DriveModel& model) {
+std::uint64_t ReportedLastBlock(const DriveModel& model) {
   if (model.lastBlockAddress) return *model.lastBlockAddress;
-  const std::uint64_t sectors = SectorCount(model);
-  if (sectors == 0) return 0;
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
+  const std::uint64_t blocks =
+      SectorCount(model) / (model.logicalBlockBytes / 512);
+  return blocks > 0 ? blocks - 1 : 0;
 }
 
 RotationReport RotationReportOf(const DriveModel& model) {
@@ -190,6 +196,15 @@ int CylinderSkew(const DriveModel& model, int zone) {
   const Zone& z = model.zones[zone];
   if (z.cylinderSkew) return *z.cylinderSkew;
   return DerivedSkew(model, zone, model.seek.trackToTrackMs);
+}
+
+double StreamingRate(const DriveModel& model, int zone) {
+  if (!IsRotating(model)) return 0;
+  const double spt = model.zones[zone].sectorsPerTrack;
+  const double meanSkew =
+      ((model.heads - 1) * TrackSkew(model, zone) + CylinderSkew(model, zone)) /
+      static_cast<double>(model.heads);
+  return spt * 512.0 / RevolutionSeconds(model) * spt / (spt + meanSkew);
 }
 
 SeekProfile::SeekProfile(const DriveModel& model)

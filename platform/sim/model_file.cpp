@@ -223,8 +223,8 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OnlyKnown({"preset", "name", "description", "rpm", "heads", "zones",
                     "headSwitchMs", "seek", "sectors", "latencyUs",
                     "overheadUs", "overheadJitterUs", "seed",
-                    "lastBlockAddress", "identity", "rawDescriptor",
-                    "rotationReport"});
+                    "lastBlockAddress", "logicalBlockBytes", "identity",
+                    "rawDescriptor", "rotationReport"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -245,6 +245,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.Number("overheadJitterUs", &model->overheadJitterUs);
   fields.Integer("seed", &model->seed);
   fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
+  fields.Integer("logicalBlockBytes", &model->logicalBlockBytes);
   ReadIdentity(fields, model);
   ReadRotationReport(fields, model);
   if (fields.Find("rawDescriptor") == nullptr) return;

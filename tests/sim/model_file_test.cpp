@@ -73,6 +73,15 @@ TEST(ModelFileTest, StartsFromAPresetOrDescribesAFlatDevice) {
   EXPECT_EQ(model.zones.size(), expected.zones.size());
   EXPECT_EQ(model.identity.product, expected.identity.product);
 
+  // Blocks larger than a sector, and an answer beyond 32 bits.
+  ASSERT_TRUE(ParseDriveModel(
+      R"({"preset": "7200", "logicalBlockBytes": 4096,
+          "lastBlockAddress": 5000000000})",
+      &model, &error))
+      << error;
+  EXPECT_EQ(model.logicalBlockBytes, 4096u);
+  EXPECT_EQ(model.lastBlockAddress, 5000000000u);
+
   ASSERT_TRUE(ParseDriveModel(
       R"({"name": "flash", "rpm": 0, "sectors": 1000, "latencyUs": 50})",
       &model, &error))
@@ -127,8 +136,10 @@ TEST(ModelFileTest, RefusesBadTextAndLeavesTheModelAlone) {
       {R"({"preset": "9999"})", "'preset' names no preset"},
       {R"({"preset": "ssd", "rawDescriptor": "28 0"})",
        "'rawDescriptor' must be pairs of hex digits"},
-      {R"({"preset": "7200", "lastBlockAddress": 4294967296})",
+      {R"({"preset": "7200", "lastBlockAddress": 18446744073709551616})",
        "'lastBlockAddress' must be a whole number in range"},
+      {R"({"preset": "7200", "logicalBlockBytes": 1000})",
+       "logicalBlockBytes must be a power of two"},
       {R"({"preset": "7200", "seek": {"kneeMs": 50}})", "seek times"},
       {R"({"preset": "7200", "seek": {"knee": 5}})",
        "'seek.knee' is not a known field"},

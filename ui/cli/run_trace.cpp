@@ -7,7 +7,9 @@ namespace qv::cli {
 
 void RunTrace::Begin(int drive, const EstimationContext& context) {
   header_.frequency = recorder_.PerformanceFrequency();
-  header_.capacity = GetDriveSectorCount(drive);
+  const DriveCapacity capacity = GetDriveCapacity(drive);
+  header_.capacity = capacity.sectors;
+  header_.blockBytes = capacity.blockBytes;
   header_.capacityKnown = header_.capacity != 0;
   header_.hasDescription = drive >= 0 && drive < context.m_driveCount;
   if (header_.hasDescription) header_.description = context.m_driveNames[drive];

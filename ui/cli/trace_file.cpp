@@ -105,11 +105,13 @@ class TraceParser {
     SplitKey(line, &key, &rest);
     if (key == "read") return Read(rest);
     if (!trace_->reads.empty() && (key == "frequency" || key == "capacity" ||
-                                   key == "description" || key == "rotation")) {
+                                   key == "block" || key == "description" ||
+                                   key == "rotation")) {
       return Fail(std::string(key) + " after the first read");
     }
     if (key == "frequency") return Once(&sawFrequency_, key) && Frequency(rest);
     if (key == "capacity") return Once(&sawCapacity_, key) && Capacity(rest);
+    if (key == "block") return Once(&sawBlock_, key) && Block(rest);
     if (key == "description") {
       return Once(&trace_->hasDescription, key) && Description(rest);
     }
@@ -170,6 +172,17 @@ class TraceParser {
     return Number(text, "capacity", 1, kMaxTraceCapacity, &trace_->capacity);
   }
 
+  // A power of two from 512 to 64 KiB: the logical block lengths disks have.
+  bool Block(std::string_view text) {
+    std::uint64_t value = 0;
+    if (!Number(text, "block length", 512, 65536, &value)) return false;
+    if ((value & (value - 1)) != 0) {
+      return Fail("bad block length " + Quoted(text) + " (not a power of two)");
+    }
+    trace_->blockBytes = static_cast<std::uint32_t>(value);
+    return true;
+  }
+
   bool Description(std::string_view text) {
     if (text.size() > kMaxTraceDescriptionBytes) {
       return Fail("description longer than " +
@@ -209,6 +222,7 @@ class TraceParser {
   bool sawFrequency_ = false;
   bool sawCapacity_ = false;
   bool sawRotation_ = false;
+  bool sawBlock_ = false;
 };
 
 }  // namespace
@@ -241,6 +255,10 @@ std::string TraceText(const Trace& trace) {
     text += line;
   } else {
     text += "capacity fail\n";
+  }
+  if (trace.blockBytes != 512) {
+    std::snprintf(line, sizeof line, "block %u\n", trace.blockBytes);
+    text += line;
   }
   if (trace.hasDescription) {
     // The text is one line of the file: line breaks inside it become spaces.

@@ -5,6 +5,8 @@
 //   quenvarix-trace 1
 //   frequency HZ                  counter ticks per second
 //   capacity SECTORS | capacity fail
+//   block BYTES                   optional: the logical block length, when
+//                                 it is not 512
 //   description TEXT              optional: the drive list's text
 //   rotation rpm RPM SOURCE | rotation not-reported SOURCE |
 //   rotation non-rotating SOURCE | rotation none
@@ -59,6 +61,7 @@ struct Trace {
   std::int64_t frequency = 0;
   bool capacityKnown = false;
   std::uint64_t capacity = 0;
+  std::uint32_t blockBytes = 512;
   bool hasDescription = false;
   std::string description;
   ReportedRotation rotation;
