@@ -414,6 +414,14 @@ TEST_F(MainDialogTest, CaptionCloseBoxClosesWithoutAsking) {
   EXPECT_TRUE(windows.Boxes().empty());
 }
 
+TEST_F(MainDialogTest, TheSystemMenusOwnCloseStaysTheSystems) {
+  MainDlgUnderTest dialog;
+  Step([&] { windows.ChooseSystemMenuItem(0xF060); });  // SC_CLOSE
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(windows.Boxes().empty());
+  EXPECT_TRUE(windows.saveQuestions.empty());
+}
+
 TEST_F(MainDialogTest, ClosingDuringARunLeavesTheRunMarkedInProgress) {
   MainDlgUnderTest dialog;
   drives.CloseGate();

@@ -66,11 +66,11 @@ void FakeWindowSystem::PressKey(int controlId, WPARAM key) {
 void FakeWindowSystem::CloseBox() { Queue({dialog_, WM_CLOSE, 0, 0}); }
 
 void FakeWindowSystem::ChooseSystemMenuItem(int commandId) {
-  for (const MenuItem& item : systemMenu_) {
-    if (item.commandId == commandId && item.enabled) {
-      Queue({dialog_, WM_SYSCOMMAND, static_cast<WPARAM>(commandId), 0});
-    }
-  }
+  const auto ours = std::find_if(
+      systemMenu_.begin(), systemMenu_.end(),
+      [&](const MenuItem& item) { return item.commandId == commandId; });
+  if (ours != systemMenu_.end() && !ours->enabled) return;
+  Queue({dialog_, WM_SYSCOMMAND, static_cast<WPARAM>(commandId), 0});
 }
 
 bool FakeWindowSystem::AddSystemMenuItem(WindowHandle window, int commandId,
@@ -390,7 +390,14 @@ void FakeWindowSystem::Dispatch(const Message& message) {
   bool handled = false;
   if (message.window == dialog_) {
     SendToDialog(message.message, message.wParam, message.lParam, &handled);
-    if (!handled && message.message == WM_CLOSE) {
+    // The default processing turns the system menu's Close into WM_CLOSE,
+    // and WM_CLOSE into the dialog's cancel.
+    constexpr WPARAM kSystemClose = 0xF060;  // SC_CLOSE
+    const bool closes =
+        message.message == WM_CLOSE ||
+        (message.message == WM_SYSCOMMAND &&
+         (message.wParam & kSystemCommandMask) == kSystemClose);
+    if (!handled && closes) {
       SendToDialog(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0, &handled);
     }
     return;

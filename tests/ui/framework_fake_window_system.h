@@ -73,7 +73,8 @@ class FakeWindowSystem final : public WindowSystem {
   void Click(int controlId);
   void PressKey(int controlId, WPARAM key);
   void CloseBox();  // the caption's close button
-  // An item of the dialog's system menu; a disabled item sends nothing.
+  // An item of the dialog's system menu, ours or the system's own (SC_CLOSE);
+  // a disabled item of ours sends nothing.
   void ChooseSystemMenuItem(int commandId);
   // Directly on the control, as a user's choice or typing would be.
   void SelectItem(int controlId, int index);
