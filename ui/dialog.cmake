@@ -3,6 +3,7 @@
 # resources written from the dialog layouts at build time.
 
 add_library(qv_ui_framework STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/framework/clipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/dialog_init_data.cpp

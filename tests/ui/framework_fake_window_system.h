@@ -58,6 +58,9 @@ class FakeWindowSystem final : public WindowSystem {
   void CloseBox();  // the caption's close button
   // Directly on the control, as a user's choice or typing would be.
   void SelectItem(int controlId, int index);
+  // Opens a combo box's list, which takes the focus as on Windows.
+  void DropDown(int controlId);
+  void Focus(int controlId);
   void Type(int controlId, std::string_view text);
   void Minimize(int width, int height);
 
@@ -69,6 +72,9 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<std::string> Items(int controlId) const;
   int Selection(int controlId) const;
   bool Enabled(int controlId) const;
+  bool Dropped(int controlId) const;
+  // The id of the control with the focus; 0 when no window has it.
+  int FocusedControl() const;
   int FirstVisibleLine(int controlId) const;
   std::string Caption() const;
   IconHandle BigIcon() const;
@@ -101,6 +107,8 @@ class FakeWindowSystem final : public WindowSystem {
   std::string Text(WindowHandle window) override;
   void SetText(WindowHandle window, std::string_view text) override;
   int TextLength(WindowHandle window) override;
+  WindowHandle FocusedWindow() override { return focus_; }
+  void SetFocus(WindowHandle window) override { focus_ = window; }
   Rect ClientRect(WindowHandle window) override;
   LRESULT Send(WindowHandle window, std::uint32_t message, WPARAM wParam,
                LPARAM lParam) override;
@@ -140,6 +148,8 @@ class FakeWindowSystem final : public WindowSystem {
     Rect client;
     std::vector<std::string> items;
     int selection = -1;
+    bool dropped = false;
+    std::uint32_t style = 0;
     std::size_t selectionStart = 0;
     std::size_t selectionEnd = 0;
     int firstVisibleLine = 0;
@@ -163,6 +173,7 @@ class FakeWindowSystem final : public WindowSystem {
   WindowHandle dialog_ = 0;
   WindowHandle lastDialog_ = 0;
   WindowHandle nextHandle_ = 0x100;
+  WindowHandle focus_ = 0;
 
   std::mutex queueLock_;
   std::condition_variable posted_;

@@ -7,8 +7,8 @@
 // window system takes. Text positions (selections, lengths) are in the
 // backend's own units and only ever handed back to the same backend.
 //
-// Backends: the Win32 one (framework/win32) and, for tests, a fake that keeps
-// every window in memory. One is chosen with UseWindowSystem() before the
+// Backends: the Win32 one (framework/win32), the Qt Widgets one
+// (framework/qt) and, for tests, a fake that keeps every window in memory. One is chosen with UseWindowSystem() before the
 // first window exists. Every call is made on the thread that owns the window
 // concerned, except Post() and the notice targets, which any thread may use.
 #pragma once
@@ -90,8 +90,13 @@ class WindowSystem {
   virtual std::string Text(WindowHandle window) = 0;
   virtual void SetText(WindowHandle window, std::string_view text) = 0;
   virtual int TextLength(WindowHandle window) = 0;
+  // The window of this thread that has the keyboard focus, or 0.
+  virtual WindowHandle FocusedWindow() = 0;
+  virtual void SetFocus(WindowHandle window) = 0;
   virtual Rect ClientRect(WindowHandle window) = 0;
-  // A message whose parameters carry no text, answered at once.
+  // A message whose parameters carry no text, answered at once. Every
+  // window answers CB_GETDROPPEDSTATE: nonzero only for a combo box whose
+  // list is open.
   virtual LRESULT Send(WindowHandle window, std::uint32_t message,
                        WPARAM wParam, LPARAM lParam) = 0;
   // Queues a message for the window's thread; safe on any thread.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "ui/framework/clipboard.h"
 #include "ui/main_dialog/help_text.h"
 #include "ui/main_dialog/resource_ids.h"
 #include "ui/version.h"
@@ -161,7 +162,7 @@ void CMainDlg::OnBnClickedCopy() {
     text = choice == kViewEverything ? m_context.m_allText
                                      : m_context.m_resultText;
   }
-  Ws().PutTextOnClipboard(m_hWnd, text);
+  CopyTextToClipboard(*this, text);
 }
 
 bool CMainDlg::ConfirmQuit() {

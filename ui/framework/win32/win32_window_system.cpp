@@ -144,6 +144,12 @@ class Win32Backend final : public WindowSystem {
     return GetWindowTextLengthW(Hwnd(window));
   }
 
+  WindowHandle FocusedWindow() override {
+    return reinterpret_cast<WindowHandle>(GetFocus());
+  }
+
+  void SetFocus(WindowHandle window) override { ::SetFocus(Hwnd(window)); }
+
   Rect ClientRect(WindowHandle window) override {
     RECT rect{};
     GetClientRect(Hwnd(window), &rect);
