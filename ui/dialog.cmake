@@ -18,7 +18,7 @@ if(WIN32)
   target_sources(qv_ui_framework PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/framework/cp932_conversion_win32.cpp
     ${CMAKE_CURRENT_LIST_DIR}/framework/win32/win32_window_system.cpp)
-  target_link_libraries(qv_ui_framework PRIVATE user32 gdi32 advapi32)
+  target_link_libraries(qv_ui_framework PRIVATE user32 gdi32)
 else()
   target_sources(qv_ui_framework PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/framework/cp932_conversion_iconv.cpp

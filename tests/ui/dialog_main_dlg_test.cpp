@@ -38,6 +38,7 @@ class DescribedUnreadableDrives : public ForwardingPlatform {
   DescribedUnreadableDrives() : ForwardingPlatform(NativePlatform()) {}
 
   int count = 3;
+  bool mayOpen = true;
 
   void CloseGate() { gateOpen_ = false; }
   void OpenGate() {
@@ -79,6 +80,7 @@ class DescribedUnreadableDrives : public ForwardingPlatform {
     return true;
   }
   std::uint32_t LastError() override { return kErrorAccessDenied; }
+  bool UserMayOpenDrives() override { return mayOpen; }
 
  private:
   static constexpr DeviceHandle kDescriptorHandleBase = 1000;
@@ -422,7 +424,7 @@ TEST_F(MainDialogTest, ClosingDuringARunLeavesTheRunMarkedInProgress) {
 }
 
 TEST_F(MainDialogTest, WithoutAdministratorRightsStartStaysDisabled) {
-  windows.administrator = false;
+  drives.mayOpen = false;
   windows.AnswerBoxes({IDOK});
   MainDlgUnderTest dialog;
   Step([&] {

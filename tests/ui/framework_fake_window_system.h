@@ -89,7 +89,6 @@ class FakeWindowSystem final : public WindowSystem {
   const std::u16string& ClipboardUnicodeText() const {
     return clipboardUnicode_;
   }
-  bool administrator = true;
   std::vector<int> endedProcess;  // exit codes passed to EndProcessNow
   static constexpr IconHandle kProgramIcon = 0x1C0;
   static constexpr int kIconSize = 32;
@@ -133,7 +132,6 @@ class FakeWindowSystem final : public WindowSystem {
   void DrawIcon(DeviceContextHandle deviceContext, int x, int y,
                 IconHandle icon) override;
   bool PutTextOnClipboard(WindowHandle owner, std::string_view text) override;
-  bool UserIsAdministrator() override { return administrator; }
   void EndProcessNow(int exitCode) override { endedProcess.push_back(exitCode); }
 
  private:

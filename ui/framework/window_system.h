@@ -1,7 +1,7 @@
 // What the dialog framework needs from a window system: dialog windows built
 // from the program's templates, their controls, the thread's message queue
 // and dialog manager, message boxes, icons and painting, the clipboard, the
-// membership test for administrators and the end of the process.
+// the end of the process.
 //
 // Texts cross this interface in UTF-8; a backend converts them to what its
 // window system takes. Text positions (selections, lengths) are in the
@@ -136,15 +136,12 @@ class WindowSystem {
   virtual void DrawIcon(DeviceContextHandle deviceContext, int x, int y,
                         IconHandle icon) = 0;
 
-  // --- Clipboard, rights, process -----------------------------------------
+  // --- Clipboard, process -----------------------------------------
   // Replaces the clipboard's contents with `text` as plain text in code page
   // 932 and as Unicode text. Every failure is silent: false, the clipboard is
   // left as it was where the system allows it, and no memory stays behind.
   virtual bool PutTextOnClipboard(WindowHandle owner,
                                   std::string_view text) = 0;
-  // Whether the calling thread's user is a member of the built-in
-  // Administrators group; false when that cannot be found out.
-  virtual bool UserIsAdministrator() = 0;
   // Ends the process at once with `exitCode`, stopping every other thread
   // where it stands and running no clean-up.
   virtual void EndProcessNow(int exitCode) = 0;

@@ -40,7 +40,7 @@ std::string FormatText(const char* format, ...) {
 
 }  // namespace
 
-bool IsUserAdmin() { return Ws().UserIsAdministrator(); }
+bool IsUserAdmin() { return Os().UserMayOpenDrives(); }
 
 const MessageMapEntry CMainDlg::kMessageEntries[] = {
     OnMessage<&CMainDlg::OnPaint>(WM_PAINT),

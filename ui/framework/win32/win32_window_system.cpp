@@ -279,21 +279,6 @@ class Win32Backend final : public WindowSystem {
     return given;
   }
 
-  bool UserIsAdministrator() override {
-    SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &administrators)) {
-      return false;
-    }
-    BOOL member = FALSE;
-    const bool checked =
-        CheckTokenMembership(nullptr, administrators, &member) != 0;
-    FreeSid(administrators);
-    return checked && member != FALSE;
-  }
-
   void EndProcessNow(int exitCode) override {
     // No clean-up of the C library: a thread stopped inside it may hold its
     // locks.
