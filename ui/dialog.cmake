@@ -37,11 +37,23 @@ target_link_libraries(qv_main_dialog PUBLIC
   qv_ui_framework qv_context qv_identify qv_run qv_version)
 
 add_library(qv_main_app STATIC ${CMAKE_CURRENT_LIST_DIR}/main_dialog/main_app.cpp)
-target_link_libraries(qv_main_app PUBLIC qv_main_dialog qv_crash)
+target_link_libraries(qv_main_app PUBLIC qv_main_dialog qv_crash
+  qv_dialog_command_line qv_exception_dialog)
 
 add_library(qv_exception_dialog STATIC
   ${CMAKE_CURRENT_LIST_DIR}/exception_dialog/exception_dlg.cpp)
 target_link_libraries(qv_exception_dialog PUBLIC qv_ui_framework)
+
+# ShowExceptionDialog() in the report dialog. An object library, so that it
+# is linked whole and serves the crash filter wherever it stands on the link
+# line. Each dialog program links it.
+add_library(qv_crash_dialog OBJECT ${CMAKE_SOURCE_DIR}/crash/show_exception_dialog.cpp)
+target_link_libraries(qv_crash_dialog PUBLIC qv_exception_dialog)
+
+# The dialog programs' command line.
+add_library(qv_dialog_command_line STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/main_dialog/dialog_command_line.cpp)
+target_link_libraries(qv_dialog_command_line PUBLIC qv_drive_source)
 
 # Writers of the resource script and of the icon.
 add_library(qv_resource_writers STATIC
@@ -68,17 +80,45 @@ if(WIN32)
   set_source_files_properties(${qv_resources_dir}/quenvarix_dialogs.rc PROPERTIES
     OBJECT_DEPENDS ${qv_resources_dir}/quenvarix.ico)
 
-  # ShowExceptionDialog() in the report dialog. An object library, so that it
-  # is linked whole and serves the crash filter wherever it stands on the
-  # link line.
-  add_library(qv_crash_dialog OBJECT ${CMAKE_SOURCE_DIR}/crash/exception_dialog_win32.cpp)
-  target_link_libraries(qv_crash_dialog PUBLIC qv_exception_dialog)
-
   add_executable(Quenvarix WIN32
     ${CMAKE_CURRENT_LIST_DIR}/main_dialog/the_application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/framework/win32/win32_entry.cpp)
   target_link_libraries(Quenvarix PRIVATE
-    qv_main_app qv_crash_dialog qv_program_resources)
+    qv_main_app qv_crash_dialog qv_program_resources shell32)
   set_target_properties(Quenvarix PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
+
+# The dialog program on Linux desktops, on the Qt backend: built where Qt 6
+# is found.
+if(NOT WIN32)
+  find_package(Qt6 QUIET COMPONENTS Widgets Test)
+endif()
+if(Qt6_FOUND)
+  add_library(qv_ui_framework_qt STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/framework/qt/qt_window_system.cpp)
+  target_link_libraries(qv_ui_framework_qt PUBLIC qv_ui_framework Qt6::Widgets)
+
+  # The program's icon as PNG, drawn by the same code as the Windows one.
+  add_executable(qv_write_icon_png
+    ${CMAKE_CURRENT_LIST_DIR}/resources/write_icon_png_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resources/program_icon_qt.cpp)
+  target_link_libraries(qv_write_icon_png PRIVATE qv_resource_writers Qt6::Gui)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/quenvarix.png
+    COMMAND qv_write_icon_png ${CMAKE_BINARY_DIR}/quenvarix.png
+    DEPENDS qv_write_icon_png
+    COMMENT "Drawing the program's icon as PNG"
+    VERBATIM)
+  add_custom_target(qv_icon_png ALL DEPENDS ${CMAKE_BINARY_DIR}/quenvarix.png)
+
+  add_executable(quenvarix
+    ${CMAKE_CURRENT_LIST_DIR}/main_dialog/the_application.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_dialog/qt_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resources/program_icon_qt.cpp)
+  target_link_libraries(quenvarix PRIVATE
+    qv_main_app qv_crash_dialog qv_dialog_layouts qv_resource_writers
+    qv_ui_framework_qt)
+  set_target_properties(quenvarix PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -7,10 +7,9 @@
 
 #include "platform/platform.h"
 #include "ui/cli/cli_options.h"
+#include "ui/drive_source/replay_platform.h"
 
 namespace qv::cli {
-
-class ReplayPlatform;
 
 struct DriveSetup {
   std::unique_ptr<Platform> owned;  // null: the native platform

@@ -1,6 +1,13 @@
 #include "ui/main_dialog/main_app.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
 #include "crash/crash_handler.h"
+#include "crash/exception_dialog.h"
 #include "ui/main_dialog/main_dlg.h"
 
 namespace qv {
@@ -18,6 +25,34 @@ CMainApp::CMainApp() = default;
 CMainApp::~CMainApp() = default;
 
 const MessageMap* CMainApp::GetMessageMap() const { return &kMessageMap; }
+
+namespace {
+
+std::string ReadReport(const std::string& path) {
+  std::ifstream file;
+  if (path != "-") file.open(path, std::ios::binary);
+  std::istream& in = path == "-" ? std::cin : file;
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool CMainApp::InitApplication() {
+  std::string error;
+  if (!ParseDialogCommandLine(m_arguments, &m_commandLine, &error)) {
+    std::fprintf(stderr, "quenvarix: %s\n", error.c_str());
+    Ws().ShowMessageBox(0, error, "Quenvarix", MB_OK | MB_ICONERROR);
+    m_exitCode = 2;
+    return false;
+  }
+  if (!m_commandLine.crashReportPath.empty()) {
+    ShowExceptionDialog(ReadReport(m_commandLine.crashReportPath).c_str());
+    return false;
+  }
+  if (m_commandLine.drive) UsePlatform(m_commandLine.drive.get());
+  return true;
+}
 
 bool CMainApp::InitInstance() {
   InstallCrashHandler();

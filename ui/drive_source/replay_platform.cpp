@@ -1,9 +1,9 @@
-#include "ui/cli/replay_platform.h"
+#include "ui/drive_source/replay_platform.h"
 
 #include <cstdint>
 #include <utility>
 
-namespace qv::cli {
+namespace qv {
 
 namespace {
 
@@ -79,4 +79,4 @@ bool ReplayPlatform::ReadDevice(DeviceHandle device, void* buffer,
   return ok && !recorded.failed;
 }
 
-}  // namespace qv::cli
+}  // namespace qv

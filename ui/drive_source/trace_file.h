@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::cli {
+namespace qv {
 
 struct TraceRead {
   std::int64_t offset = 0;
@@ -40,4 +40,4 @@ bool ParseTrace(const std::string& text, Trace* trace, std::string* error);
 // Writes the trace in the format above.
 bool WriteTrace(std::FILE* out, const Trace& trace);
 
-}  // namespace qv::cli
+}  // namespace qv

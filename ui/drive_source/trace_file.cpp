@@ -1,11 +1,11 @@
-#include "ui/cli/trace_file.h"
+#include "ui/drive_source/trace_file.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <sstream>
 
-namespace qv::cli {
+namespace qv {
 
 namespace {
 
@@ -124,4 +124,4 @@ bool WriteTrace(std::FILE* out, const Trace& trace) {
   return std::fflush(out) == 0 && !std::ferror(out);
 }
 
-}  // namespace qv::cli
+}  // namespace qv
