@@ -8,6 +8,7 @@
 
 #include "crash/crash_handler.h"
 #include "crash/exception_dialog.h"
+#include "ui/version.h"
 #include "ui/main_dialog/main_dlg.h"
 
 namespace qv {
@@ -50,7 +51,12 @@ bool CMainApp::InitApplication() {
     ShowExceptionDialog(ReadReport(m_commandLine.crashReportPath).c_str());
     return false;
   }
-  if (m_commandLine.drive) UsePlatform(m_commandLine.drive.get());
+  if (m_commandLine.drive) {
+    // The version is the program's own: read (and kept) before a simulated
+    // platform stands in for the machine's.
+    GetVersionString();
+    UsePlatform(m_commandLine.drive.get());
+  }
   return true;
 }
 
