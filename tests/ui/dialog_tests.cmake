@@ -23,3 +23,13 @@ if(WIN32)
   set_target_properties(dialog_gui_driver dialog_crash_demo PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+
+if(TARGET quenvarix)
+  # For the GUI check of the Qt program (tools/ci/qt-gui.sh): a program that
+  # faults on purpose, with the dialog program as its report's viewer.
+  add_executable(dialog_crash_demo_linux
+    ${CMAKE_CURRENT_LIST_DIR}/dialog_crash_demo_linux.cpp)
+  target_link_libraries(dialog_crash_demo_linux PRIVATE qv_crash)
+  set_target_properties(dialog_crash_demo_linux PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

@@ -143,16 +143,20 @@ class QtWindowSystem::DialogWidget final : public QWidget {
   QtWindowSystem& windows_;
 };
 
-// Holds back every key press meant for one of our windows.
+// Holds back every key press meant for one of our windows. Qt first offers
+// a key as a shortcut override, on which an open drop-down list already
+// closes; that offer is held back too and made again with the key press.
 class QtWindowSystem::KeyRouter final : public QObject {
  public:
   explicit KeyRouter(QtWindowSystem& windows) : windows_(windows) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || windows_.replayingKey_) {
-      return false;
+    if (windows_.replayingKey_) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+      return windows_.HandleOf(watched) != 0;
     }
+    if (event->type() != QEvent::KeyPress) return false;
     return windows_.TakeKey(watched, *static_cast<QKeyEvent*>(event));
   }
 
@@ -626,8 +630,18 @@ void QtWindowSystem::Dispatch(const Message& message) {
   if (message.message == WM_KEYDOWN) {
     const auto held = heldKeys_.find(message.time);
     if (held == heldKeys_.end() || held->second->receiver.isNull()) return;
+    const QKeyEvent& key = *held->second->event;
+    QKeyEvent offer(QEvent::ShortcutOverride, key.key(), key.modifiers(),
+                    key.text(), key.isAutoRepeat(),
+                    static_cast<quint16>(key.count()));
+    offer.ignore();
     replayingKey_ = true;
-    QCoreApplication::sendEvent(held->second->receiver, held->second->event.get());
+    QCoreApplication::sendEvent(held->second->receiver, &offer);
+    // Our dialogs have no shortcuts: the press follows whatever the offer
+    // said, as Qt delivers it when no shortcut matches.
+    if (!held->second->receiver.isNull()) {
+      QCoreApplication::sendEvent(held->second->receiver, held->second->event.get());
+    }
     replayingKey_ = false;
     return;
   }
