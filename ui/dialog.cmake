@@ -91,9 +91,6 @@ endif()
 
 # The dialog program on Linux desktops, on the Qt backend: built where Qt 6
 # is found.
-if(NOT WIN32)
-  find_package(Qt6 QUIET COMPONENTS Widgets Test)
-endif()
 if(Qt6_FOUND)
   add_library(qv_ui_framework_qt STATIC
     ${CMAKE_CURRENT_LIST_DIR}/framework/qt/qt_window_system.cpp)

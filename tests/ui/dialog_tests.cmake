@@ -33,3 +33,15 @@ if(TARGET quenvarix)
   set_target_properties(dialog_crash_demo_linux PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+
+if(TARGET qv_ui_framework_qt)
+  # The dialogs again on the Qt backend, on Qt's offscreen platform.
+  add_executable(quenvarix_qt_tests
+    ${CMAKE_CURRENT_LIST_DIR}/qt/dialog_qt_backend_test.cpp
+    ${CMAKE_SOURCE_DIR}/ui/resources/program_icon_qt.cpp)
+  target_link_libraries(quenvarix_qt_tests PRIVATE
+    GTest::gtest Qt6::Test qv_ui_framework_qt qv_main_dialog
+    qv_exception_dialog qv_dialog_layouts qv_resource_writers qv_drive_source)
+  gtest_discover_tests(quenvarix_qt_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dialog program on a virtual X display under Wine: the main dialog opens
 # with its caption, a run on Wine's unreadable drive ends with 失敗 and gives
-# Start back, Escape asks before quitting, and a program that faults on
+# Start back, Escape asks before quitting, a run on the simulated drive of
+# --simulate 7200 ends with its report, and a program that faults on
 # purpose shows the crash report dialog. Screenshots go to a temporary
 # folder outside the repository, printed at the end.
 #
@@ -103,6 +104,29 @@ driver click "$main_caption" 1008
 driver wait "Quenvarix" 10 || fail "Close did not ask before quitting"
 driver click "Quenvarix" 6   # IDYES
 driver gone "$main_caption" 10 || fail "Yes did not close the dialog"
+
+# --- A whole run on the demonstration drive ---------------------------------
+wine "$build/Quenvarix.exe" --simulate 7200 &
+pids+=($!)
+driver wait "$main_caption" 60 || fail "no window for the simulated drive"
+driver text "$main_caption" 1001 | grep -q "QVSIM DT7200-500G SIM72D0004 (simulated)" ||
+  fail "the drive list does not show the simulated drive"
+driver click "$main_caption" 1000
+for _ in $(seq 100); do
+  if log_text | grep -q "回転数(推定)" && driver enabled "$main_caption" 1000; then
+    break
+  fi
+  sleep 0.2
+done
+log_text | grep -q "回転数(推定)　　　　　：　7200 rpm" ||
+  fail "the simulated run did not report 7200 rpm"
+shot simulated-run-ended
+echo "wine-gui: the simulated run's report:"
+log_text | sed -n '/結果レポート/,$p' | sed 's/^/    /'
+driver click "$main_caption" 1008
+driver wait "Quenvarix" 10 || fail "Close did not ask before quitting"
+driver click "Quenvarix" 6   # IDYES
+driver gone "$main_caption" 10 || fail "Yes did not close the simulated run's dialog"
 
 # --- The crash report dialog ------------------------------------------------
 crash_caption="Quenvarix 例外発生"

@@ -585,11 +585,12 @@ bool QtWindowSystem::NextMessage(Message* message) {
   }
   *message = queue_.front();
   queue_.pop_front();
-  // A held key whose message was taken before is done with, whether it was
-  // dispatched or swallowed.
-  std::erase_if(heldKeys_, [&](const auto& held) {
-    return !(message->message == WM_KEYDOWN && held.first == message->time);
-  });
+  // Keys queued before this one have been dispatched or swallowed; those
+  // after it are still waiting in the queue.
+  if (message->message == WM_KEYDOWN) {
+    std::erase_if(heldKeys_,
+                  [&](const auto& held) { return held.first < message->time; });
+  }
   return true;
 }
 
