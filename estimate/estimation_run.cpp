@@ -1,7 +1,5 @@
 #include "estimate/estimation_run.h"
 
-#include <thread>
-
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
 #include "probe/rate_probes.h"
@@ -92,11 +90,11 @@ unsigned EstimationThreadProc(void* parameter) {
   return 0;
 }
 
-void EstimationContext::StartEstimation(int drive, NoticeTarget* window) {
+std::jthread EstimationContext::StartEstimation(int drive,
+                                               NoticeTarget* window) {
   m_selectedDrive = drive;
   m_notifyWindow = window;
-  // Nobody waits for the worker: it ends by itself after its last notice.
-  std::thread(EstimationThreadProc, this).detach();
+  return std::jthread(EstimationThreadProc, this);
 }
 
 }  // namespace qv

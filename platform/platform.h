@@ -43,6 +43,9 @@ enum : std::uint32_t {
 // Windows control codes so the Windows layer passes them on unchanged.
 inline constexpr std::uint32_t kControlScsiPassThrough = 0x0004D004;
 inline constexpr std::uint32_t kControlStorageQueryProperty = 0x002D1400;
+// IOCTL_ATA_PASS_THROUGH: one ATA command in an ATA_PASS_THROUGH_EX area
+// (platform/rotation_layouts.h).
+inline constexpr std::uint32_t kControlAtaPassThrough = 0x0004D02C;
 
 // Error codes the layers report through LastError() (Windows values).
 inline constexpr std::uint32_t kErrorFileNotFound = 2;
@@ -132,8 +135,9 @@ class Platform {
                                     std::uint64_t* fileTime) = 0;
 
   // --- Program ---------------------------------------------------------
+  // Paths are UTF-8.
   // The full path of the running executable into `buffer` (NUL-terminated);
-  // returns its length, or 0 on failure.
+  // returns its length in bytes, or 0 on failure (also when it does not fit).
   virtual std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) = 0;
   // The size of the version block that the file at `path` carries, or 0 when
   // it carries none or cannot be read.

@@ -2,8 +2,9 @@
 # Runs every suite: the Linux build as it ships, again with AddressSanitizer
 # and UndefinedBehaviorSanitizer, again with ThreadSanitizer; the Windows
 # build under Wine, the dialog programs of both builds on a virtual display
-# (Qt and Wine), and a bounded
-# fuzzing run of the drive-description parser. Build trees go to build/.
+# (Qt and Wine), the packages made from both builds (the Debian one
+# installed on a clean Debian 12), and a bounded fuzzing run of the
+# drive-description parser. Build trees go to build/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 passed=0
@@ -32,6 +33,7 @@ run_suite tsan setarch "$(uname -m)" -R "$suites/linux-suite.sh" tsan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread
 run_suite windows "$suites/windows-suite.sh" "$root/build/windows"
 run_suite windows-gui "$suites/wine-gui.sh" "$root/build/windows"
+run_suite package "$suites/package-suite.sh" "$root/build/linux" "$root/build/windows"
 run_suite fuzz "$root/tools/fuzz/run.sh" 30 "$root/build/fuzz"
 
 echo

@@ -87,6 +87,17 @@ if(WIN32)
     qv_main_app qv_crash_dialog qv_program_resources shell32)
   set_target_properties(Quenvarix PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # The application manifest (resource type 24, id 1) beside the dialogs:
+  # themed controls, per-monitor DPI awareness, asInvoker and the supported
+  # Windows versions.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/resources/quenvarix.manifest.in
+                 ${qv_resources_dir}/quenvarix.manifest @ONLY)
+  file(WRITE ${qv_resources_dir}/manifest.rc
+       "1 24 \"${qv_resources_dir}/quenvarix.manifest\"\n")
+  target_sources(qv_program_resources PRIVATE ${qv_resources_dir}/manifest.rc)
+  set_source_files_properties(${qv_resources_dir}/manifest.rc PROPERTIES
+    OBJECT_DEPENDS ${qv_resources_dir}/quenvarix.manifest)
 endif()
 
 # The dialog program on Linux desktops, on the Qt backend: built where Qt 6
@@ -95,19 +106,6 @@ if(Qt6_FOUND)
   add_library(qv_ui_framework_qt STATIC
     ${CMAKE_CURRENT_LIST_DIR}/framework/qt/qt_window_system.cpp)
   target_link_libraries(qv_ui_framework_qt PUBLIC qv_ui_framework Qt6::Widgets)
-
-  # The program's icon as PNG, drawn by the same code as the Windows one.
-  add_executable(qv_write_icon_png
-    ${CMAKE_CURRENT_LIST_DIR}/resources/write_icon_png_main.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/resources/program_icon_qt.cpp)
-  target_link_libraries(qv_write_icon_png PRIVATE qv_resource_writers Qt6::Gui)
-  add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/quenvarix.png
-    COMMAND qv_write_icon_png ${CMAKE_BINARY_DIR}/quenvarix.png
-    DEPENDS qv_write_icon_png
-    COMMENT "Drawing the program's icon as PNG"
-    VERBATIM)
-  add_custom_target(qv_icon_png ALL DEPENDS ${CMAKE_BINARY_DIR}/quenvarix.png)
 
   add_executable(quenvarix
     ${CMAKE_CURRENT_LIST_DIR}/main_dialog/the_application.cpp

@@ -10,10 +10,12 @@
 
 #include "platform/drive_path.h"
 #include "platform/file_time.h"
+#include "platform/linux/block_rotational.h"
 #include "platform/linux/device_identity.h"
 #include "platform/linux/elf_version_note.h"
 #include "platform/linux/scsi_pass_through.h"
 #include "platform/linux/windows_errors.h"
+#include "platform/rotation_layouts.h"
 #include "platform/storage_descriptor.h"
 
 namespace qv {
@@ -49,7 +51,8 @@ constexpr std::uint32_t kPropertyQueryBytes = 8;
 
 LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
-      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot)) {}
+      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot,
+                              &drivesWithoutMedium_)) {}
 
 LinuxPlatform::LinuxPlatform(const std::vector<std::string>& devicePaths,
                              const LinuxPlatformOptions& options)
@@ -134,10 +137,13 @@ bool LinuxPlatform::ReadDevice(DeviceHandle device, void* buffer,
   Slot* slot = Lookup(device);
   if (slot == nullptr) return Fail(kErrorInvalidHandle);
   const int fd = slot->fd.load(std::memory_order_relaxed);
-  const ssize_t got = ReadFully(calls_, fd, buffer, bytes, slot->position);
-  if (got < 0) return FailFromErrno();
-  // Past the end of the device: Windows reports a sector that is not there.
-  if (static_cast<std::uint32_t>(got) != bytes) return Fail(kErrorReadFault);
+  // One call, never continued or repeated: the rest of a short transfer
+  // would start at an offset that unbuffered I/O refuses, and a repeat after
+  // a signal would fall inside the caller's timed interval. A short (the end
+  // of the device) or interrupted transfer is one failed read.
+  const ssize_t got = calls_.Pread(fd, buffer, bytes, slot->position);
+  if (got < 0 && errno != EINTR) return FailFromErrno();
+  if (got != static_cast<ssize_t>(bytes)) return Fail(kErrorReadFault);
   slot->position += got;
   if (bytesRead != nullptr) *bytesRead = bytes;
   return true;
@@ -176,11 +182,21 @@ bool LinuxPlatform::QueryStorageProperty(const Slot& slot, const void* in,
   }
   std::uint32_t query[2];
   std::memcpy(query, in, sizeof query);
+  const int fd = slot.fd.load(std::memory_order_relaxed);
+  if (query[0] == kSeekPenaltyProperty && query[1] == 0) {
+    const std::optional<bool> penalty =
+        BlockLayerSeekPenalty(calls_, fd, drives_[slot.drive].sysfsPath);
+    if (!penalty) return Fail(kErrorNotSupported);
+    const std::uint32_t written =
+        BuildSeekPenaltyDescriptor(*penalty, out, outSize);
+    if (written == 0) return Fail(kErrorInsufficientBuffer);
+    if (bytesReturned != nullptr) *bytesReturned = written;
+    return true;
+  }
   if (query[0] != 0 || query[1] != 0) return Fail(kErrorInvalidFunction);
   if (outSize < kDescriptorHeaderBytes) return Fail(kErrorInsufficientBuffer);
   const StorageIdentity identity =
-      QueryDeviceIdentity(calls_, slot.fd.load(std::memory_order_relaxed),
-                          drives_[slot.drive].sysfsPath);
+      QueryDeviceIdentity(calls_, fd, drives_[slot.drive].sysfsPath);
   const std::uint32_t written = BuildStorageDescriptor(identity, out, outSize);
   if (bytesReturned != nullptr) *bytesReturned = written;
   return true;

@@ -5,6 +5,10 @@
 // drive_table.h states, or device paths named when the platform is made
 // (`--device PATH`, loop devices in tests).
 //
+// Device controls: the SCSI pass-through (scsi_pass_through.h), the storage
+// device descriptor, and the seek-penalty property from the block layer's
+// rotational flag for disks without SCSI (block_rotational.h).
+//
 // Nothing is ever opened for writing, whatever access the caller asks for:
 // every open is O_RDONLY | O_CLOEXEC, with O_DIRECT for kOpenNoBuffering.
 // Reads, SG_IO and the block layer's size all work on a read-only
@@ -48,6 +52,10 @@ class LinuxPlatform final : public Platform {
 
   // Entry n is physical drive n.
   const std::vector<LinuxDrive>& Drives() const { return drives_; }
+  // The devices of sysfs left out of Drives() for want of a medium.
+  const std::vector<std::string>& DrivesWithoutMedium() const {
+    return drivesWithoutMedium_;
+  }
 
   DeviceHandle OpenDevice(const char* path, std::uint32_t access,
                           std::uint32_t share, std::uint32_t flags) override;
@@ -100,8 +108,13 @@ class LinuxPlatform final : public Platform {
                             std::uint32_t* bytesReturned);
 
   SystemCalls& calls_;
+  // Filled while drives_ is built, so declared before it.
+  std::vector<std::string> drivesWithoutMedium_;
   std::vector<LinuxDrive> drives_;
   std::array<Slot, kMaxOpenDevices> slots_;
 };
+
+// The machine's own drives: NativePlatform() as what it is on Linux.
+LinuxPlatform& NativeLinuxPlatform();
 
 }  // namespace qv

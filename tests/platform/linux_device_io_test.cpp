@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
+#include "tests/platform/linux_fake_system_calls.h"
 #include "tests/platform/linux_temp_dir.h"
 
 namespace qv {
@@ -94,6 +97,59 @@ TEST_F(LinuxDeviceIo, ReadsReachingPastTheEndFail) {
                      static_cast<std::int32_t>(c.offset >> 32)));
     EXPECT_EQ(ReadFirstByte(c.bytes), -1) << c.offset;
     EXPECT_EQ(platform_->LastError(), kErrorReadFault);
+  }
+}
+
+// A read that the kernel cuts short or a signal interrupts is one failed
+// read: one call, no second try and no rest at an unaligned offset, and the
+// position stays for the next read.
+TEST_F(LinuxDeviceIo, ShortAndInterruptedReadsFailAtOnce) {
+  const struct {
+    const char* what;
+    ssize_t result;  // of the faulty call; 0 < result: that much arrived
+    int error;
+  } cases[] = {
+      {"interrupted before any byte", -1, EINTR},
+      {"interrupted after half", 256, 0},
+      {"end of device", 0, 0},
+      {"device error", -1, EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystemCalls calls;
+    std::vector<off_t> offsets;
+    bool faulty = true;
+    calls.pread = [&](int fd, void* buffer, size_t bytes, off_t offset) {
+      offsets.push_back(offset);
+      if (!std::exchange(faulty, false)) {
+        return RealSystemCalls().Pread(fd, buffer, bytes, offset);
+      }
+      if (c.result > 0) {
+        return RealSystemCalls().Pread(fd, buffer,
+                                       static_cast<size_t>(c.result), offset);
+      }
+      errno = c.error;
+      return c.result;
+    };
+    LinuxPlatformOptions options;
+    options.calls = &calls;
+    LinuxPlatform platform(std::vector<std::string>{path_}, options);
+    const DeviceHandle device =
+        platform.OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead, 0, 0);
+    ASSERT_NE(device, kInvalidDevice);
+    std::int32_t high = 0;
+    ASSERT_TRUE(platform.SetDevicePosition(device, 512, &high));
+
+    std::uint32_t got = 99;
+    EXPECT_FALSE(platform.ReadDevice(device, buffer_, 512, &got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(platform.LastError(), kErrorReadFault);
+    EXPECT_EQ(offsets, std::vector<off_t>{512});
+
+    ASSERT_TRUE(platform.ReadDevice(device, buffer_, 512, &got));
+    EXPECT_EQ(buffer_[0], 2);
+    EXPECT_EQ(offsets, (std::vector<off_t>{512, 512}));
+    platform.CloseDevice(device);
   }
 }
 

@@ -15,4 +15,8 @@ namespace qv::cli {
 std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
                                             std::string* error);
 
+// One line for standard error per device of the machine's own that the drive
+// list leaves out (a card reader without a card); empty where none is.
+std::string LeftOutDevicesText();
+
 }  // namespace qv::cli

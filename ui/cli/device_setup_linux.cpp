@@ -13,4 +13,12 @@ std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
   return std::make_unique<LinuxPlatform>(std::vector<std::string>{path});
 }
 
+std::string LeftOutDevicesText() {
+  std::string text;
+  for (const std::string& path : NativeLinuxPlatform().DrivesWithoutMedium()) {
+    text += "quenvarix-cli: " + path + " is left out of the list: no medium\n";
+  }
+  return text;
+}
+
 }  // namespace qv::cli

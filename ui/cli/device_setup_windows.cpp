@@ -9,4 +9,7 @@ std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
   return nullptr;
 }
 
+// Windows numbers the physical drives itself.
+std::string LeftOutDevicesText() { return {}; }
+
 }  // namespace qv::cli

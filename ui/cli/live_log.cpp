@@ -22,8 +22,8 @@ void RunWithLiveLog(EstimationContext& context, RunRecord& record,
                     std::FILE* out) {
   NoticeQueue notices;
   context.m_notifyWindow = &notices;
-  // The worker is joined, unlike the dialog's, so that the queue and the
-  // context it posts to outlive its last notice.
+  // The worker is joined so that the queue and the context it posts to
+  // outlive its last notice.
   std::thread worker(
       [&context, &record] { RunEstimationRecording(context, &record); });
   Notice notice;

@@ -7,6 +7,7 @@
 #include "estimate/estimation_context.h"
 #include "platform/console.h"
 #include "ui/cli/cli_options.h"
+#include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
 #include "ui/cli/drive_setup.h"
 #include "ui/cli/json_result.h"
@@ -103,6 +104,9 @@ int Run(int argc, char** argv) {
   context.EnumerateDrives();
   if (options.list) {
     std::fputs(DriveListText(context).c_str(), stdout);
+    if (options.source == DriveSource::kPhysical) {
+      std::fputs(LeftOutDevicesText().c_str(), stderr);
+    }
     if (context.m_driveCount == 0) ExplainEmptyList();
     UsePlatform(nullptr);
     return kExitReport;
