@@ -8,24 +8,6 @@
 
 namespace qv::ui {
 
-namespace {
-
-class FakeNoticeTarget final : public NoticeTarget {
- public:
-  FakeNoticeTarget(FakeWindowSystem& windows, WindowHandle window)
-      : windows_(windows), window_(window) {}
-  bool Post(std::uint32_t message, std::uintptr_t wParam,
-            std::intptr_t lParam) override {
-    return windows_.Post(window_, message, wParam, lParam);
-  }
-
- private:
-  FakeWindowSystem& windows_;
-  WindowHandle window_;
-};
-
-}  // namespace
-
 FakeWindowSystem::FakeWindowSystem(std::span<const DialogLayout* const> layouts)
     : layouts_(layouts) {}
 
@@ -318,7 +300,7 @@ bool FakeWindowSystem::Post(WindowHandle window, std::uint32_t message,
 
 std::unique_ptr<NoticeTarget> FakeWindowSystem::NoticeTargetFor(
     WindowHandle window) {
-  return std::make_unique<FakeNoticeTarget>(*this, window);
+  return PostingNoticeTarget(*this, window);
 }
 
 int FakeWindowSystem::InsertListText(WindowHandle comboBox, int index,

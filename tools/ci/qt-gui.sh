@@ -24,25 +24,15 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work
 main_caption="Quenvarix version 0.1.5"
 
-fail() {
-  echo "qt-gui: $*" >&2
-  exit 1
-}
-
-pids=()
+check=qt-gui
+source "$(dirname "$0")/gui-common.sh"
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_started
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb names a free one on the descriptor it is given.
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r -t 30 display_number <&"$display_fd" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+start_virtual_display 1024x768
 
 
 shot() {

@@ -147,6 +147,11 @@ class WindowSystem {
   virtual void EndProcessNow(int exitCode) = 0;
 };
 
+// A notice target that posts to `window` through `windowSystem`'s Post(),
+// for backends whose Post() is safe on any thread.
+std::unique_ptr<NoticeTarget> PostingNoticeTarget(WindowSystem& windowSystem,
+                                                  WindowHandle window);
+
 // The window system in use: the installed one, else the build's native one.
 // Without either (a build with no desktop backend of its own) the call ends
 // the process with a message: showing a window there is a programming error.

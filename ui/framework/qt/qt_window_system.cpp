@@ -164,24 +164,6 @@ class QtWindowSystem::KeyRouter final : public QObject {
   QtWindowSystem& windows_;
 };
 
-namespace {
-
-class QtNoticeTarget final : public NoticeTarget {
- public:
-  QtNoticeTarget(QtWindowSystem& windows, WindowHandle window)
-      : windows_(windows), window_(window) {}
-  bool Post(std::uint32_t message, std::uintptr_t wParam,
-            std::intptr_t lParam) override {
-    return windows_.Post(window_, message, wParam, lParam);
-  }
-
- private:
-  QtWindowSystem& windows_;
-  WindowHandle window_;
-};
-
-}  // namespace
-
 QtWindowSystem::QtWindowSystem(std::span<const DialogLayout* const> layouts,
                                const std::map<int, QIcon>& icons)
     : layouts_(layouts),
@@ -544,7 +526,7 @@ bool QtWindowSystem::Post(WindowHandle window, std::uint32_t message,
 
 std::unique_ptr<NoticeTarget> QtWindowSystem::NoticeTargetFor(
     WindowHandle window) {
-  return std::make_unique<QtNoticeTarget>(*this, window);
+  return PostingNoticeTarget(*this, window);
 }
 
 int QtWindowSystem::InsertListText(WindowHandle comboBox, int index,
