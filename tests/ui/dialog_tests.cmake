@@ -34,7 +34,9 @@ if(TARGET quenvarix)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
-if(TARGET qv_ui_framework_qt)
+# Not under ThreadSanitizer: Qt is not built with it, so its own locks are
+# invisible there and every queued event would look like a race.
+if(TARGET qv_ui_framework_qt AND NOT QV_SANITIZE MATCHES "thread")
   # The dialogs again on the Qt backend, on Qt's offscreen platform.
   add_executable(quenvarix_qt_tests
     ${CMAKE_CURRENT_LIST_DIR}/qt/dialog_qt_backend_test.cpp
