@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PATH_OF_QUENVARIX\n", argv[0]);
     return 2;
   }
-  static const char* const kViewer[] = {"quenvarix", "--show-crash-report", "-",
+  static const char* const kViewer[] = {"quenvarix", "--show-crash-report",
                                         nullptr};
   qv::InstallCrashHandler();
   qv::ShowCrashReportsWith(argv[1], kViewer);

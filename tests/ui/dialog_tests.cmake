@@ -1,6 +1,7 @@
 # Tests of the dialog framework, the dialogs and their resources. The fake
 # window system runs them headless on every build.
 target_sources(quenvarix_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_command_line_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_exception_dlg_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_help_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_main_dlg_test.cpp
@@ -9,7 +10,8 @@ target_sources(quenvarix_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/framework_fake_window_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework_text_encoding_test.cpp)
 target_link_libraries(quenvarix_tests PRIVATE
-  qv_main_dialog qv_exception_dialog qv_dialog_layouts qv_resource_writers)
+  qv_main_dialog qv_exception_dialog qv_dialog_layouts qv_resource_writers
+  qv_dialog_command_line)
 
 if(WIN32)
   # For the GUI check under Wine (tools/ci/wine-gui.sh): a driver that works

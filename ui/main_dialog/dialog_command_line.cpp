@@ -15,6 +15,10 @@ bool ParseDialogCommandLine(const std::vector<std::string>& arguments,
                             DialogCommandLine* commandLine,
                             std::string* error) {
   if (arguments.empty()) return true;
+  if (arguments.size() == 1 && arguments[0] == kShowCrashReportOption) {
+    commandLine->showCrashReport = true;
+    return true;
+  }
   if (arguments.size() != 2) {
     *error = kUsage;
     return false;
@@ -25,9 +29,6 @@ bool ParseDialogCommandLine(const std::vector<std::string>& arguments,
     commandLine->drive = SimulatedDriveFrom(value, true, error);
   } else if (option == "--replay") {
     commandLine->drive = ReplayedDriveFrom(value, true, error);
-  } else if (option == kShowCrashReportOption) {
-    commandLine->crashReportPath = value;
-    return true;
   } else {
     *error = std::string("unknown option ") + option + "; " + kUsage;
     return false;

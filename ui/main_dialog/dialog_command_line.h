@@ -14,11 +14,12 @@ namespace qv {
 
 struct DialogCommandLine {
   std::unique_ptr<Platform> drive;  // null: the machine's drives
-  // Set for the process that shows a crash report: the file holding it.
-  std::string crashReportPath;
+  // Set for the process that shows a crash report, read from standard input.
+  bool showCrashReport = false;
 };
 
-// The option that the crash handler starts the program again with.
+// The option, the only argument, that the crash handler starts the program
+// again with.
 inline constexpr const char* kShowCrashReportOption = "--show-crash-report";
 
 // `arguments` without the program's name. On bad input returns false with

@@ -1,7 +1,6 @@
 #include "ui/main_dialog/main_app.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -27,18 +26,6 @@ CMainApp::~CMainApp() = default;
 
 const MessageMap* CMainApp::GetMessageMap() const { return &kMessageMap; }
 
-namespace {
-
-std::string ReadReport(const std::string& path) {
-  std::ifstream file;
-  if (path != "-") file.open(path, std::ios::binary);
-  std::istream& in = path == "-" ? std::cin : file;
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 bool CMainApp::InitApplication() {
   std::string error;
   if (!ParseDialogCommandLine(m_arguments, &m_commandLine, &error)) {
@@ -47,8 +34,9 @@ bool CMainApp::InitApplication() {
     m_exitCode = 2;
     return false;
   }
-  if (!m_commandLine.crashReportPath.empty()) {
-    ShowExceptionDialog(ReadReport(m_commandLine.crashReportPath).c_str());
+  if (m_commandLine.showCrashReport) {
+    const std::string report(std::istreambuf_iterator<char>(std::cin), {});
+    ShowExceptionDialog(report.c_str());
     return false;
   }
   if (m_commandLine.drive) {

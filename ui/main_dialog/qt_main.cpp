@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
 
   // The running executable itself, whatever its path.
   static const char* const kViewer[] = {"quenvarix", qv::kShowCrashReportOption,
-                                        "-", nullptr};
+                                        nullptr};
   qv::ShowCrashReportsWith("/proc/self/exe", kViewer);
 
   const std::map<int, QIcon> icons = {{qv::IDR_MAINFRAME, qv::ProgramQIcon()}};
