@@ -185,9 +185,15 @@ TEST(LinuxPlatformMemory, PagesAreAlignedAndZeroed) {
 
 TEST(LinuxPlatformClocks, SystemTimeIsTheWallClockInUtc) {
   LinuxPlatform platform{std::vector<std::string>{}};
-  const std::time_t before = std::time(nullptr);
+  // time() may read a coarser clock that lags the wall clock by a tick.
+  const auto wallSeconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
+  const std::time_t before = wallSeconds();
   const SystemTime now = platform.CurrentSystemTime();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = wallSeconds();
   std::uint64_t fileTime = 0;
   ASSERT_TRUE(platform.SystemTimeToFileTime(now, &fileTime));
   const std::int64_t seconds =
