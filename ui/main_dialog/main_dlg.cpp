@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "ui/framework/clipboard.h"
 #include "ui/main_dialog/help_text.h"
 #include "ui/main_dialog/picture_file.h"
 #include "ui/main_dialog/resource_ids.h"
@@ -46,7 +47,7 @@ std::string FormatText(const char* format, ...) {
 
 }  // namespace
 
-bool IsUserAdmin() { return Ws().UserIsAdministrator(); }
+bool IsUserAdmin() { return Os().UserMayOpenDrives(); }
 
 const MessageMapEntry CMainDlg::kMessageEntries[] = {
     OnMessage<&CMainDlg::OnPaint>(WM_PAINT),
@@ -179,7 +180,7 @@ void CMainDlg::OnBnClickedCopy() {
     text = choice == kViewEverything ? m_context.m_allText
                                      : m_context.m_resultText;
   }
-  Ws().PutTextOnClipboard(m_hWnd, text);
+  CopyTextToClipboard(*this, text);
 }
 
 bool CMainDlg::ConfirmQuit() {
