@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/harder_drive.h"
 #include "platform/storage_descriptor.h"
 
 namespace qv::sim {
@@ -69,6 +70,9 @@ struct DriveModel {
   // answered verbatim instead of the descriptor built from identity.
   StorageIdentity identity;
   std::optional<std::vector<std::uint8_t>> rawDescriptor;
+
+  // Cache, drive overhead, hiccups and layout; all off by default.
+  HarderDrive harder;
 };
 
 inline bool IsRotating(const DriveModel& model) { return model.rpm > 0; }

@@ -184,11 +184,29 @@ void ReadIdentity(FieldReader& fields, DriveModel* model) {
   id.Integer("busType", &model->identity.busType);
 }
 
+// The settings that make a drive harder to time (all optional).
+void ReadHarderDrive(FieldReader& fields, DriveModel* model) {
+  HarderDrive& h = model->harder;
+  fields.Number("missOverheadUs", &h.missOverheadUs);
+  fields.Integer("readAheadSectors", &h.readAheadSectors);
+  fields.Number("cacheHitUs", &h.cacheHitUs);
+  fields.Integer("serpentineCylinders", &h.serpentineCylinders);
+  const Json* hiccups = fields.Object("hiccups");
+  if (hiccups == nullptr) return;
+  FieldReader hic = fields.Nested(*hiccups, "hiccups");
+  hic.OnlyKnown({"share", "minUs", "maxUs"});
+  hic.Number("share", &h.hiccupShare);
+  hic.Number("minUs", &h.hiccupMinUs);
+  hic.Number("maxUs", &h.hiccupMaxUs);
+}
+
 void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OnlyKnown({"preset", "name", "description", "rpm", "heads", "zones",
                     "headSwitchMs", "seek", "sectors", "latencyUs",
                     "overheadUs", "overheadJitterUs", "seed",
-                    "lastBlockAddress", "identity", "rawDescriptor"});
+                    "lastBlockAddress", "identity", "rawDescriptor",
+                    "missOverheadUs", "readAheadSectors", "cacheHitUs",
+                    "hiccups", "serpentineCylinders"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -210,6 +228,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.Integer("seed", &model->seed);
   fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
   ReadIdentity(fields, model);
+  ReadHarderDrive(fields, model);
   if (fields.Find("rawDescriptor") == nullptr) return;
   std::string hex;
   fields.Text("rawDescriptor", &hex);
