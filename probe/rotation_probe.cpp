@@ -8,6 +8,17 @@ namespace qv {
 double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
                      double& maxSustained, bool outerZone) {
+  return ProbeRotationKeepingTimes(drive, step, acc, position, avgBurst,
+                                   avgSustained, maxBurst, maxSustained,
+                                   outerZone, nullptr);
+}
+
+double ProbeRotationKeepingTimes(int drive, int step, double& acc,
+                                 std::int64_t& position, double& avgBurst,
+                                 double& avgSustained, double& maxBurst,
+                                 double& maxSustained, bool outerZone,
+                                 KeptReadTimes* kept) {
+  if (kept != nullptr) kept->kept = false;
   acc = -1;
   avgBurst = -1;
   avgSustained = -1;
@@ -48,6 +59,10 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
     ReadTimes times;
     for (int i = 0; i < kRotationReads; ++i) {
       times.ms[i] = static_cast<double>(interval[i]) / frequency * 1000;
+    }
+    if (kept != nullptr) {
+      kept->times = times;
+      kept->kept = true;
     }
     RotationFigures figures;
     if (AnalyseRuns(times, step, figures)) {
