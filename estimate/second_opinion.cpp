@@ -62,15 +62,35 @@ void AppendZone(EstimationContext& context, const char* label,
   }
 }
 
+// The verdict of the quick run, which weighs the drive's own rate.
+void AppendSelfReportVerdict(EstimationContext& context, const SecondOpinion& o) {
+  const double period = o.period.rpm;
+  if (o.verdict == Verdict::kAgree) {
+    AppendLog(context,
+              "判定　　　　　　　　　：　一致 (自己申告 %d rpm と周期 %.1f rpm の差 %.2f %%)\r\n",
+              o.reportRpm, period, std::fabs(o.reportRpm / period - 1) * 100);
+  } else if (o.reportRpm == 0) {
+    AppendLog(context,
+              "判定　　　　　　　　　：　ドライブは回転数を申告しません。周期の %.1f rpm が確かです\r\n",
+              period);
+  } else {
+    AppendLog(context,
+              "判定　　　　　　　　　：　自己申告の %d rpm は周期と %.1f %% ずれています。周期の %.1f rpm が確かです\r\n",
+              o.reportRpm, (o.reportRpm / period - 1) * 100, period);
+  }
+}
+
 void AppendVerdict(EstimationContext& context, const SecondOpinion& o) {
   const double period = o.period.rpm;
   switch (o.verdict) {
     case Verdict::kAgree:
+      if (o.againstSelfReport) return AppendSelfReportVerdict(context, o);
       AppendLog(context,
                 "判定　　　　　　　　　：　一致 (レポート %d rpm と周期 %.1f rpm の差 %.2f %%)\r\n",
                 o.reportRpm, period, std::fabs(o.reportRpm / period - 1) * 100);
       return;
     case Verdict::kReportDoubtful:
+      if (o.againstSelfReport) return AppendSelfReportVerdict(context, o);
       if (o.reportRpm == 0) {
         AppendLog(context,
                   "判定　　　　　　　　　：　レポートは回転数を出せませんでした。周期の %.1f rpm が確かです\r\n",

@@ -18,6 +18,8 @@ enum class Verdict {
 };
 
 struct SecondOpinion {
+  // The quick run has no report: its verdict weighs the drive's own rate.
+  bool againstSelfReport = false;
   int reportRpm = 0;          // the report's speed, 0 when it failed
   bool reportLabelled = false;  // the report marked its own speed doubtful
   RunPeriod period;

@@ -102,6 +102,19 @@ TEST(Cli, SimulatedRunReportsTheSpeedAndTheSameFiguresAsJson) {
   EXPECT_EQ(result["verdict"], "agree");
 }
 
+TEST(Cli, QuickRunPrintsItsShortLogTheBlockAndTheSameKeys) {
+  const Result r = RunCli("--simulate 10000 --quick --json -");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("-↓-途中経過(短縮)", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm\n"), std::string::npos);
+  const auto result = nlohmann::json::parse(r.out);
+  EXPECT_EQ(result["quick"], true);
+  EXPECT_EQ(result["period"]["rpm"], 10000.0);
+  EXPECT_EQ(result["period"]["outer"]["probesTried"], 3);
+  EXPECT_TRUE(result.contains("selfReported"));
+  EXPECT_TRUE(result.contains("verdict"));
+}
+
 TEST(Cli, BehindASlowHostPathThePeriodHoldsWhereTheReportFails) {
   WriteFile(TempPath("usb.json"), R"({"preset": "7200", "overheadUs": 500})");
   const Result r = RunCli("--simulate " + TempPath("usb.json") + " --json -");

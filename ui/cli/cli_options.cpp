@@ -10,6 +10,7 @@ const char kCliUsage[] =
     "usage: quenvarix-cli [--list] [--presets]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
+    "                     [--quick]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
     "  --list            list the drives, numbered as the dialog numbers them\n"
@@ -20,6 +21,8 @@ const char kCliUsage[] =
     "  --record FILE     write every read of the run to a trace file\n"
     "  --replay FILE     run again with every read answered from a trace\n"
     "  --json FILE       also write the result as JSON (- for standard output)\n"
+    "  --quick           a short run: the revolution period and the drive's own\n"
+    "                    rate only, in seconds rather than minutes\n"
     "Exit status: 0 report written, 1 run failed, 2 usage or input error,\n"
     "3 no permission to open physical drives.\n";
 
@@ -55,6 +58,8 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->list = true;
     } else if (arg == "--presets") {
       options->presets = true;
+    } else if (arg == "--quick") {
+      options->quick = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--drive") {

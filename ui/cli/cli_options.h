@@ -11,6 +11,7 @@ struct CliOptions {
   bool list = false;
   bool presets = false;
   bool help = false;
+  bool quick = false;       // --quick: only the period analysis
   DriveSource source = DriveSource::kPhysical;
   int drive = 0;            // --drive N
   std::string device;       // --device PATH

@@ -13,6 +13,7 @@
 #include "ui/cli/live_log.h"
 #include "ui/cli/replay_platform.h"
 #include "ui/cli/run_trace.h"
+#include "ui/cli/second_opinion_json.h"
 #include "ui/version.h"
 
 namespace qv::cli {
@@ -116,8 +117,15 @@ int Run(int argc, char** argv) {
 
   context.m_selectedDrive = setup.drive;
   RunRecord record;
+  QuickRecord quick;
   // With the JSON on standard output the log moves to standard error.
-  RunWithLiveLog(context, record, options.jsonPath == "-" ? stderr : stdout);
+  std::FILE* log = options.jsonPath == "-" ? stderr : stdout;
+  if (options.quick) {
+    RunWorkerWithLiveLog(
+        context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
+  } else {
+    RunWithLiveLog(context, record, log);
+  }
   UsePlatform(nullptr);
   if (setup.replay != nullptr && !setup.replay->divergence().empty()) {
     return BadInput("the run left the trace: " + setup.replay->divergence());
@@ -126,11 +134,13 @@ int Run(int argc, char** argv) {
   if (!options.recordPath.empty() && !trace.Save(options.recordPath, &error)) {
     return BadInput(error);
   }
-  if (!options.jsonPath.empty() &&
-      !WriteJson(options.jsonPath, ResultJson(record, version))) {
+  const std::string json = options.quick ? QuickResultJson(quick, version)
+                                         : ResultJson(record, version);
+  if (!options.jsonPath.empty() && !WriteJson(options.jsonPath, json)) {
     return BadInput("cannot write " + options.jsonPath);
   }
-  return record.reported ? kExitReport : kExitRunFailed;
+  const bool reported = options.quick ? quick.done : record.reported;
+  return reported ? kExitReport : kExitRunFailed;
 }
 
 }  // namespace

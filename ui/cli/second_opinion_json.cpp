@@ -37,4 +37,13 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
   result["verdict"] = VerdictName(o.verdict);
 }
 
+std::string QuickResultJson(const QuickRecord& record, const char* version) {
+  json result = {{"version", version},
+                 {"drive", record.drive},
+                 {"description", record.description},
+                 {"quick", true}};
+  if (record.done) AddSecondOpinion(record.second, result);
+  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace qv::cli
