@@ -22,6 +22,18 @@ struct ReportedRotation {
 
 // Asks physical drive `drive` (Os()) for its rotation rate; opens and closes
 // the drive itself. Never fails: kNoAnswer when nothing answers.
+//
+// The same order on every platform, the most telling answers first:
+// INQUIRY of VPD page B1h ("VPD B1h"); IDENTIFY DEVICE word 217 ("ATA
+// IDENTIFY word 217") inside ATA PASS-THROUGH (16), which bridges speaking
+// the ATA translation carry, then through the ATA pass-through control;
+// last the seek-penalty property ("seek penalty"), which tells a
+// non-rotating medium from a rotating one but gives no rate. The first rate
+// or non-rotating answer wins; otherwise the first "not reported" answer.
+// Platforms carry what they can: Windows all four (the pass-throughs need
+// a handle with write access, the property query none); Linux the SCSI
+// commands through SG_IO and, for disks without SCSI, the block layer's
+// rotational flag as the seek-penalty property.
 ReportedRotation QueryReportedRotation(int drive);
 
 }  // namespace qv

@@ -43,6 +43,9 @@ enum : std::uint32_t {
 // Windows control codes so the Windows layer passes them on unchanged.
 inline constexpr std::uint32_t kControlScsiPassThrough = 0x0004D004;
 inline constexpr std::uint32_t kControlStorageQueryProperty = 0x002D1400;
+// IOCTL_ATA_PASS_THROUGH: one ATA command in an ATA_PASS_THROUGH_EX area
+// (platform/rotation_layouts.h).
+inline constexpr std::uint32_t kControlAtaPassThrough = 0x0004D02C;
 
 // Error codes the layers report through LastError() (Windows values).
 inline constexpr std::uint32_t kErrorFileNotFound = 2;

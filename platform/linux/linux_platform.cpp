@@ -10,10 +10,12 @@
 
 #include "platform/drive_path.h"
 #include "platform/file_time.h"
+#include "platform/linux/block_rotational.h"
 #include "platform/linux/device_identity.h"
 #include "platform/linux/elf_version_note.h"
 #include "platform/linux/scsi_pass_through.h"
 #include "platform/linux/windows_errors.h"
+#include "platform/rotation_layouts.h"
 #include "platform/storage_descriptor.h"
 
 namespace qv {
@@ -176,11 +178,21 @@ bool LinuxPlatform::QueryStorageProperty(const Slot& slot, const void* in,
   }
   std::uint32_t query[2];
   std::memcpy(query, in, sizeof query);
+  const int fd = slot.fd.load(std::memory_order_relaxed);
+  if (query[0] == kSeekPenaltyProperty && query[1] == 0) {
+    const std::optional<bool> penalty =
+        BlockLayerSeekPenalty(calls_, fd, drives_[slot.drive].sysfsPath);
+    if (!penalty) return Fail(kErrorNotSupported);
+    const std::uint32_t written =
+        BuildSeekPenaltyDescriptor(*penalty, out, outSize);
+    if (written == 0) return Fail(kErrorInsufficientBuffer);
+    if (bytesReturned != nullptr) *bytesReturned = written;
+    return true;
+  }
   if (query[0] != 0 || query[1] != 0) return Fail(kErrorInvalidFunction);
   if (outSize < kDescriptorHeaderBytes) return Fail(kErrorInsufficientBuffer);
   const StorageIdentity identity =
-      QueryDeviceIdentity(calls_, slot.fd.load(std::memory_order_relaxed),
-                          drives_[slot.drive].sysfsPath);
+      QueryDeviceIdentity(calls_, fd, drives_[slot.drive].sysfsPath);
   const std::uint32_t written = BuildStorageDescriptor(identity, out, outSize);
   if (bytesReturned != nullptr) *bytesReturned = written;
   return true;

@@ -5,6 +5,10 @@
 // drive_table.h states, or device paths named when the platform is made
 // (`--device PATH`, loop devices in tests).
 //
+// Device controls: the SCSI pass-through (scsi_pass_through.h), the storage
+// device descriptor, and the seek-penalty property from the block layer's
+// rotational flag for disks without SCSI (block_rotational.h).
+//
 // Nothing is ever opened for writing, whatever access the caller asks for:
 // every open is O_RDONLY | O_CLOEXEC, with O_DIRECT for kOpenNoBuffering.
 // Reads, SG_IO and the block layer's size all work on a read-only

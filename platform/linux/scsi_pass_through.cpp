@@ -10,6 +10,7 @@
 #include "platform/linux/windows_errors.h"
 #include "platform/platform.h"
 #include "platform/byte_order.h"
+#include "platform/rotation_layouts.h"
 
 namespace qv {
 
@@ -20,12 +21,21 @@ constexpr std::uint32_t kReadCapacityReplyBytes = 8;
 constexpr std::uint32_t kMaxTimeoutSeconds = 0xFFFFFFFFu / 1000;
 constexpr unsigned char kDataInFromDevice = 1;  // SCSI_IOCTL_DATA_IN
 
+// ATA PASS-THROUGH (16) is a door to every ATA command; only IDENTIFY
+// DEVICE as PIO data-in, data coming from the device, goes through it.
+bool IsAtaIdentify(const unsigned char* cdb, unsigned length) {
+  return length == kAtaPassThrough16Bytes &&
+         (cdb[1] >> 1 & 0x0F) == kAtaProtocolPioDataIn &&
+         (cdb[2] & kAtaTransferFromDevice) != 0 && (cdb[2] & 0x03) != 0 &&
+         cdb[kAtaPassThroughCommand] == kAtaIdentifyDevice;
+}
+
 // Commands that only report on the device and change nothing on it.
 bool IsReadOnlyCommand(const unsigned char* cdb, unsigned length) {
   switch (cdb[0]) {
     case 0x00:  // TEST UNIT READY
     case 0x03:  // REQUEST SENSE
-    case 0x12:  // INQUIRY
+    case 0x12:  // INQUIRY, any page
     case 0x1A:  // MODE SENSE(6)
     case 0x25:  // READ CAPACITY(10)
     case 0x5A:  // MODE SENSE(10)
@@ -33,6 +43,8 @@ bool IsReadOnlyCommand(const unsigned char* cdb, unsigned length) {
       return true;
     case 0x9E:  // SERVICE ACTION IN(16): READ CAPACITY(16) only
       return length >= 2 && (cdb[1] & 0x1F) == 0x10;
+    case kAtaPassThrough16:
+      return IsAtaIdentify(cdb, length);
     default:
       return false;
   }

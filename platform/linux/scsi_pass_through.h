@@ -5,7 +5,8 @@
 // the header names. It goes to the device as an SG_IO request with the same
 // command block. Only commands that read and change nothing are passed on,
 // and only with data coming from the device: this layer never writes to a
-// drive.
+// drive. ATA PASS-THROUGH (16) passes with IDENTIFY DEVICE as PIO data-in
+// only; every other ATA command it could carry is refused.
 //
 // Block devices that answer no SCSI at all (virtio, NVMe, loop) still get
 // READ CAPACITY(10) answered, from the block layer's size in 512-byte

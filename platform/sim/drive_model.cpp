@@ -140,6 +140,15 @@ std::uint32_t ReportedLastBlock(const DriveModel& model) {
       std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
 }
 
+RotationReport RotationReportOf(const DriveModel& model) {
+  if (model.rotationReport) return *model.rotationReport;
+  if (!IsRotating(model)) return {1, 1, false};
+  const long long rpm = std::llround(TrueRpm(model));
+  const std::uint16_t code =
+      rpm >= 0x0401 && rpm <= 0xFFFE ? static_cast<std::uint16_t>(rpm) : 0;
+  return {code, code, true};
+}
+
 double TrueRpm(const DriveModel& model) {
   return static_cast<double>(std::llround(model.rpm * 100)) / 100;
 }

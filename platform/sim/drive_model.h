@@ -38,6 +38,16 @@ struct SeekCurve {
   double fullStrokeMs = 1.0;
 };
 
+// What the drive answers when asked for its own rotation rate, command by
+// command; an absent answer is a command the drive (or its bridge) refuses.
+// The rates use the MEDIUM ROTATION RATE coding: 0 not reported, 1
+// non-rotating, 0401h-FFFEh rpm, any other value reserved.
+struct RotationReport {
+  std::optional<std::uint16_t> vpdPage;      // INQUIRY VPD B1h
+  std::optional<std::uint16_t> ataIdentify;  // IDENTIFY DEVICE word 217
+  std::optional<bool> seekPenalty;           // the seek-penalty property
+};
+
 struct DriveModel {
   std::string name;
   std::string description;
@@ -73,6 +83,9 @@ struct DriveModel {
 
   // Cache, drive overhead, hiccups and layout; all off by default.
   HarderDrive harder;
+
+  // The drive's own word on its rotation; absent: RotationReportOf().
+  std::optional<RotationReport> rotationReport;
 };
 
 inline bool IsRotating(const DriveModel& model) { return model.rpm > 0; }
@@ -84,6 +97,11 @@ std::string CheckDriveModel(const DriveModel& model);
 std::uint64_t SectorCount(const DriveModel& model);
 // The last block address that READ CAPACITY(10) answers.
 std::uint32_t ReportedLastBlock(const DriveModel& model);
+
+// The model's rotation report: its own, or else every command answered
+// with the rpm rounded to whole turns (not reported outside 0401h-FFFEh)
+// and a seek penalty; without rotation non-rotating and no seek penalty.
+RotationReport RotationReportOf(const DriveModel& model);
 
 // The speed the mechanics really spin at (0 without rotation).
 double TrueRpm(const DriveModel& model);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -200,13 +201,46 @@ void ReadHarderDrive(FieldReader& fields, DriveModel* model) {
   hic.Number("maxUs", &h.hiccupMaxUs);
 }
 
+// Each answer of the rotation report: a code (a truth value for the seek
+// penalty), or null for a command the drive refuses. Fields left out keep
+// what the model reports already.
+void ReadRotationReport(FieldReader& fields, DriveModel* model) {
+  const Json* object = fields.Object("rotationReport");
+  if (object == nullptr) return;
+  FieldReader report = fields.Nested(*object, "rotationReport");
+  report.OnlyKnown({"vpdPage", "ataIdentify", "seekPenalty"});
+  RotationReport answers = RotationReportOf(*model);
+  for (auto [key, code] : {std::pair{"vpdPage", &answers.vpdPage},
+                           std::pair{"ataIdentify", &answers.ataIdentify}}) {
+    const Json* value = report.Find(key);
+    if (value == nullptr) continue;
+    if (value->is_null()) {
+      code->reset();
+    } else {
+      std::uint16_t parsed = 0;
+      report.Integer(key, &parsed);
+      *code = parsed;
+    }
+  }
+  if (const Json* value = report.Find("seekPenalty")) {
+    if (value->is_null()) {
+      answers.seekPenalty.reset();
+    } else if (value->is_boolean()) {
+      answers.seekPenalty = value->get<bool>();
+    } else {
+      report.Problem("seekPenalty", "must be true, false or null");
+    }
+  }
+  if (fields.ok()) model->rotationReport = answers;
+}
+
 void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OnlyKnown({"preset", "name", "description", "rpm", "heads", "zones",
                     "headSwitchMs", "seek", "sectors", "latencyUs",
                     "overheadUs", "overheadJitterUs", "seed",
                     "lastBlockAddress", "identity", "rawDescriptor",
                     "missOverheadUs", "readAheadSectors", "cacheHitUs",
-                    "hiccups", "serpentineCylinders"});
+                    "hiccups", "serpentineCylinders", "rotationReport"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -229,6 +263,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
   ReadIdentity(fields, model);
   ReadHarderDrive(fields, model);
+  ReadRotationReport(fields, model);
   if (fields.Find("rawDescriptor") == nullptr) return;
   std::string hex;
   fields.Text("rawDescriptor", &hex);

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/byte_order.h"
+#include "platform/sim/rotation_answers.h"
 
 namespace qv::sim {
 
@@ -20,7 +21,8 @@ bool Fits(std::uint32_t offset, std::uint32_t length, std::uint32_t size) {
 
 }  // namespace
 
-std::uint32_t AnswerPassThrough(std::uint32_t lastBlock, const void* in,
+std::uint32_t AnswerPassThrough(std::uint32_t lastBlock,
+                                const RotationReport& rotation, const void* in,
                                 std::uint32_t inSize, void* out,
                                 std::uint32_t outSize,
                                 std::uint32_t* bytesReturned) {
@@ -39,6 +41,9 @@ std::uint32_t AnswerPassThrough(std::uint32_t lastBlock, const void* in,
       !Fits(dataOffset, transferLength, outSize) ||
       (senseLength > 0 && !Fits(senseOffset, senseLength, outSize))) {
     return kErrorInvalidParameter;
+  }
+  if (IsRotationCommand(request + 28)) {
+    return AnswerRotationCommand(rotation, request, out, outSize, bytesReturned);
   }
   if (request[28] != kReadCapacity10) return kErrorNotSupported;
   if (cdbLength != 10 || request[8] != kDataIn ||

@@ -7,6 +7,8 @@
 
 #include "platform/drive_path.h"
 #include "platform/file_time.h"
+#include "platform/rotation_layouts.h"
+#include "platform/sim/rotation_answers.h"
 #include "platform/sim/scsi_pass_through.h"
 #include "platform/sim/version_block.h"
 #include "platform/storage_descriptor.h"
@@ -28,6 +30,12 @@ bool Fail(std::uint32_t error) {
   return false;
 }
 
+// A SCSI pass-through request whose command block asks for the rotation.
+bool IsRotationRequest(const void* in, std::uint32_t inSize) {
+  return in != nullptr && inSize >= kPassThroughHeaderBytes &&
+         IsRotationCommand(static_cast<const unsigned char*>(in) + 28);
+}
+
 }  // namespace
 
 struct SimulatedPlatform::Drive {
@@ -43,6 +51,8 @@ struct SimulatedPlatform::Drive {
   std::optional<std::uint32_t> openError;
   std::optional<std::uint32_t> passThroughError;
   std::optional<std::uint32_t> propertyError;
+  RotationReport rotation;
+  std::optional<std::uint32_t> capacityError;
 };
 
 struct SimulatedPlatform::Slot {
@@ -72,6 +82,7 @@ bool SimulatedPlatform::AddDrive(int drive, const DriveModel& model) {
   created->lastBlock = ReportedLastBlock(model);
   created->identity = model.identity;
   created->rawDescriptor = model.rawDescriptor;
+  created->rotation = RotationReportOf(model);
   if (IsRotating(model)) {
     auto mechanics = std::make_unique<DiskMechanics>(model);
     created->mechanics = mechanics.get();
@@ -141,6 +152,11 @@ void SimulatedPlatform::FailPassThrough(int drive,
   if (Drive* d = Find(drive)) d->passThroughError = error;
 }
 
+void SimulatedPlatform::FailCapacityQuery(int drive,
+                                          std::optional<std::uint32_t> error) {
+  if (Drive* d = Find(drive)) d->capacityError = error;
+}
+
 void SimulatedPlatform::FailPropertyQuery(int drive,
                                           std::optional<std::uint32_t> error) {
   if (Drive* d = Find(drive)) d->propertyError = error;
@@ -154,6 +170,11 @@ void SimulatedPlatform::SetLastBlockAddress(
 void SimulatedPlatform::SetIdentity(int drive,
                                     const StorageIdentity& identity) {
   if (Drive* d = Find(drive)) d->identity = identity;
+}
+
+void SimulatedPlatform::SetRotationReport(int drive,
+                                          const RotationReport& report) {
+  if (Drive* d = Find(drive)) d->rotation = report;
 }
 
 void SimulatedPlatform::SetRawDescriptor(
@@ -340,14 +361,21 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
                                       std::uint32_t outSize,
                                       std::uint32_t* bytesReturned) {
   if (drive.propertyError) return Fail(*drive.propertyError);
-  if (in == nullptr || inSize < kPropertyQueryBytes || out == nullptr ||
-      outSize < kDescriptorHeaderBytes) {
+  if (in == nullptr || inSize < kPropertyQueryBytes || out == nullptr) {
     return Fail(kErrorInvalidParameter);
   }
-  // Only the standard query of the device property is known.
-  if (LoadLe32(in) != 0 || LoadLe32(static_cast<const char*>(in) + 4) != 0) {
+  // Only the standard queries of the device and seek-penalty properties
+  // are known.
+  if (LoadLe32(static_cast<const char*>(in) + 4) != 0) {
     return Fail(kErrorNotSupported);
   }
+  if (LoadLe32(in) == kSeekPenaltyProperty) {
+    const std::uint32_t error =
+        AnswerSeekPenalty(drive.rotation, out, outSize, bytesReturned);
+    return error == 0 ? true : Fail(error);
+  }
+  if (LoadLe32(in) != 0) return Fail(kErrorNotSupported);
+  if (outSize < kDescriptorHeaderBytes) return Fail(kErrorInvalidParameter);
   std::uint32_t written;
   if (drive.rawDescriptor) {
     written = static_cast<std::uint32_t>(
@@ -370,16 +398,26 @@ bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
   if (code == kControlStorageQueryProperty) {
     return QueryProperty(drive, in, inSize, out, outSize, bytesReturned);
   }
-  if (code != kControlScsiPassThrough) return Fail(kErrorInvalidFunction);
-  // As on Windows, the pass-through wants a handle opened for both.
+  if (code != kControlScsiPassThrough && code != kControlAtaPassThrough) {
+    return Fail(kErrorInvalidFunction);
+  }
+  // As on Windows, the pass-throughs want a handle opened for both.
   if ((slot->access & (kAccessRead | kAccessWrite)) !=
       (kAccessRead | kAccessWrite)) {
     return Fail(kErrorAccessDenied);
   }
   if (drive.passThroughError) return Fail(*drive.passThroughError);
-  const std::uint32_t error = AnswerPassThrough(
-      drive.lastBlockOverride.value_or(drive.lastBlock), in, inSize, out,
-      outSize, bytesReturned);
+  if (drive.capacityError && code == kControlScsiPassThrough &&
+      !IsRotationRequest(in, inSize)) {
+    return Fail(*drive.capacityError);
+  }
+  const std::uint32_t error =
+      code == kControlAtaPassThrough
+          ? AnswerAtaPassThrough(drive.rotation, in, inSize, out, outSize,
+                                 bytesReturned)
+          : AnswerPassThrough(drive.lastBlockOverride.value_or(drive.lastBlock),
+                              drive.rotation, in, inSize, out, outSize,
+                              bytesReturned);
   return error == 0 ? true : Fail(error);
 }
 

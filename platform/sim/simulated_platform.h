@@ -89,11 +89,19 @@ class SimulatedPlatform : public Platform {
   void FailReadAfter(int drive, std::uint64_t k);
   void FailPassThrough(int drive, std::optional<std::uint32_t> error =
                                       kErrorInvalidFunction);
+  // Every SCSI pass-through command but the rotation ones (the capacity
+  // queries) fails with `error`.
+  void FailCapacityQuery(int drive, std::optional<std::uint32_t> error =
+                                        kErrorInvalidFunction);
   void FailPropertyQuery(int drive, std::optional<std::uint32_t> error =
                                         kErrorInvalidFunction);
   // READ CAPACITY(10)'s last block address; nullopt: the model's own.
   void SetLastBlockAddress(int drive, std::optional<std::uint32_t> lastBlock);
   void SetIdentity(int drive, const StorageIdentity& identity);
+  // What the rotation commands answer (rotation_answers.h); a drive from
+  // a model starts with RotationReportOf(model), a scripted one answers
+  // none.
+  void SetRotationReport(int drive, const RotationReport& report);
   // Answered verbatim to the property query; nullopt: built from identity.
   void SetRawDescriptor(int drive,
                         std::optional<std::vector<std::uint8_t>> bytes);

@@ -4,6 +4,7 @@ target_sources(quenvarix_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/linux_open_flags_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux_drive_table_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux_scsi_pass_through_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linux_rotation_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux_elf_version_note_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux_device_io_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux_loop_device_test.cpp)

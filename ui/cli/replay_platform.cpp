@@ -3,12 +3,35 @@
 #include <cstdint>
 #include <utility>
 
+#include "drive/rotation_requests.h"
+#include "platform/rotation_layouts.h"
+
 namespace qv::cli {
 
 namespace {
 
 // Any capacity the trace names, as a scripted drive's size.
 constexpr std::uint64_t kUnknownCapacitySectors = 1;
+
+// The simulated drive's answers that give back the recorded report: only the
+// command it came from answers.
+sim::RotationReport AnswersFor(const ReportedRotation& recorded) {
+  using Kind = ReportedRotation::Kind;
+  sim::RotationReport answers;
+  if (recorded.kind == Kind::kNoAnswer) return answers;
+  if (recorded.source == kSourceSeekPenalty) {
+    answers.seekPenalty = recorded.kind != Kind::kNonRotating;
+    return answers;
+  }
+  const std::uint16_t code =
+      recorded.kind == Kind::kRate
+          ? static_cast<std::uint16_t>(recorded.rpm)
+          : recorded.kind == Kind::kNonRotating ? kRotationNonRotating
+                                                : kRotationNotReported;
+  if (recorded.source == kSourceVpdPage) answers.vpdPage = code;
+  if (recorded.source == kSourceAtaIdentify) answers.ataIdentify = code;
+  return answers;
+}
 
 }  // namespace
 
@@ -30,12 +53,13 @@ ReplayPlatform::ReplayPlatform(Trace trace)
   simulated_.AddScriptedDrive(
       0, INT64_MAX / 512, [this](std::uint64_t, std::int64_t) { return nextTicks_; },
       identity);
+  simulated_.SetRotationReport(0, AnswersFor(trace_.rotation));
   if (trace_.capacityKnown) {
     simulated_.SetLastBlockAddress(
         0, static_cast<std::uint32_t>(sectors > 0xFFFFFFFFull ? 0xFFFFFFFFull
                                                              : sectors - 1));
   } else {
-    simulated_.FailPassThrough(0);
+    simulated_.FailCapacityQuery(0);
   }
 }
 

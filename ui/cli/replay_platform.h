@@ -1,6 +1,7 @@
 // Answers a run's reads from a recorded trace: drive 0 is a scripted drive
-// whose read i takes the recorded ticks, the capacity and description are the
-// recorded ones, and the clocks agree because they all follow the counter.
+// whose read i takes the recorded ticks, the capacity, description and
+// rotation report are the recorded ones, and the clocks agree because they
+// all follow the counter.
 // A read at another offset than the recorded one, or one past the end of the
 // trace, fails, and so does every read after it.
 #pragma once

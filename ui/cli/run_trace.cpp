@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "drive/physical_drive.h"
+#include "drive/reported_rotation.h"
 
 namespace qv::cli {
 
@@ -12,6 +13,7 @@ void RunTrace::Begin(int drive, const EstimationContext& context) {
   header_.capacityKnown = header_.capacity != 0;
   header_.hasDescription = drive >= 0 && drive < context.m_driveCount;
   if (header_.hasDescription) header_.description = context.m_driveNames[drive];
+  header_.rotation = QueryReportedRotation(drive);
 }
 
 bool RunTrace::Save(const std::string& path, std::string* error) {

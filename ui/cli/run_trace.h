@@ -21,7 +21,8 @@ class RunTrace {
   RecordingPlatform& recorder() { return recorder_; }
 
   // Notes what the drive says about itself before the run: the counter's
-  // frequency, its capacity and its description in the drive list.
+  // frequency, its capacity, its description in the drive list and its own
+  // report of its rotation rate.
   void Begin(int drive, const EstimationContext& context);
 
   // Writes the header and every read recorded since.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "drive/rotation_requests.h"
+
 namespace qv::cli {
 
 namespace {
@@ -34,6 +36,69 @@ void SplitKey(const std::string& line, std::string* key, std::string* rest) {
   const std::size_t space = line.find(' ');
   *key = line.substr(0, space);
   *rest = space == std::string::npos ? "" : line.substr(space + 1);
+}
+
+using RotationKind = ReportedRotation::Kind;
+
+bool IsKnownSource(const std::string& source) {
+  return source == kSourceVpdPage || source == kSourceAtaIdentify ||
+         source == kSourceSeekPenalty;
+}
+
+// The text after "rotation ".
+bool ParseRotation(const std::string& text, ReportedRotation* rotation) {
+  std::string kind, rest;
+  SplitKey(text, &kind, &rest);
+  ReportedRotation parsed;
+  if (kind == "none") {
+    if (!rest.empty()) return false;
+    *rotation = parsed;
+    return true;
+  }
+  if (kind == "rpm") {
+    std::string rpm;
+    SplitKey(rest, &rpm, &parsed.source);
+    std::uint64_t value = 0;
+    if (!ParseUnsigned(rpm, &value) || value < 0x0401 || value > 0xFFFE) {
+      return false;
+    }
+    parsed.kind = RotationKind::kRate;
+    parsed.rpm = static_cast<int>(value);
+  } else if (kind == "not-reported") {
+    parsed.kind = RotationKind::kNotReported;
+    parsed.source = rest;
+  } else if (kind == "non-rotating") {
+    parsed.kind = RotationKind::kNonRotating;
+    parsed.source = rest;
+  } else {
+    return false;
+  }
+  // The seek penalty never gives a rate.
+  if (!IsKnownSource(parsed.source) ||
+      (parsed.kind == RotationKind::kRate &&
+       parsed.source == kSourceSeekPenalty)) {
+    return false;
+  }
+  *rotation = parsed;
+  return true;
+}
+
+void WriteRotation(std::FILE* out, const ReportedRotation& rotation) {
+  switch (rotation.kind) {
+    case RotationKind::kNoAnswer:
+      std::fprintf(out, "rotation none\n");
+      break;
+    case RotationKind::kNotReported:
+      std::fprintf(out, "rotation not-reported %s\n", rotation.source.c_str());
+      break;
+    case RotationKind::kNonRotating:
+      std::fprintf(out, "rotation non-rotating %s\n", rotation.source.c_str());
+      break;
+    case RotationKind::kRate:
+      std::fprintf(out, "rotation rpm %d %s\n", rotation.rpm,
+                   rotation.source.c_str());
+      break;
+  }
 }
 
 }  // namespace
@@ -76,6 +141,10 @@ bool ParseTrace(const std::string& text, Trace* trace, std::string* error) {
     } else if (key == "description") {
       trace->hasDescription = true;
       trace->description = rest;
+    } else if (key == "rotation") {
+      if (!ParseRotation(rest, &trace->rotation)) {
+        return fail("bad rotation '" + rest + "'");
+      }
     } else if (key == "read") {
       std::string offset, ticks;
       SplitKey(rest, &offset, &ticks);
@@ -114,6 +183,7 @@ bool WriteTrace(std::FILE* out, const Trace& trace) {
     }
     std::fprintf(out, "description %s\n", text.c_str());
   }
+  WriteRotation(out, trace.rotation);
   for (const TraceRead& read : trace.reads) {
     if (read.failed) {
       std::fprintf(out, "read %" PRId64 " fail\n", read.offset);

@@ -6,6 +6,13 @@
 //   frequency HZ                  counter ticks per second
 //   capacity SECTORS | capacity fail
 //   description TEXT              optional: the drive list's text
+//   rotation rpm RPM SOURCE | rotation not-reported SOURCE |
+//   rotation non-rotating SOURCE | rotation none
+//                                 optional: what the drive reported of its
+//                                 own rotation (drive/reported_rotation.h);
+//                                 SOURCE is one of the sources named in
+//                                 drive/rotation_requests.h, RPM 1025..65534.
+//                                 Older traces lack the line: no answer.
 //   read OFFSET TICKS | read OFFSET fail
 // one read line per read in the order the run made them. TICKS is how far
 // the counter moved from the end of the previous read to the end of this one.
@@ -15,6 +22,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "drive/reported_rotation.h"
 
 namespace qv::cli {
 
@@ -30,6 +39,7 @@ struct Trace {
   std::uint64_t capacity = 0;
   bool hasDescription = false;
   std::string description;
+  ReportedRotation rotation;
   std::vector<TraceRead> reads;
 };
 

@@ -1,0 +1,141 @@
+// What the simulated drive reports of its own rotation: derived from the
+// model or set in a model file, and answered command by command.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "drive/reported_rotation.h"
+#include "drive/rotation_requests.h"
+#include "platform/sim/drive_presets.h"
+#include "platform/sim/model_file.h"
+#include "platform/sim/simulated_platform.h"
+#include "tests/sim/sim_test_model.h"
+#include "tests/support/platform_override.h"
+
+namespace qv::sim {
+namespace {
+
+bool SameReport(const RotationReport& a, const RotationReport& b) {
+  return a.vpdPage == b.vpdPage && a.ataIdentify == b.ataIdentify &&
+         a.seekPenalty == b.seekPenalty;
+}
+
+TEST(SimRotationReport, DerivedFromTheSpeedUnlessTheModelSaysOtherwise) {
+  DriveModel model = SmallTestDisk();  // 6000 rpm
+  EXPECT_PRED2(SameReport, RotationReportOf(model), (RotationReport{6000, 6000, true}));
+  model.rpm = 7199.6;
+  EXPECT_PRED2(SameReport, RotationReportOf(model), (RotationReport{7200, 7200, true}));
+  model.rpm = 900;  // below what the coding can name
+  EXPECT_PRED2(SameReport, RotationReportOf(model), (RotationReport{0, 0, true}));
+  EXPECT_PRED2(SameReport, RotationReportOf(*FindPreset("ssd")),
+               (RotationReport{1, 1, false}));
+  model.rotationReport = RotationReport{{}, 4, {}};
+  EXPECT_PRED2(SameReport, RotationReportOf(model), (RotationReport{{}, 4, {}}));
+}
+
+TEST(SimRotationReport, ModelFilesNameTheAnswers) {
+  const struct {
+    const char* text;
+    RotationReport expected;
+  } cases[] = {
+      {R"({"preset": "7200", "rotationReport": {"vpdPage": null}})",
+       {{}, 7200, true}},
+      {R"({"preset": "5400", "rpm": 5900, "rotationReport": {"seekPenalty": false}})",
+       {5900, 5900, false}},
+      {R"({"preset": "ssd", "rotationReport": {"vpdPage": 0, "ataIdentify": 65535,
+           "seekPenalty": null}})",
+       {0, 0xFFFF, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DriveModel model;
+    std::string error;
+    ASSERT_TRUE(ParseDriveModel(c.text, &model, &error)) << error;
+    EXPECT_PRED2(SameReport, RotationReportOf(model), c.expected);
+  }
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {R"({"preset": "7200", "rotationReport": {"vpdPage": 65536}})",
+       "'rotationReport.vpdPage' must be a whole number in range"},
+      {R"({"preset": "7200", "rotationReport": {"ataIdentify": "7200"}})",
+       "'rotationReport.ataIdentify' must be a whole number in range"},
+      {R"({"preset": "7200", "rotationReport": {"seekPenalty": 1}})",
+       "'rotationReport.seekPenalty' must be true, false or null"},
+      {R"({"preset": "7200", "rotationReport": {"rate": 7200}})",
+       "'rotationReport.rate' is not a known field"},
+      {R"({"preset": "7200", "rotationReport": 7200})",
+       "'rotationReport' must be an object"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.text);
+    DriveModel model;
+    std::string error;
+    EXPECT_FALSE(ParseDriveModel(b.text, &model, &error));
+    EXPECT_EQ(error, b.error);
+  }
+}
+
+TEST(SimRotationReport, TheSilentBridgeModelReportsNothing) {
+  DriveModel model;
+  std::string error;
+  ASSERT_TRUE(LoadDriveModel(QV_SIM_MODELS_DIR "/silent-usb-bridge.json",
+                             &model, &error))
+      << error;
+  EXPECT_EQ(model.rpm, 5900);
+  SimulatedPlatform os;
+  ASSERT_TRUE(os.AddDrive(0, model));
+  PlatformOverride use(os);
+  EXPECT_EQ(QueryReportedRotation(0).kind, ReportedRotation::Kind::kNoAnswer);
+}
+
+// A refused command looks as it does on a real disk: CHECK CONDITION with
+// ILLEGAL REQUEST for the SCSI commands, a failed call for the others.
+TEST(SimRotationReport, RefusedCommands) {
+  SimulatedPlatform os;
+  os.AddScriptedDrive(0, 1000, RepeatIntervals({1000}));
+  const DeviceHandle device = os.OpenDevice(
+      "\\\\.\\PHYSICALDRIVE0", kAccessRead | kAccessWrite, kShareRead, 0);
+  ASSERT_NE(device, kInvalidDevice);
+  std::uint32_t returned = 0;
+  for (ScsiRequest request :
+       {BuildBlockCharacteristicsRequest(), BuildAtaIdentifyCommandRequest()}) {
+    ASSERT_TRUE(os.DeviceControl(device, kControlScsiPassThrough, request.area,
+                                 44, request.area, request.outSize, &returned));
+    EXPECT_EQ(request.area[2], 0x02);       // CHECK CONDITION
+    EXPECT_EQ(request.area[48 + 2], 0x05);  // ILLEGAL REQUEST
+    EXPECT_EQ(request.area[48 + 12], request.area[28] == 0x12 ? 0x24 : 0x20);
+    EXPECT_EQ(returned, 44u);
+  }
+  AtaRequest ata = BuildAtaIdentifyRequest();
+  EXPECT_FALSE(os.DeviceControl(device, kControlAtaPassThrough, ata.area,
+                                kAtaRequestBytes, ata.area, kAtaRequestBytes,
+                                &returned));
+  EXPECT_EQ(os.LastError(), kErrorInvalidFunction);
+  unsigned char query[kPropertyQueryBytes];
+  BuildSeekPenaltyQuery(query);
+  unsigned char descriptor[12];
+  EXPECT_FALSE(os.DeviceControl(device, kControlStorageQueryProperty, query,
+                                sizeof query, descriptor, sizeof descriptor,
+                                &returned));
+  EXPECT_EQ(os.LastError(), kErrorNotSupported);
+
+  // IDENTIFY is the one ATA command answered.
+  os.SetRotationReport(0, {{}, 7200, {}});
+  ScsiRequest other = BuildAtaIdentifyCommandRequest();
+  other.area[28 + 14] = 0x20;  // READ SECTORS
+  ASSERT_TRUE(os.DeviceControl(device, kControlScsiPassThrough, other.area, 44,
+                               other.area, other.outSize, &returned));
+  EXPECT_EQ(other.area[2], 0x02);
+  AtaRequest identify = BuildAtaIdentifyRequest();
+  ASSERT_TRUE(os.DeviceControl(device, kControlAtaPassThrough, identify.area,
+                               kAtaRequestBytes, identify.area,
+                               kAtaRequestBytes, &returned));
+  EXPECT_EQ(ParseAtaIdentifyReply(identify)->rpm, 7200);
+  os.CloseDevice(device);
+}
+
+}  // namespace
+}  // namespace qv::sim
