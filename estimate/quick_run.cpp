@@ -95,6 +95,16 @@ void QuickZoneProbes(EstimationContext& context, int drive, bool outer,
   if (!ProbeOnce(context, drive, outer, kFirstStep, kFirstReads, position, zone)) {
     return;
   }
+  // A host that stalled now and then can blur the few tracks of the first
+  // probe: one more try, unless it saw no tracks at all.
+  const PeriodMisfit first = zone.probe[0].misfit;
+  if (first == PeriodMisfit::kIrregular || first == PeriodMisfit::kImplausible) {
+    zone.count = 0;
+    if (!ProbeOnce(context, drive, outer, kFirstStep, kFirstReads, position,
+                   zone)) {
+      return;
+    }
+  }
   // The first probe only chooses the strides: its few reads pin the track
   // length down less well than the others'. When it finds no track it stays,
   // as the zone's only probe and the reason why.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -11,8 +13,6 @@ namespace {
 // A rhythm needs some tracks to show itself.
 constexpr int kFewestReads = 64;
 constexpr int kFewestCrossings = 4;
-// Groups of equal event times tried on their own.
-constexpr std::size_t kMostGroups = 3;
 // The interval that most reads share must hold at least this share of them.
 constexpr double kLeastModalShare = 0.3;
 // Of the crossings found, this share must fit one track length and phase.
@@ -25,52 +25,82 @@ constexpr double kSlowestRpm = 3000;
 constexpr double kFastestRpm = 30000;
 constexpr int kMostTurnsWaited = 3;
 
-// How far two times of the same kind may lie apart: the counter's and the
-// host's jitter, a few microseconds or a few per mille.
+// How far two times of the same kind may lie apart at the least: the
+// counter's resolution and a few per mille.
 double Closeness(double ms) { return std::max(0.004, 0.003 * ms); }
+// Wider windows for the mode when the host's jitter spreads the times, as a
+// share of the time.
+constexpr double kWiderWindows[] = {0.01, 0.03, 0.06};
+// Times further than this many robust deviations from the mode are not its
+// jitter.
+constexpr double kJitterDeviations = 4;
 
 struct Mode {
   double value = 0;
   int count = 0;
+  double closeness = 0;  // how far a time of the mode's kind may lie from it
 };
 
-// The time that most reads share within their closeness, as the mean of
-// those reads.
-Mode ModalTime(std::vector<double> sorted) {
-  std::sort(sorted.begin(), sorted.end());
-  Mode best;
+// The densest window of `width(t)` over the sorted times: its first index
+// and its size.
+template <typename Width>
+std::pair<std::size_t, int> DensestWindow(const std::vector<double>& sorted,
+                                          Width width) {
   std::size_t end = 0;
   std::size_t bestBegin = 0;
-  std::size_t bestEnd = 0;
+  int best = 0;
   for (std::size_t begin = 0; begin < sorted.size(); ++begin) {
-    const double limit = sorted[begin] + 2 * Closeness(sorted[begin]);
+    const double limit = sorted[begin] + width(sorted[begin]);
     end = std::max(end, begin);
     while (end < sorted.size() && sorted[end] <= limit) ++end;
-    if (static_cast<int>(end - begin) > best.count) {
-      best.count = static_cast<int>(end - begin);
+    if (static_cast<int>(end - begin) > best) {
+      best = static_cast<int>(end - begin);
       bestBegin = begin;
-      bestEnd = end;
     }
   }
-  // The window starts at its lowest time; the mean of the times around its
-  // centre, on both sides, is unbiased by that.
+  return {bestBegin, best};
+}
+
+// The time that most reads share: the densest narrow window, widened while
+// too few reads fall in it (a jittery host), then the mean of the times
+// around its centre within their own spread.
+Mode ModalTime(std::vector<double> sorted) {
+  std::sort(sorted.begin(), sorted.end());
+  Mode mode;
+  if (sorted.empty()) return mode;
+  auto [begin, count] =
+      DensestWindow(sorted, [](double t) { return 2 * Closeness(t); });
+  for (const double share : kWiderWindows) {
+    if (count >= kLeastModalShare * sorted.size()) break;
+    std::tie(begin, count) =
+        DensestWindow(sorted, [share](double t) { return 2 * share * t; });
+  }
   double centre = 0;
-  for (std::size_t i = bestBegin; i < bestEnd; ++i) centre += sorted[i];
-  if (best.count == 0) return best;
-  centre /= best.count;
+  for (std::size_t i = begin; i < begin + count; ++i) centre += sorted[i];
+  centre /= count;
+  const double window = std::max(sorted[begin + count - 1] - centre,
+                                 centre - sorted[begin]);
+  std::vector<double> deviations;
+  for (const double t : sorted) {
+    if (std::fabs(t - centre) <= window) deviations.push_back(std::fabs(t - centre));
+  }
+  std::nth_element(deviations.begin(),
+                   deviations.begin() + deviations.size() / 2, deviations.end());
+  const double spread = 1.4826 * deviations[deviations.size() / 2];
+  mode.closeness = std::max(Closeness(centre), kJitterDeviations * spread);
   for (int pass = 0; pass < 2; ++pass) {
     double sum = 0;
     int n = 0;
     for (const double t : sorted) {
-      if (std::fabs(t - centre) > 2 * Closeness(centre)) continue;
+      if (std::fabs(t - centre) > mode.closeness) continue;
       sum += t;
       ++n;
     }
     centre = sum / n;
-    best.count = n;
+    mode.count = n;
   }
-  best.value = centre;
-  return best;
+  mode.value = centre;
+  return mode;
 }
 
 // The most frequent pair of neighbouring gaps (g, g + 1) between events.
@@ -142,6 +172,7 @@ struct TrackFit {
   bool fits = false;
   int crossings = 0;
   long sectorsPerTrack = 0;
+  std::vector<Crossing> chain;
 };
 
 // The track length that the events, taken as track crossings, fit best;
@@ -187,19 +218,22 @@ TrackFit FitTracks(const std::vector<int>& events, int count, int step) {
   }
   result.fits = result.crossings >= kLeastFittingShare * chain.size() &&
                 result.sectorsPerTrack >= kFewestReadsPerTrack * step;
+  result.chain = chain;
   return result;
 }
 
-// The events split into groups of equal times (the largest few, each with
-// enough members to show tracks), then all events together.
+// The events split into groups of equal times (each with enough members to
+// show tracks), then all events together. A jittery host makes groups of its
+// own, larger than the crossings' one: all are tried.
 std::vector<std::vector<int>> EventGroups(const std::vector<int>& events,
-                                          const double* ms) {
+                                          const double* ms, double jitter) {
   std::vector<int> byTime = events;
   std::sort(byTime.begin(), byTime.end(),
             [ms](int a, int b) { return ms[a] < ms[b]; });
   std::vector<std::vector<int>> groups;
   for (std::size_t begin = 0; begin < byTime.size();) {
-    const double limit = ms[byTime[begin]] + 2 * Closeness(ms[byTime[begin]]);
+    const double limit =
+        ms[byTime[begin]] + 2 * std::max(jitter, Closeness(ms[byTime[begin]]));
     std::size_t end = begin;
     while (end < byTime.size() && ms[byTime[end]] <= limit) ++end;
     if (static_cast<int>(end - begin) >= kFewestCrossings) {
@@ -209,11 +243,34 @@ std::vector<std::vector<int>> EventGroups(const std::vector<int>& events,
     }
     begin = end;
   }
-  std::sort(groups.begin(), groups.end(),
-            [](const auto& a, const auto& b) { return a.size() > b.size(); });
-  if (groups.size() > kMostGroups) groups.resize(kMostGroups);
   groups.push_back(events);
   return groups;
+}
+
+// The within-track interval from whole tracks: the reads between two
+// neighbouring crossings, when none of them stands apart, summed. Each
+// read's time carries the jitter of its own end and its predecessor's; in a
+// sum of consecutive reads all but the outer two cancel. The mode's mean
+// when no track is clean.
+double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
+                          double mode, double margin) {
+  double sum = 0;
+  long reads = 0;
+  for (std::size_t j = 1; j < chain.size(); ++j) {
+    if (chain[j].track != chain[j - 1].track + 1) continue;
+    double run = 0;
+    int n = 0;
+    bool clean = true;
+    for (int i = chain[j - 1].read + 1; i < chain[j].read && clean; ++i) {
+      clean = std::fabs(ms[i] - mode) <= margin;
+      run += ms[i];
+      ++n;
+    }
+    if (!clean || n == 0) continue;
+    sum += run;
+    reads += n;
+  }
+  return reads > 0 ? sum / static_cast<double>(reads) : mode;
 }
 
 }  // namespace
@@ -245,7 +302,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
 
   // A crossing costs the switch to the next track, a large part of a
   // millisecond; anything that close to the interval is its jitter.
-  const double margin = std::max(0.05, 10 * Closeness(mode.value));
+  const double margin = std::max(0.05, 3 * mode.closeness);
   std::vector<int> events;
   for (int i = 0; i < count; ++i) {
     if (std::fabs(ms[i] - mode.value) > margin) events.push_back(i);
@@ -258,7 +315,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   // that a hiccup made wait a turn: try each large group of equal times on
   // its own, and all events together.
   TrackFit best;
-  for (const std::vector<int>& group : EventGroups(events, ms)) {
+  for (const std::vector<int>& group : EventGroups(events, ms, mode.closeness)) {
     const TrackFit fit = FitTracks(group, count, step);
     if (fit.fits && fit.crossings > best.crossings) best = fit;
   }
@@ -267,13 +324,14 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
     return p;
   }
   p.crossings = best.crossings;
+  p.modalMs = TrackPacedInterval(ms, best.chain, mode.value, mode.closeness);
   const long bestSpt = best.sectorsPerTrack;
   p.sectorsPerTrack = static_cast<int>(bestSpt);
 
   // interval = (k x spt + step) sectors' time; the smallest k that gives a
   // spindle's speed.
   for (int k = 0; k <= kMostTurnsWaited; ++k) {
-    const double period = mode.value * bestSpt / (k * bestSpt + step);
+    const double period = p.modalMs * bestSpt / (k * bestSpt + step);
     const double rpm = 60000 / period;
     if (rpm < kSlowestRpm) continue;
     if (rpm > kFastestRpm) break;
