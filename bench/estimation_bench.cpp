@@ -21,7 +21,7 @@ void BM_AnalyseOneProbe(benchmark::State& state) {
   }
   for (auto _ : state) {
     qv::RotationFigures figures;
-    qv::AnalyseRuns(times, 60, figures);
+    qv::AnalyseRuns(times, 60 * 512, figures);
     benchmark::DoNotOptimize(figures);
   }
 }

@@ -1,11 +1,12 @@
-#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "drive/drive_description.h"
 #include "drive/serial_number.h"
 #include "platform/storage_descriptor.h"
 #include "platform/byte_order.h"
+#include "platform/display_text.h"
 
 namespace qv {
 
@@ -34,29 +35,20 @@ std::string_view BusTag(std::uint32_t busType) {
   }
 }
 
-// Appends to the description and keeps it within its buffer: what does not
-// fit is dropped.
-class DescriptionText {
- public:
-  explicit DescriptionText(char* text) : text_(text) { text_[0] = '\0'; }
-
-  // A null piece is an absent text.
-  void Append(const char* piece) {
-    if (piece != nullptr) Append(std::string_view(piece));
+// The pieces exactly as the descriptor holds them.
+std::string RawDescription(unsigned char* descriptor) {
+  std::string text(BusTag(LoadLe32(descriptor + kDescriptorBusTypeOffset)));
+  for (const std::uint32_t field : {kDescriptorVendorOffset, kDescriptorProductOffset}) {
+    if (const char* piece = TextAt(descriptor, field)) text += piece;
   }
-
-  void Append(std::string_view piece) {
-    const std::size_t take =
-        std::min(piece.size(), kDescriptionBytes - 1 - length_);
-    std::memcpy(text_ + length_, piece.data(), take);
-    length_ += take;
-    text_[length_] = '\0';
-  }
-
- private:
-  char* text_;
-  std::size_t length_ = 0;
-};
+  char* serial = TextAt(descriptor, kDescriptorSerialOffset);
+  if (serial == nullptr) return text;
+  const int length = static_cast<int>(std::strlen(serial));
+  if (length < 4) return text;
+  text += ' ';
+  NormalizeSerial(serial, length);
+  return text + serial;
+}
 
 }  // namespace
 
@@ -65,18 +57,10 @@ void DescribeDescriptor(unsigned char* descriptor, char* description) {
   if (size < kDescriptorQueryBytes) descriptor[size] = 0;
   descriptor[kLastDescriptorByte] = 0;
 
-  DescriptionText text(description);
-  text.Append(BusTag(LoadLe32(descriptor + kDescriptorBusTypeOffset)));
-  text.Append(TextAt(descriptor, kDescriptorVendorOffset));
-  text.Append(TextAt(descriptor, kDescriptorProductOffset));
-
-  char* serial = TextAt(descriptor, kDescriptorSerialOffset);
-  if (serial == nullptr) return;
-  const int length = static_cast<int>(std::strlen(serial));
-  if (length < 4) return;
-  text.Append(" ");
-  NormalizeSerial(serial, length);
-  text.Append(serial);
+  // Device texts reach every view of the drive list from here: made safe
+  // once, and cut after whole characters.
+  const std::string shown = DisplayText(RawDescription(descriptor), kDescriptionBytes - 1);
+  std::memcpy(description, shown.c_str(), shown.size() + 1);
 }
 
 }  // namespace qv

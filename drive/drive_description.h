@@ -25,8 +25,9 @@ bool GetDriveDescription(int drive, char* description);
 // Any descriptor is safe: a zero is stored at index Size when Size is below
 // the buffer's end and always at the buffer's last byte, so every text ends
 // inside the buffer; a text offset at or past the end counts as no text;
-// the description keeps its first kDescriptionBytes - 1 bytes and drops the
-// rest.
+// the description is shown safely (DisplayText: control characters and
+// bytes that are no UTF-8 become escapes) and keeps as many whole characters
+// as fit into kDescriptionBytes - 1 bytes.
 void DescribeDescriptor(unsigned char* descriptor, char* description);
 
 }  // namespace qv

@@ -1,9 +1,10 @@
 #include "drive/physical_drive.h"
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 #include "platform/byte_order.h"
+#include "platform/diagnostics.h"
 
 namespace qv {
 
@@ -11,32 +12,48 @@ namespace {
 
 constexpr std::uint32_t kShareBoth = kShareRead | kShareWrite;
 constexpr std::uint32_t kUnbuffered = kOpenWriteThrough | kOpenNoBuffering;
-
-// The read-capacity request area: the 44-byte pass-through header, 4 bytes of
-// filler, 32 bytes of sense area and the 512-byte data area.
-constexpr std::size_t kRequestAreaBytes = 592;
-constexpr std::uint32_t kHeaderBytes = 44;
-constexpr std::uint32_t kSenseOffset = 48;
-constexpr std::uint32_t kDataOffset = 80;
-constexpr std::uint32_t kReplyBytes = 8;
-constexpr unsigned char kReadCapacity10 = 0x25;
+constexpr std::uint32_t kLengthReplyBytes = 8;
 
 void FormatDrivePath(char (&path)[260], int drive) {
   std::snprintf(path, sizeof path, "\\\\.\\PHYSICALDRIVE%d", drive);
 }
 
-// The 32-bit SCSI_PASS_THROUGH header for READ CAPACITY(10).
-void BuildReadCapacityRequest(unsigned char* area) {
-  std::memset(area, 0, kRequestAreaBytes);
-  StoreLe16(area + 0, kHeaderBytes);  // Length
-  area[6] = 10;                       // CdbLength
-  area[7] = 24;                       // SenseInfoLength
-  area[8] = 1;                        // DataIn: from the device
-  StoreLe32(area + 12, kReplyBytes);  // DataTransferLength
-  StoreLe32(area + 16, 5);            // TimeOutValue, seconds
-  StoreLe32(area + 20, kDataOffset);  // DataBufferOffset
-  StoreLe32(area + 24, kSenseOffset); // SenseInfoOffset
-  area[28] = kReadCapacity10;         // Cdb[0]
+void ReportPassThroughFailure(std::uint32_t error) {
+  PrintDiagnostic("DeviceIoControlに失敗 %d", static_cast<int>(error));
+}
+
+// One READ CAPACITY through the pass-through. A refused call and an answer
+// that says nothing usable are the same failure; the latter has no system
+// error of its own and reports the device's.
+std::optional<CapacityAnswer> AskCapacity(DeviceHandle device,
+                                          CapacityCommand command) {
+  unsigned char area[kRequestAreaBytes];
+  BuildCapacityRequest(command, area);
+  std::uint32_t returned = 0;
+  if (!Os().DeviceControl(device, kControlScsiPassThrough, area,
+                          kRequestHeaderBytes, area,
+                          CapacityRequestOutputBytes(command), &returned)) {
+    ReportPassThroughFailure(Os().LastError());
+    return std::nullopt;
+  }
+  const std::optional<CapacityAnswer> answer = ParseCapacityAnswer(command, area);
+  if (!answer) ReportPassThroughFailure(kErrorIoDevice);
+  return answer;
+}
+
+// The disk-length query, which needs no pass-through; its blocks are taken
+// to be 512 bytes, and a length that is no whole number of them is refused.
+DriveCapacity QueryDiskLength(DeviceHandle device) {
+  unsigned char reply[kLengthReplyBytes] = {};
+  std::uint32_t returned = 0;
+  if (!Os().DeviceControl(device, kControlDiskLengthInfo, nullptr, 0, reply,
+                          sizeof reply, &returned) ||
+      returned != sizeof reply) {
+    return {};
+  }
+  const std::uint64_t bytes = LoadLe64(reply);
+  if (bytes % kSectorBytes != 0 || bytes > 0x7FFFFFFFFFFFFFFFull) return {};
+  return {bytes / kSectorBytes, kSectorBytes};
 }
 
 }  // namespace
@@ -53,42 +70,53 @@ void* AllocateSectorBuffer() { return Os().AllocatePages(kSectorBufferBytes); }
 
 void ReleaseSectorBuffer(void* buffer) { Os().FreePages(buffer); }
 
-bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer) {
+bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer,
+                  std::uint32_t bytes) {
   // A negative offset would leave the read wherever the handle happened to
   // stand; refuse it so the caller sees a failed read instead.
   if (offset < 0) return false;
   std::int32_t high = static_cast<std::int32_t>(offset >> 32);
   Os().SetDevicePosition(device, static_cast<std::int32_t>(offset), &high);
   std::uint32_t bytesRead = 0;
-  return Os().ReadDevice(device, buffer, kSectorBytes, &bytesRead);
+  return Os().ReadDevice(device, buffer, bytes, &bytesRead);
 }
 
-std::uint64_t ReadCapacitySectors(DeviceHandle device) {
-  unsigned char area[kRequestAreaBytes];
-  BuildReadCapacityRequest(area);
-  std::uint32_t returned = 0;
-  if (!Os().DeviceControl(device, kControlScsiPassThrough, area, kHeaderBytes,
-                          area, kDataOffset + kReplyBytes, &returned)) {
-    std::printf("DeviceIoControlに失敗 %d", static_cast<int>(Os().LastError()));
-    std::fflush(stdout);
-    return 0;
+std::uint64_t ReadCapacitySectors(DeviceHandle device,
+                                  std::uint32_t* blockBytes) {
+  std::optional<CapacityAnswer> answer =
+      AskCapacity(device, CapacityCommand::kReadCapacity10);
+  if (answer && answer->lastBlock == kSaturatedLastBlock) {
+    answer = AskCapacity(device, CapacityCommand::kReadCapacity16);
   }
-  const unsigned char* reply = area + kDataOffset;
-  const std::uint32_t lastBlock = LoadBe32(reply);
-  return static_cast<std::uint64_t>(lastBlock) + 1;
+  if (!answer) return 0;
+  const DriveCapacity capacity = CapacityOf(*answer);
+  *blockBytes = capacity.blockBytes;
+  return capacity.sectors;
 }
 
-std::uint64_t GetDriveSectorCount(int drive) {
+DriveCapacity GetDriveCapacity(int drive) {
   char path[260];
   FormatDrivePath(path, drive);
   // Windows wants write access on the handle for the pass-through; the Linux
   // layer opens read-only whatever is asked.
-  const DeviceHandle device = Os().OpenDevice(
-      path, kAccessRead | kAccessWrite, kShareBoth, kUnbuffered);
-  if (device == kInvalidDevice) return 0;
-  const std::uint64_t count = ReadCapacitySectors(device);
+  DeviceHandle device = Os().OpenDevice(path, kAccessRead | kAccessWrite,
+                                        kShareBoth, kUnbuffered);
+  DriveCapacity capacity;
+  if (device != kInvalidDevice) {
+    capacity.sectors = ReadCapacitySectors(device, &capacity.blockBytes);
+  } else {
+    // Where write access is refused (a write-blocked port), the length
+    // query still answers on a handle for reading.
+    device = Os().OpenDevice(path, kAccessRead, kShareBoth, kUnbuffered);
+    if (device == kInvalidDevice) return {};
+  }
+  if (capacity.sectors == 0) capacity = QueryDiskLength(device);
   Os().CloseDevice(device);
-  return count;
+  return capacity;
+}
+
+std::uint64_t GetDriveSectorCount(int drive) {
+  return GetDriveCapacity(drive).sectors;
 }
 
 }  // namespace qv

@@ -1,10 +1,15 @@
-// Opening physical drives, unbuffered single-sector reads and the drive's
+// Opening physical drives, unbuffered single-block reads and the drive's
 // capacity. Plain functions without state; every caller closes what it opens
 // with CloseDrive().
+//
+// Positions are counted in bytes and sizes in 512-byte sectors whatever the
+// drive's logical block length; a drive with larger blocks is read one whole
+// block at a time at offsets aligned to it (AlignToBlock, WholeBlocks).
 #pragma once
 
 #include <cstdint>
 
+#include "drive/read_capacity.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -21,17 +26,38 @@ void CloseDrive(DeviceHandle device);
 void* AllocateSectorBuffer();
 void ReleaseSectorBuffer(void* buffer);
 
-// Positions at `offset` bytes from the start of the drive and reads one
-// 512-byte sector into `buffer`. A negative offset is refused: false, and
+// Positions at `offset` bytes from the start of the drive and reads `bytes`
+// (one logical block) into `buffer`. A negative offset is refused: false, and
 // nothing is read.
-bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer);
+bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer,
+                  std::uint32_t bytes = kSectorBytes);
 
-// READ CAPACITY(10) through the pass-through: last block address + 1, or 0
-// after printing "DeviceIoControlに失敗 %d" when the call fails.
-std::uint64_t ReadCapacitySectors(DeviceHandle device);
+// READ CAPACITY(10) through the pass-through, and READ CAPACITY(16) when the
+// drive has too many blocks for (10): the size in 512-byte sectors, and the
+// block length in *blockBytes. 0 after printing "DeviceIoControlに失敗 %d"
+// when a call fails or its answer is not usable.
+std::uint64_t ReadCapacitySectors(DeviceHandle device,
+                                  std::uint32_t* blockBytes);
 
-// The drive's size in 512-byte sectors, asked anew on every call; 0 when the
-// drive cannot be opened or does not answer.
+// The drive's size and logical block length, asked anew on every call: from
+// READ CAPACITY on a handle with write access, else from the disk-length
+// query (512-byte blocks then), on a handle for reading alone where write
+// access is refused; sectors 0 when the drive cannot be opened or does not
+// answer.
+DriveCapacity GetDriveCapacity(int drive);
+
+// GetDriveCapacity(drive).sectors.
 std::uint64_t GetDriveSectorCount(int drive);
+
+// `offset` moved back to the start of its block; `blockBytes` is a power of
+// two.
+inline std::int64_t AlignToBlock(std::int64_t offset, std::uint32_t blockBytes) {
+  return offset & ~static_cast<std::int64_t>(blockBytes - 1);
+}
+
+// The whole number of blocks nearest to `bytes` (halves up), in bytes.
+inline std::int64_t WholeBlocks(std::int64_t bytes, std::uint32_t blockBytes) {
+  return (bytes + blockBytes / 2) / blockBytes * blockBytes;
+}
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -48,8 +49,11 @@ struct EstimationContext {
   void EnumerateDrives();
 
   // Records the drive and the notice target and starts the worker thread
-  // that runs the estimation. Returns at once.
-  void StartEstimation(int drive, NoticeTarget* window);
+  // that runs the estimation. Returns at once with the worker, which the
+  // caller keeps and joins when the run's last notice arrives: the thread
+  // returns right after posting it, and must be gone before anything it
+  // used is torn down.
+  std::jthread StartEstimation(int drive, NoticeTarget* window);
 };
 
 // printf-style formatting into a 1,024-byte buffer, then AppendText. Longer

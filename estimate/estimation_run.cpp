@@ -1,7 +1,5 @@
 #include "estimate/estimation_run.h"
 
-#include <thread>
-
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
 #include "probe/rate_probes.h"
@@ -58,10 +56,14 @@ void RunEstimationRecording(EstimationContext& context, RunRecord* record) {
 
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
-  AppendLogNotify(context,
-                  "-↓-途中経過----------------------------------------------------------------------\r\n"
-                  "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
-                  m.drive, description);
+  // The description goes in whole, not through the formatting buffer, so
+  // that one of nearly 1,000 bytes keeps the line end after it.
+  AppendLog(context,
+            "-↓-途中経過----------------------------------------------------------------------\r\n"
+            "対象 ： PHYSICALDRIVE%d (",
+            m.drive);
+  context.AppendText(description);
+  AppendLogNotify(context, ")\r\n\r\n");
   AppendLogNotify(context, "まずはウォーミングアップ  ： ");
   WarmUpDrive(m.drive);
   AppendLogNotify(context, "ok.\r\n外周sustained速度(低精度) ： ");
@@ -113,11 +115,11 @@ unsigned EstimationThreadProc(void* parameter) {
   return 0;
 }
 
-void EstimationContext::StartEstimation(int drive, NoticeTarget* window) {
+std::jthread EstimationContext::StartEstimation(int drive,
+                                               NoticeTarget* window) {
   m_selectedDrive = drive;
   m_notifyWindow = window;
-  // Nobody waits for the worker: it ends by itself after its last notice.
-  std::thread(EstimationThreadProc, this).detach();
+  return std::jthread(EstimationThreadProc, this);
 }
 
 }  // namespace qv

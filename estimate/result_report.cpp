@@ -106,7 +106,9 @@ ReportFacts WriteResultReport(EstimationContext& context, RunMeasurements& m) {
                   "====== Quenvarix v%s === 結果レポート "
                   "=====================================\r\n",
                   GetVersionString());
-  AppendLog(context, "対象 HDD　　　　　　　：　%s\r\n", m.description.c_str());
+  AppendLog(context, "対象 HDD　　　　　　　：　");
+  context.AppendText(m.description.c_str());  // whole, as in the progress log
+  AppendLog(context, "\r\n");
 
   std::string& remarks = facts.remarks;
   if (m.clocks.CheckClocks(nullptr)) {

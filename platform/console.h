@@ -4,7 +4,8 @@
 namespace qv {
 
 // Makes the terminal show UTF-8 text as such (the Windows console otherwise
-// reads bytes in the system's code page).
+// reads bytes in the system's code page) until the program ends; the
+// console's own setting comes back then.
 void UseUtf8Console();
 
 // What a user who may not open physical drives has to do about it.

@@ -1,10 +1,36 @@
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/console.h"
 
 namespace qv {
 
-void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+namespace {
+
+UINT g_previousOutputCodePage = 0;
+
+void RestoreOutputCodePage() { SetConsoleOutputCP(g_previousOutputCodePage); }
+
+// Ctrl+C, Ctrl+Break and closing the console end the process without the
+// exit handlers.
+BOOL WINAPI RestoreOnConsoleEnd(DWORD) {
+  RestoreOutputCodePage();
+  return FALSE;  // the default handler still ends the process
+}
+
+}  // namespace
+
+void UseUtf8Console() {
+  // The console's code page outlives this program: it goes back at exit.
+  const UINT previous = GetConsoleOutputCP();  // 0: no console
+  if (previous == 0 || previous == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) {
+    return;
+  }
+  g_previousOutputCodePage = previous;
+  std::atexit(RestoreOutputCodePage);
+  SetConsoleCtrlHandler(RestoreOnConsoleEnd, TRUE);
+}
 
 const char kNoPermissionAdvice[] = "run it as an administrator";
 

@@ -42,6 +42,9 @@ enum : std::uint32_t {
 // Device control codes carried through DeviceControl(); the values are the
 // Windows control codes so the Windows layer passes them on unchanged.
 inline constexpr std::uint32_t kControlScsiPassThrough = 0x0004D004;
+// IOCTL_DISK_GET_LENGTH_INFO: no input; the device's length in bytes as a
+// little-endian 64-bit number. Read access suffices.
+inline constexpr std::uint32_t kControlDiskLengthInfo = 0x0007405C;
 inline constexpr std::uint32_t kControlStorageQueryProperty = 0x002D1400;
 // IOCTL_ATA_PASS_THROUGH: one ATA command in an ATA_PASS_THROUGH_EX area
 // (platform/rotation_layouts.h).
@@ -56,6 +59,9 @@ inline constexpr std::uint32_t kErrorInvalidFunction = 1;
 inline constexpr std::uint32_t kErrorReadFault = 30;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
+inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
+// ERROR_IO_DEVICE: the request reached no usable answer from the device.
+inline constexpr std::uint32_t kErrorIoDevice = 1117;
 
 // A calendar time in UTC, field for field the Windows SYSTEMTIME.
 struct SystemTime {
@@ -135,8 +141,9 @@ class Platform {
                                     std::uint64_t* fileTime) = 0;
 
   // --- Program ---------------------------------------------------------
+  // Paths are UTF-8.
   // The full path of the running executable into `buffer` (NUL-terminated);
-  // returns its length, or 0 on failure.
+  // returns its length in bytes, or 0 on failure (also when it does not fit).
   virtual std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) = 0;
   // The size of the version block that the file at `path` carries, or 0 when
   // it carries none or cannot be read.

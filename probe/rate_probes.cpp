@@ -1,9 +1,9 @@
 #include "probe/rate_probes.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "drive/physical_drive.h"
+#include "platform/diagnostics.h"
 
 namespace qv {
 
@@ -12,16 +12,13 @@ namespace {
 constexpr int kRateReads = 4096;
 constexpr int kUntimedReads = 10;
 constexpr std::int64_t kRateStrideBytes = 40960;
-// The last 327,680 sectors: 4096 reads at 80 sectors apart.
-constexpr std::int64_t kInnerStretchSectors = 327680;
-// 4086 timed reads x 40,960 bytes.
-constexpr double kTimedDistanceBytes = 167362560.0;
 constexpr double kRateLimit = 2000000000.0;
 constexpr int kAccessReads = 500;
 constexpr int kIgnoredAccessReads = 10;  // reads 0 to 10 are never timed
 constexpr double kShortestAccessSeconds = 0.0001;
 
-// The drive handle and read buffer of one probe, released on every path.
+// The drive handle and read buffer of one probe, released on every path,
+// and the logical block length that each of its reads transfers.
 class ProbeSession {
  public:
   explicit ProbeSession(int drive) : device_(OpenDriveForReading(drive)) {
@@ -36,17 +33,26 @@ class ProbeSession {
 
   bool opened() const { return device_ != kInvalidDevice; }
   bool ready() const { return buffer_ != nullptr; }
-  bool Read(std::int64_t offset) { return ReadSectorAt(device_, offset, buffer_); }
+  // Asks the drive's size; later reads transfer one of its blocks.
+  DriveCapacity AskCapacity(int drive) {
+    const DriveCapacity capacity = GetDriveCapacity(drive);
+    blockBytes_ = capacity.blockBytes;
+    return capacity;
+  }
+  bool Read(std::int64_t offset) {
+    return ReadSectorAt(device_, offset, buffer_, blockBytes_);
+  }
 
  private:
   DeviceHandle device_;
   void* buffer_ = nullptr;
+  std::uint32_t blockBytes_ = kSectorBytes;
 };
 
 // Capacity as a signed sector count, so that a small or unknown disk gives
 // offsets below zero, which the read refuses, instead of wrapping around.
-std::int64_t SignedSectorCount(int drive) {
-  return static_cast<std::int64_t>(GetDriveSectorCount(drive));
+std::int64_t SignedSectorCount(const DriveCapacity& capacity) {
+  return static_cast<std::int64_t>(capacity.sectors);
 }
 
 }  // namespace
@@ -54,26 +60,32 @@ std::int64_t SignedSectorCount(int drive) {
 void WarmUpDrive(int drive) {
   ProbeSession session(drive);
   if (!session.ready()) return;
-  const std::int64_t start =
-      static_cast<std::int64_t>(GetDriveSectorCount(drive) / 2) * kSectorBytes;
+  const DriveCapacity capacity = session.AskCapacity(drive);
+  const std::int64_t start = AlignToBlock(
+      static_cast<std::int64_t>(capacity.sectors / 2) * kSectorBytes,
+      capacity.blockBytes);
+  const std::int64_t stride = WholeBlocks(kRateStrideBytes, capacity.blockBytes);
   for (int i = 0; i < kRateReads; ++i) {
-    if (!session.Read(start + i * kRateStrideBytes)) break;
+    if (!session.Read(start + i * stride)) break;
   }
 }
 
 int ProbeSustainedRate(int drive, bool outerZone) {
   ProbeSession session(drive);
   if (!session.ready()) return 0;
+  const DriveCapacity capacity = session.AskCapacity(drive);
+  const std::int64_t stride = WholeBlocks(kRateStrideBytes, capacity.blockBytes);
+  // The inner stretch ends at the end of the disk.
   const std::int64_t base =
       outerZone ? 0
-                : (SignedSectorCount(drive) - kInnerStretchSectors) * kSectorBytes;
+                : SignedSectorCount(capacity) * kSectorBytes - kRateReads * stride;
 
   Platform& os = Os();
   std::int64_t start = os.PerformanceCounter();
   bool readFailed = false;
   for (int i = 0; i < kRateReads; ++i) {
     if (i == kUntimedReads) start = os.PerformanceCounter();
-    if (!session.Read(base + i * kRateStrideBytes)) {
+    if (!session.Read(base + i * stride)) {
       readFailed = true;
       break;
     }
@@ -84,7 +96,9 @@ int ProbeSustainedRate(int drive, bool outerZone) {
 
   int rate = 0;
   if (seconds > 0) {
-    const double rounded = std::floor(kTimedDistanceBytes / seconds + 0.5);
+    const double distance = static_cast<double>(kRateReads - kUntimedReads) *
+                            static_cast<double>(stride);
+    const double rounded = std::floor(distance / seconds + 0.5);
     if (rounded <= kRateLimit) rate = static_cast<int>(rounded);
   }
   return readFailed ? 0 : rate;
@@ -94,14 +108,14 @@ double ProbeAccessTime(int drive, int percent) {
   SeedRandom(0);
   ProbeSession session(drive);
   if (!session.opened()) {
-    std::printf("error =%d\n", static_cast<int>(Os().LastError()));
-    std::fflush(stdout);
+    PrintDiagnostic("error =%d\n", static_cast<int>(Os().LastError()));
     return -1;
   }
   if (!session.ready()) return -1;
 
+  const DriveCapacity capacity = session.AskCapacity(drive);
   const std::uint64_t range =
-      GetDriveSectorCount(drive) * static_cast<std::uint64_t>(percent) / 100;
+      capacity.sectors * static_cast<std::uint64_t>(percent) / 100;
   // No sectors to draw from (unknown or tiny capacity): nothing to time.
   if (range == 0) return -1;
 
@@ -112,7 +126,9 @@ double ProbeAccessTime(int drive, int percent) {
   int count = 0;
   for (int i = 0; i < kAccessReads; ++i) {
     const std::uint64_t sector = RandomBelow(range);
-    if (!session.Read(static_cast<std::int64_t>(sector * kSectorBytes))) return -1;
+    const std::int64_t offset = AlignToBlock(
+        static_cast<std::int64_t>(sector * kSectorBytes), capacity.blockBytes);
+    if (!session.Read(offset)) return -1;
     const std::int64_t sample = os.PerformanceCounter();
     if (i > kIgnoredAccessReads) {
       const double seconds = static_cast<double>(sample - previous) / frequency;

@@ -1,5 +1,8 @@
 // The small probes of a run: warm-up, coarse sustained rate and random access
-// time, with the pseudo-random draws behind the access-time probe.
+// time, with the pseudo-random draws behind the access-time probe. On a
+// drive whose logical blocks are larger than a sector every read is one
+// block at an offset aligned to it, and the 40,960-byte stride becomes the
+// nearest whole number of blocks; the rates still count distance on the disk.
 #pragma once
 
 #include <cstdint>

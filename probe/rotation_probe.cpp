@@ -33,16 +33,20 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
     return -1;
   }
 
-  Platform& os = Os();
-  const std::int64_t stride = static_cast<std::int64_t>(step) * kSectorBytes;
+  // The stride is a whole number of the drive's blocks: each read is one
+  // block, and the next one starts where a block starts.
+  const std::uint32_t blockBytes = GetDriveCapacity(drive).blockBytes;
+  const std::int64_t stride = WholeBlocks(
+      static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
   const std::int64_t span = stride * kRotationReads;
+  Platform& os = Os();
   std::int64_t interval[kRotationReads];
   std::int64_t previous = os.PerformanceCounter();
   if (!outerZone) position -= span;
 
   bool readFailed = false;
   for (int i = 0; i < kRotationReads; ++i) {
-    if (!ReadSectorAt(device, position + i * stride, buffer)) {
+    if (!ReadSectorAt(device, position + i * stride, buffer, blockBytes)) {
       readFailed = true;
       break;
     }
@@ -65,7 +69,7 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
       kept->kept = true;
     }
     RotationFigures figures;
-    if (AnalyseRuns(times, step, figures)) {
+    if (AnalyseRuns(times, stride, figures)) {
       acc = figures.acc;
       if (figures.accepted > 0) {
         avgBurst = figures.avgBurst;

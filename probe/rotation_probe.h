@@ -11,8 +11,10 @@ namespace qv {
 inline constexpr int kRotationReads = 4096;
 
 // Reads 4096 sectors `step` sectors apart, in ascending order, and returns the
-// rotation speed in rpm (unrounded), or -1. `position` is the zone position in
-// bytes and moves by one span of step x 4096 sectors per call: in the outer
+// rotation speed in rpm (unrounded), or -1. On a drive whose logical blocks
+// are larger than a sector, each read is one block and the stride is the
+// whole number of blocks nearest to `step` sectors. `position` is the zone
+// position in bytes and moves by one span of 4096 strides per call: in the outer
 // zone the reads start at it and it moves towards the end of the disk; in the
 // inner zone it first moves back by a span and the reads start there. The
 // five outputs are -1 wherever the probe did not get to compute them.

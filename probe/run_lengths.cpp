@@ -56,7 +56,8 @@ int TypicalRunLength(const int (&histogram)[kHistogramSize]) {
   return d;
 }
 
-bool AnalyseRuns(const ReadTimes& times, int step, RotationFigures& figures) {
+bool AnalyseRuns(const ReadTimes& times, std::int64_t strideBytes,
+                 RotationFigures& figures) {
   int histogram[kHistogramSize];
   CountRunLengths(times, histogram);
   const int d = TypicalRunLength(histogram);
@@ -64,7 +65,7 @@ bool AnalyseRuns(const ReadTimes& times, int step, RotationFigures& figures) {
   if (d == 0) return false;
   figures.acc = AcceptanceRatio(times, d);
 
-  const std::int64_t stride = static_cast<std::int64_t>(step) * 512;
+  const std::int64_t stride = strideBytes;
   double periodSum = 0;
   double fastTimeSum = 0;
   double runTimeSum = 0;

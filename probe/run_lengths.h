@@ -26,11 +26,13 @@ struct RotationFigures {
   double rpm = -1;
 };
 
-// Fills `figures` from the read times of one probe at `step` sectors.
+// Fills `figures` from the read times of one probe whose reads lie
+// `strideBytes` apart.
 // Returns false when no typical run length exists; acc is then left at -1.
 // With a typical length, acc is set, and the rates and rpm are set when at
 // least one run was accepted.
-bool AnalyseRuns(const ReadTimes& times, int step, RotationFigures& figures);
+bool AnalyseRuns(const ReadTimes& times, std::int64_t strideBytes,
+                 RotationFigures& figures);
 
 // The typical run length of a histogram of 1000 run-length counters, or 0.
 int TypicalRunLength(const int (&histogram)[1000]);

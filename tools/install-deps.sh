@@ -1,14 +1,76 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the Windows cross build need,
-# on Debian 12, as root.
+# Installs the Debian 12 packages Quenvarix needs, as root.
+#
+#   tools/install-deps.sh            building and running the Linux programs,
+#                                    and making the Debian package
+#   tools/install-deps.sh --windows  also the Windows cross build
+#   tools/install-deps.sh --tests    everything tools/run-tests.sh needs
+#                                    (takes in --windows)
+#
+# One package a line, in the group that needs it: adding one is a one-line
+# edit.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
-# Wine runs the 32-bit Windows build.
-dpkg --add-architecture i386
+
+build_packages=(
+  cmake
+  ninja-build
+  g++
+  nlohmann-json3-dev
+  zlib1g-dev            # the icon as PNG (tools/icon_png)
+  googletest            # the test program is part of every build
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev      # bench/ is part of every build
+  dpkg-dev              # the package's dependencies (dpkg-shlibdeps)
+  file                  # CPack finds the executables to inspect with it
+)
+
+windows_packages=(
+  g++-mingw-w64-i686
+  wine                  # the cross build writes its resources under Wine
+  wine32
+)
+
+test_packages=(
+  clang                 # the fuzzing run
+  libclang-rt-14-dev
+  libfuse3-dev          # the disk emulator
+  fuse3
+  pkg-config
+  fio
+  strace
+  util-linux            # losetup
+  xvfb                  # the dialog program on a virtual display
+  xdotool
+  imagemagick
+  fonts-noto-cjk
+  debootstrap           # installs the package on a clean Debian
+  bash-completion       # the package's checks
+  desktop-file-utils
+  man-db                # the manual pages checked for roff warnings
+)
+
+windows=false
+tests=false
+for arg in "$@"; do
+  case $arg in
+    --windows) windows=true ;;
+    --tests) windows=true tests=true ;;
+    *)
+      echo "usage: $0 [--windows] [--tests]" >&2
+      exit 2
+      ;;
+  esac
+done
+
+packages=("${build_packages[@]}")
+if $windows; then
+  # Wine runs the 32-bit Windows build.
+  dpkg --add-architecture i386
+  packages+=("${windows_packages[@]}")
+fi
+if $tests; then packages+=("${test_packages[@]}"); fi
+
 apt-get update -q
-apt-get install -y -q \
-  cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  nlohmann-json3-dev clang libclang-rt-14-dev \
-  g++-mingw-w64-i686 wine wine32 \
-  libfuse3-dev fuse3 pkg-config fio strace util-linux \
-  xvfb xdotool imagemagick fonts-noto-cjk
+apt-get install -y -q "${packages[@]}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every suite: the Linux build as it ships, again with AddressSanitizer
 # and UndefinedBehaviorSanitizer, again with ThreadSanitizer; the Windows
-# build under Wine, its dialog program on a virtual display, and a bounded
-# fuzzing run of the drive-description parser. Build trees go to build/.
+# build under Wine, its dialog program on a virtual display, the packages
+# made from both builds (the Debian one installed on a clean Debian 12), and
+# a bounded fuzzing run of the drive-description parser. Build trees go to
+# build/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 passed=0
@@ -30,6 +32,7 @@ run_suite tsan setarch "$(uname -m)" -R "$suites/linux-suite.sh" tsan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread
 run_suite windows "$suites/windows-suite.sh" "$root/build/windows"
 run_suite windows-gui "$suites/wine-gui.sh" "$root/build/windows"
+run_suite package "$suites/package-suite.sh" "$root/build/linux" "$root/build/windows"
 run_suite fuzz "$root/tools/fuzz/run.sh" 30 "$root/build/fuzz"
 
 echo

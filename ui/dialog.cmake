@@ -80,4 +80,15 @@ if(WIN32)
     qv_main_app qv_crash_dialog qv_program_resources)
   set_target_properties(Quenvarix PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # The application manifest (resource type 24, id 1) beside the dialogs:
+  # themed controls, per-monitor DPI awareness, asInvoker and the supported
+  # Windows versions.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/resources/quenvarix.manifest.in
+                 ${qv_resources_dir}/quenvarix.manifest @ONLY)
+  file(WRITE ${qv_resources_dir}/manifest.rc
+       "1 24 \"${qv_resources_dir}/quenvarix.manifest\"\n")
+  target_sources(qv_program_resources PRIVATE ${qv_resources_dir}/manifest.rc)
+  set_source_files_properties(${qv_resources_dir}/manifest.rc PROPERTIES
+    OBJECT_DEPENDS ${qv_resources_dir}/quenvarix.manifest)
 endif()

@@ -1,10 +1,13 @@
 #include "platform/linux/drive_table.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/sysfs.h"
 
@@ -26,11 +29,28 @@ std::string DevicePathOf(const std::string& devRoot, std::string name) {
   return devRoot + "/" + name;
 }
 
+bool HasMedium(SystemCalls& calls, const std::string& entry,
+               const std::string& devicePath) {
+  if (ReadSysfsText(calls, entry + "/size") == "0") return false;
+  // Only a removable medium can be gone while the size still shows it; fixed
+  // disks are not opened here. Without O_NONBLOCK, which would let the open
+  // pass without a medium.
+  if (ReadSysfsText(calls, entry + "/removable") != "1") return true;
+  const int fd = calls.Open(devicePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    calls.Close(fd);
+    return true;
+  }
+  // Any other failure (no right to open it) is the drive list's to meet.
+  return errno != ENOMEDIUM;
+}
+
 }  // namespace
 
 std::vector<LinuxDrive> ListSysfsDrives(SystemCalls& calls,
                                         const std::string& sysfsRoot,
-                                        const std::string& devRoot) {
+                                        const std::string& devRoot,
+                                        std::vector<std::string>* withoutMedium) {
   const std::string blockDir = sysfsRoot + "/block";
   std::vector<std::string> names = ListDirectory(calls, blockDir);
   std::sort(names.begin(), names.end());
@@ -39,7 +59,12 @@ std::vector<LinuxDrive> ListSysfsDrives(SystemCalls& calls,
     if (IsExcludedName(name)) continue;
     const std::string entry = blockDir + "/" + name;
     if (ReadSysfsText(calls, entry + "/hidden") == "1") continue;
-    drives.push_back({DevicePathOf(devRoot, name), ResolvePath(entry)});
+    std::string devicePath = DevicePathOf(devRoot, name);
+    if (!HasMedium(calls, entry, devicePath)) {
+      withoutMedium->push_back(std::move(devicePath));
+      continue;
+    }
+    drives.push_back({std::move(devicePath), ResolvePath(entry)});
   }
   return drives;
 }

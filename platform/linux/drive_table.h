@@ -8,7 +8,13 @@
 // Partitions never appear there. A "!" in a sysfs name stands for "/" in the
 // device's path under /dev (cciss!c0d0 is /dev/cciss/c0d0).
 //
-// The table is read once; disks attached later are not seen by it.
+// Left out as well are devices without a medium (a card reader with no
+// card): a size of 0 in sysfs, or a removable device whose open fails with
+// ENOMEDIUM. Such a device cannot be opened, and a drive that cannot be
+// opened would end the drive list, hiding every disk after it.
+//
+// The table is read once; disks attached and media inserted later are not
+// seen by it.
 #pragma once
 
 #include <string>
@@ -26,10 +32,12 @@ struct LinuxDrive {
 };
 
 // The drive table of the sysfs tree at `sysfsRoot` ("/sys"), with device
-// paths under `devRoot` ("/dev").
+// paths under `devRoot` ("/dev"). The paths of the devices left out for want
+// of a medium go to *withoutMedium, in the table's order.
 std::vector<LinuxDrive> ListSysfsDrives(SystemCalls& calls,
                                         const std::string& sysfsRoot,
-                                        const std::string& devRoot);
+                                        const std::string& devRoot,
+                                        std::vector<std::string>* withoutMedium);
 
 // One drive per path, in the given order. The sysfs directory is found from
 // the device number; for a partition it is its disk's.

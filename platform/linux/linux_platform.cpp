@@ -1,6 +1,7 @@
 #include "platform/linux/linux_platform.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/drive_path.h"
 #include "platform/file_time.h"
 #include "platform/linux/block_rotational.h"
@@ -46,12 +48,15 @@ constexpr std::int64_t kSeconds1601To1970 = 11644473600;
 
 // STORAGE_PROPERTY_QUERY: StorageDeviceProperty, PropertyStandardQuery.
 constexpr std::uint32_t kPropertyQueryBytes = 8;
+// GET_LENGTH_INFORMATION: one 64-bit length.
+constexpr std::uint32_t kDiskLengthBytes = 8;
 
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
-      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot)) {}
+      drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot,
+                              &drivesWithoutMedium_)) {}
 
 LinuxPlatform::LinuxPlatform(const std::vector<std::string>& devicePaths,
                              const LinuxPlatformOptions& options)
@@ -136,10 +141,13 @@ bool LinuxPlatform::ReadDevice(DeviceHandle device, void* buffer,
   Slot* slot = Lookup(device);
   if (slot == nullptr) return Fail(kErrorInvalidHandle);
   const int fd = slot->fd.load(std::memory_order_relaxed);
-  const ssize_t got = ReadFully(calls_, fd, buffer, bytes, slot->position);
-  if (got < 0) return FailFromErrno();
-  // Past the end of the device: Windows reports a sector that is not there.
-  if (static_cast<std::uint32_t>(got) != bytes) return Fail(kErrorReadFault);
+  // One call, never continued or repeated: the rest of a short transfer
+  // would start at an offset that unbuffered I/O refuses, and a repeat after
+  // a signal would fall inside the caller's timed interval. A short (the end
+  // of the device) or interrupted transfer is one failed read.
+  const ssize_t got = calls_.Pread(fd, buffer, bytes, slot->position);
+  if (got < 0 && errno != EINTR) return FailFromErrno();
+  if (got != static_cast<ssize_t>(bytes)) return Fail(kErrorReadFault);
   slot->position += got;
   if (bytesRead != nullptr) *bytesRead = bytes;
   return true;
@@ -164,6 +172,8 @@ bool LinuxPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
     case kControlStorageQueryProperty:
       return QueryStorageProperty(*slot, in, inSize, out, outSize,
                                   bytesReturned);
+    case kControlDiskLengthInfo:
+      return QueryDiskLength(*slot, out, outSize, bytesReturned);
     default:
       return Fail(kErrorInvalidFunction);
   }
@@ -195,6 +205,23 @@ bool LinuxPlatform::QueryStorageProperty(const Slot& slot, const void* in,
       QueryDeviceIdentity(calls_, fd, drives_[slot.drive].sysfsPath);
   const std::uint32_t written = BuildStorageDescriptor(identity, out, outSize);
   if (bytesReturned != nullptr) *bytesReturned = written;
+  return true;
+}
+
+// The block layer's size in bytes, whatever the device's block length.
+bool LinuxPlatform::QueryDiskLength(const Slot& slot, void* out,
+                                    std::uint32_t outSize,
+                                    std::uint32_t* bytesReturned) {
+  if (out == nullptr || outSize < kDiskLengthBytes) {
+    return Fail(kErrorInsufficientBuffer);
+  }
+  std::uint64_t bytes = 0;
+  if (calls_.Ioctl(slot.fd.load(std::memory_order_relaxed), BLKGETSIZE64,
+                   &bytes) < 0) {
+    return FailFromErrno();
+  }
+  StoreLe64(out, bytes);
+  if (bytesReturned != nullptr) *bytesReturned = kDiskLengthBytes;
   return true;
 }
 

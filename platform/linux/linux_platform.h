@@ -52,6 +52,10 @@ class LinuxPlatform final : public Platform {
 
   // Entry n is physical drive n.
   const std::vector<LinuxDrive>& Drives() const { return drives_; }
+  // The devices of sysfs left out of Drives() for want of a medium.
+  const std::vector<std::string>& DrivesWithoutMedium() const {
+    return drivesWithoutMedium_;
+  }
 
   DeviceHandle OpenDevice(const char* path, std::uint32_t access,
                           std::uint32_t share, std::uint32_t flags) override;
@@ -99,10 +103,17 @@ class LinuxPlatform final : public Platform {
                             std::uint32_t inSize, void* out,
                             std::uint32_t outSize,
                             std::uint32_t* bytesReturned);
+  bool QueryDiskLength(const Slot& slot, void* out, std::uint32_t outSize,
+                       std::uint32_t* bytesReturned);
 
   SystemCalls& calls_;
+  // Filled while drives_ is built, so declared before it.
+  std::vector<std::string> drivesWithoutMedium_;
   std::vector<LinuxDrive> drives_;
   std::array<Slot, kMaxOpenDevices> slots_;
 };
+
+// The machine's own drives: NativePlatform() as what it is on Linux.
+LinuxPlatform& NativeLinuxPlatform();
 
 }  // namespace qv

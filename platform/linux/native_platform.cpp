@@ -2,11 +2,13 @@
 
 namespace qv {
 
-Platform& NativePlatform() {
+LinuxPlatform& NativeLinuxPlatform() {
   // Never destroyed: a worker thread still running while the program exits
   // must not meet a platform that is gone.
   static LinuxPlatform* const platform = new LinuxPlatform();
   return *platform;
 }
+
+Platform& NativePlatform() { return NativeLinuxPlatform(); }
 
 }  // namespace qv

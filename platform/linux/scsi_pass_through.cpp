@@ -10,14 +10,13 @@
 #include "platform/linux/windows_errors.h"
 #include "platform/platform.h"
 #include "platform/byte_order.h"
+#include "platform/capacity_layouts.h"
 #include "platform/rotation_layouts.h"
 
 namespace qv {
 
 namespace {
 
-constexpr unsigned char kReadCapacity10 = 0x25;
-constexpr std::uint32_t kReadCapacityReplyBytes = 8;
 constexpr std::uint32_t kMaxTimeoutSeconds = 0xFFFFFFFFu / 1000;
 constexpr unsigned char kDataInFromDevice = 1;  // SCSI_IOCTL_DATA_IN
 
@@ -42,7 +41,7 @@ bool IsReadOnlyCommand(const unsigned char* cdb, unsigned length) {
     case 0xA0:  // REPORT LUNS
       return true;
     case 0x9E:  // SERVICE ACTION IN(16): READ CAPACITY(16) only
-      return length >= 2 && (cdb[1] & 0x1F) == 0x10;
+      return length >= 2 && IsReadCapacity16(cdb);
     case kAtaPassThrough16:
       return IsAtaIdentify(cdb, length);
     default:
@@ -57,20 +56,38 @@ bool AreaFits(std::uint32_t offset, std::uint32_t bytes, std::uint32_t size) {
          static_cast<std::uint64_t>(offset) + bytes <= size;
 }
 
-// READ CAPACITY(10) from the block layer's size, for devices without SCSI.
-bool ReadCapacityFromBlockLayer(SystemCalls& calls, int fd, unsigned char* data,
+// READ CAPACITY(10) or (16) from the block layer's size and logical block
+// length, for devices without SCSI; (10) saturates at 0xFFFFFFFF as a disk
+// does. False for other commands.
+bool ReadCapacityFromBlockLayer(SystemCalls& calls, int fd,
+                                const unsigned char* cdb, unsigned char* data,
                                 std::uint32_t dataBytes,
                                 std::uint32_t* transferred) {
+  const bool ten = cdb[0] == kReadCapacity10;
+  if (!ten && !IsReadCapacity16(cdb)) return false;
   std::uint64_t bytes = 0;
   if (calls.Ioctl(fd, BLKGETSIZE64, &bytes) < 0) return false;
-  const std::uint64_t sectors = bytes / 512;
-  if (sectors == 0) return false;
-  const std::uint32_t lastBlock = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
-  unsigned char reply[kReadCapacityReplyBytes];
-  StoreBe32(reply, lastBlock);
-  StoreBe32(reply + 4, 512);
-  *transferred = std::min(dataBytes, kReadCapacityReplyBytes);
+  // A block device names its logical block length; one that does not is
+  // read in 512-byte sectors, as it always was.
+  int blockBytes = 0;
+  if (calls.Ioctl(fd, BLKSSZGET, &blockBytes) < 0 || blockBytes <= 0) {
+    blockBytes = 512;
+  }
+  const std::uint64_t blocks = bytes / static_cast<std::uint64_t>(blockBytes);
+  if (blocks == 0) return false;
+  unsigned char reply[kReadCapacity16Bytes] = {};
+  std::uint32_t replyBytes = kReadCapacity16Bytes;
+  if (ten) {
+    StoreBe32(reply, static_cast<std::uint32_t>(
+                         std::min<std::uint64_t>(blocks - 1, 0xFFFFFFFFu)));
+    StoreBe32(reply + 4, static_cast<std::uint32_t>(blockBytes));
+    replyBytes = kReadCapacity10Bytes;
+  } else {
+    StoreBe64(reply, blocks - 1);
+    StoreBe32(reply + 8, static_cast<std::uint32_t>(blockBytes));
+    replyBytes = std::min(replyBytes, LoadBe32(cdb + kAllocationLengthOffset));
+  }
+  *transferred = std::min(dataBytes, replyBytes);
   std::memcpy(data, reply, *transferred);
   return true;
 }
@@ -121,9 +138,9 @@ bool ScsiPassThrough(SystemCalls& calls, int fd, const void* in,
       std::min(LoadLe32(header + kPassThroughTimeout), kMaxTimeoutSeconds) * 1000;
   ScsiReply reply;
   if (!SendScsiCommand(calls, fd, command, &reply, error)) {
-    if (cdb[0] != kReadCapacity10 || !fromDevice ||
-        !ReadCapacityFromBlockLayer(calls, fd, area + dataOffset, dataBytes,
-                                    &reply.transferred)) {
+    if (!fromDevice ||
+        !ReadCapacityFromBlockLayer(calls, fd, cdb, area + dataOffset,
+                                    dataBytes, &reply.transferred)) {
       return false;
     }
   }

@@ -9,8 +9,8 @@
 // only; every other ATA command it could carry is refused.
 //
 // Block devices that answer no SCSI at all (virtio, NVMe, loop) still get
-// READ CAPACITY(10) answered, from the block layer's size in 512-byte
-// sectors, so the capacity query works on every disk.
+// READ CAPACITY(10) and (16) answered, from the block layer's size and
+// logical block length, so the capacity query works on every disk.
 #pragma once
 
 #include <cstdint>

@@ -27,8 +27,10 @@ class RealCalls final : public SystemCalls {
 }  // namespace
 
 SystemCalls& RealSystemCalls() {
-  static RealCalls calls;
-  return calls;
+  // Never destroyed, like the native platform that calls through it: a
+  // worker still reading when the program exits must find it in place.
+  static RealCalls* const calls = new RealCalls;
+  return *calls;
 }
 
 ssize_t ReadFully(SystemCalls& calls, int fd, void* buffer, size_t bytes,

@@ -20,9 +20,10 @@ class SystemCalls {
 // The real calls; errno is left as the kernel set it.
 SystemCalls& RealSystemCalls();
 
-// Reads up to `bytes` at `offset`, going on after interruptions and partial
-// transfers until the request is complete or the end of the file. Returns the
-// count read, or -1 with errno set.
+// Reads up to `bytes` of a file at `offset`, going on after interruptions and
+// partial transfers until the request is complete or the end of the file.
+// Returns the count read, or -1 with errno set. For attribute and program
+// files only: device reads are single calls (see LinuxPlatform::ReadDevice).
 ssize_t ReadFully(SystemCalls& calls, int fd, void* buffer, size_t bytes,
                   off_t offset);
 

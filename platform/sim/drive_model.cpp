@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/number_range.h"
+
 namespace qv::sim {
 
 namespace {
@@ -11,7 +13,12 @@ namespace {
 constexpr std::int64_t kMaxCylinders = 100000000;
 constexpr int kMaxSectorsPerTrack = 1000000;
 constexpr int kMaxHeads = 255;
-constexpr double kMaxRpm = 100000;
+// Hard disks spin from 3600 to 15000 rpm; the range leaves room on both
+// sides and keeps a whole simulated run within hours of virtual time.
+constexpr double kMinRpm = 1000;
+constexpr double kMaxRpm = 30000;
+// Sector counts up to 2^48 keep every byte offset far inside 63 bits.
+constexpr std::uint64_t kMaxSectors = std::uint64_t{1} << 48;
 // Keeps every time in the mechanics' integer units far from overflowing.
 constexpr double kLongestMs = 10000;
 // The access-time prediction integrates over this many equal slices of the
@@ -34,6 +41,10 @@ int DerivedSkew(const DriveModel& model, int zone, double switchMs) {
 bool Finite(double x) { return std::isfinite(x); }
 
 bool PlausibleMs(double ms) { return Finite(ms) && ms >= 0 && ms <= kLongestMs; }
+
+bool UsableBlockLength(std::uint32_t bytes) {
+  return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
+}
 
 std::string CheckSeek(const DriveModel& model) {
   const SeekCurve& s = model.seek;
@@ -100,8 +111,11 @@ Radius RadiusOf(const DriveModel& model, double lba) {
 }  // namespace
 
 std::string CheckDriveModel(const DriveModel& model) {
-  if (!Finite(model.rpm) || model.rpm < 0 || model.rpm > kMaxRpm) {
-    return "rpm must lie between 0 and 100000";
+  if (!Finite(model.rpm) || (model.rpm != 0 && (model.rpm < kMinRpm || model.rpm > kMaxRpm))) {
+    return RangeProblem("rpm (0 for a device without rotation)", model.rpm, kMinRpm, kMaxRpm);
+  }
+  if (!UsableBlockLength(model.logicalBlockBytes)) {
+    return "logicalBlockBytes must be a power of two from 512 to 65536";
   }
   if (!PlausibleMs(model.overheadUs * 0.001) ||
       !PlausibleMs(model.overheadJitterUs * 0.001)) {
@@ -112,13 +126,20 @@ std::string CheckDriveModel(const DriveModel& model) {
   }
   if (!IsRotating(model)) {
     if (model.sectors < 1) return "a drive without rotation needs sectors";
+    if (model.sectors > kMaxSectors) {
+      return RangeProblem("sectors", model.sectors, std::uint64_t{1}, kMaxSectors);
+    }
     if (!PlausibleMs(model.latencyUs * 0.001)) {
       return "latencyUs must lie between 0 and 1e7";
     }
     return {};
   }
-  if (TrueRpm(model) <= 0) return "rpm below 0.01";
-  return CheckZones(model);
+  const std::string zones = CheckZones(model);
+  if (!zones.empty()) return zones;
+  if (SectorCount(model) > kMaxSectors) {
+    return "the zones hold more than 2^48 sectors";
+  }
+  return {};
 }
 
 std::uint64_t SectorCount(const DriveModel& model) {
@@ -132,12 +153,11 @@ std::uint64_t SectorCount(const DriveModel& model) {
   return sectors;
 }
 
-std::uint32_t ReportedLastBlock(const DriveModel& model) {
+std::uint64_t ReportedLastBlock(const DriveModel& model) {
   if (model.lastBlockAddress) return *model.lastBlockAddress;
-  const std::uint64_t sectors = SectorCount(model);
-  if (sectors == 0) return 0;
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(sectors - 1, 0xFFFFFFFFu));
+  const std::uint64_t blocks =
+      SectorCount(model) / (model.logicalBlockBytes / 512);
+  return blocks > 0 ? blocks - 1 : 0;
 }
 
 RotationReport RotationReportOf(const DriveModel& model) {
@@ -179,6 +199,15 @@ int CylinderSkew(const DriveModel& model, int zone) {
   const Zone& z = model.zones[zone];
   if (z.cylinderSkew) return *z.cylinderSkew;
   return DerivedSkew(model, zone, model.seek.trackToTrackMs);
+}
+
+double StreamingRate(const DriveModel& model, int zone) {
+  if (!IsRotating(model)) return 0;
+  const double spt = model.zones[zone].sectorsPerTrack;
+  const double meanSkew =
+      ((model.heads - 1) * TrackSkew(model, zone) + CylinderSkew(model, zone)) /
+      static_cast<double>(model.heads);
+  return spt * 512.0 / RevolutionSeconds(model) * spt / (spt + meanSkew);
 }
 
 SeekProfile::SeekProfile(const DriveModel& model)

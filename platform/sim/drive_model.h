@@ -72,9 +72,15 @@ struct DriveModel {
   // Seeds the jitter and the spindle's angle at virtual time 0.
   std::uint64_t seed = 1;
 
-  // What READ CAPACITY(10) reports as the last block address; absent: the
-  // last sector, capped at 0xFFFFFFFF. Reads stop at the real end either way.
-  std::optional<std::uint32_t> lastBlockAddress;
+  // The length of a logical block: every read is a whole number of them at
+  // an offset aligned to one. A power of two from 512 to 65536; the
+  // mechanics still count 512-byte sectors.
+  std::uint32_t logicalBlockBytes = 512;
+
+  // What READ CAPACITY(16) reports as the last logical block address, and
+  // READ CAPACITY(10) capped at 0xFFFFFFFF; absent: the last whole block.
+  // Reads stop at the real end either way.
+  std::optional<std::uint64_t> lastBlockAddress;
 
   // The drive list's view of the device; rawDescriptor, when present, is
   // answered verbatim instead of the descriptor built from identity.
@@ -95,8 +101,8 @@ std::string CheckDriveModel(const DriveModel& model);
 
 // The readable size in 512-byte sectors.
 std::uint64_t SectorCount(const DriveModel& model);
-// The last block address that READ CAPACITY(10) answers.
-std::uint32_t ReportedLastBlock(const DriveModel& model);
+// The last logical block address that READ CAPACITY(16) answers.
+std::uint64_t ReportedLastBlock(const DriveModel& model);
 
 // The model's rotation report: its own, or else every command answered
 // with the rpm rounded to whole turns (not reported outside 0401h-FFFEh)
@@ -116,6 +122,11 @@ double InnerMediaRate(const DriveModel& model);
 // times: the switch plus one sector, rounded up to whole sectors).
 int TrackSkew(const DriveModel& model, int zone);
 int CylinderSkew(const DriveModel& model, int zone);
+
+// Bytes per second that a long sequential read gets from zone `zone`: the
+// zone's media rate, every track also costing the skew that lets the heads
+// switch; 0 without rotation.
+double StreamingRate(const DriveModel& model, int zone);
 
 // The seek curve of a model, ready to evaluate. Distances may have
 // fractions; below one cylinder the time runs linearly from 0 to the

@@ -23,6 +23,7 @@ struct RotatingSpec {
   double overheadJitterUs;
   std::uint64_t seed;
   StorageIdentity identity;
+  std::uint32_t logicalBlockBytes = 512;
 };
 
 DriveModel MakeRotating(const RotatingSpec& spec) {
@@ -47,6 +48,7 @@ DriveModel MakeRotating(const RotatingSpec& spec) {
   model.overheadJitterUs = spec.overheadJitterUs;
   model.seed = spec.seed;
   model.identity = spec.identity;
+  model.logicalBlockBytes = spec.logicalBlockBytes;
   return model;
 }
 
@@ -72,6 +74,18 @@ std::vector<DriveModel> BuildPresets() {
       {"10000", "2.5-inch enterprise disk, 10000 rpm, 600 GB, 6 heads, SATA",
        10000, 6, 16, 9100, 1699, 986, 0.85, {0.85, 9000, 3.1, 9.0}, 25, 8,
        10001, {"", "QVSIM EP10K-600G", "4.01", "SIM10E0005", kBusTypeSata}},
+      // Beyond 2 TiB: READ CAPACITY(10) saturates, (16) tells the size.
+      {"5400_4tb", "3.5-inch desktop disk, 5400 rpm, 4 TB, 8 heads, SATA",
+       5400, 8, 16, 21430, 3798, 1899, 1.0, {1.0, 30000, 9.0, 22.0}, 35, 10,
+       5402, {"", "QVSIM DT5400-4000G", "1.20", "SIM54G0007", kBusTypeSata}},
+      // 4096-byte logical sectors behind a USB bridge whose command overhead
+      // still leaves the 40,960-byte stride of the rate probe its sector.
+      {"7200_8tb", "3.5-inch external disk, 7200 rpm, 8 TB, 12 heads, "
+       "4096-byte sectors, USB bridge",
+       7200, 12, 16, 27780, 3906, 1953, 1.0, {1.0, 40000, 8.0, 18.0}, 100, 20,
+       7202,
+       {"QVSIM   ", "ED7200-8000G    ", "1031", "SIM72H0008", kBusTypeUsb},
+       4096},
   };
   std::vector<DriveModel> presets;
   for (const RotatingSpec& spec : rotating) presets.push_back(MakeRotating(spec));

@@ -1,13 +1,14 @@
 #include "platform/sim/model_file.h"
 
-#include <fstream>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <limits>
-#include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_system.h"
 #include "platform/sim/drive_presets.h"
 
 namespace qv::sim {
@@ -238,9 +239,10 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OnlyKnown({"preset", "name", "description", "rpm", "heads", "zones",
                     "headSwitchMs", "seek", "sectors", "latencyUs",
                     "overheadUs", "overheadJitterUs", "seed",
-                    "lastBlockAddress", "identity", "rawDescriptor",
-                    "missOverheadUs", "readAheadSectors", "cacheHitUs",
-                    "hiccups", "serpentineCylinders", "rotationReport"});
+                    "lastBlockAddress", "logicalBlockBytes", "identity",
+                    "rawDescriptor", "rotationReport", "missOverheadUs",
+                    "readAheadSectors", "cacheHitUs", "hiccups",
+                    "serpentineCylinders"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -261,6 +263,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.Number("overheadJitterUs", &model->overheadJitterUs);
   fields.Integer("seed", &model->seed);
   fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
+  fields.Integer("logicalBlockBytes", &model->logicalBlockBytes);
   ReadIdentity(fields, model);
   ReadHarderDrive(fields, model);
   ReadRotationReport(fields, model);
@@ -274,6 +277,23 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   if (fields.ok()) model->rawDescriptor = std::move(bytes);
 }
 
+// "line N" of the first number whose exponent or digits no double holds.
+std::string NumberOverflowPlace(const std::string& text) {
+  int line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') ++line;
+    if (text[i] != '-' && (text[i] < '0' || text[i] > '9')) continue;
+    const std::size_t end = text.find_first_not_of("0123456789+-.eE", i);
+    const std::string number = text.substr(i, end - i);
+    char* stop = nullptr;
+    if (!std::isfinite(std::strtod(number.c_str(), &stop))) {
+      return "line " + std::to_string(line);
+    }
+    i = end == std::string::npos ? text.size() : end - 1;
+  }
+  return "line " + std::to_string(line);
+}
+
 }  // namespace
 
 bool ParseDriveModel(const std::string& text, DriveModel* model,
@@ -283,6 +303,10 @@ bool ParseDriveModel(const std::string& text, DriveModel* model,
     root = Json::parse(text, nullptr, true, true);
   } catch (const Json::parse_error& e) {
     *error = e.what();
+    return false;
+  } catch (const Json::exception&) {
+    // A number beyond the range of a double (1e309, 400 digits).
+    *error = "a number is out of range, " + NumberOverflowPlace(text);
     return false;
   }
   if (!root.is_object()) {
@@ -304,14 +328,13 @@ bool ParseDriveModel(const std::string& text, DriveModel* model,
 
 bool LoadDriveModel(const std::string& path, DriveModel* model,
                     std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot read " + path;
+  std::string text;
+  FileId id;
+  if (!RealFileSystem().ReadBounded(path, kMaxModelFileBytes, &text, &id, error)) {
+    *error = path + ": " + *error;
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (!ParseDriveModel(text.str(), model, error)) {
+  if (!ParseDriveModel(text, model, error)) {
     *error = path + ": " + *error;
     return false;
   }

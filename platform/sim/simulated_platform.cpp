@@ -40,8 +40,11 @@ bool IsRotationRequest(const void* in, std::uint32_t inSize) {
 
 struct SimulatedPlatform::Drive {
   std::uint64_t sectors = 0;
-  std::uint32_t lastBlock = 0;
-  std::optional<std::uint32_t> lastBlockOverride;
+  std::uint32_t blockBytes = kSectorBytes;
+  std::uint64_t lastBlock = 0;
+  std::optional<std::uint64_t> lastBlockOverride;
+  bool checkCondition = false;
+  std::optional<std::uint32_t> lengthError;
   StorageIdentity identity;
   std::optional<std::vector<std::uint8_t>> rawDescriptor;
   std::unique_ptr<DeviceTiming> timing;
@@ -79,6 +82,7 @@ bool SimulatedPlatform::AddDrive(int drive, const DriveModel& model) {
   if (!CheckDriveModel(model).empty()) return false;
   auto created = std::make_unique<Drive>();
   created->sectors = SectorCount(model);
+  created->blockBytes = model.logicalBlockBytes;
   created->lastBlock = ReportedLastBlock(model);
   created->identity = model.identity;
   created->rawDescriptor = model.rawDescriptor;
@@ -96,11 +100,13 @@ bool SimulatedPlatform::AddDrive(int drive, const DriveModel& model) {
 
 void SimulatedPlatform::AddScriptedDrive(int drive, std::uint64_t sectors,
                                          ReadScript script,
-                                         const StorageIdentity& identity) {
+                                         const StorageIdentity& identity,
+                                         std::uint32_t blockBytes) {
   auto created = std::make_unique<Drive>();
   created->sectors = sectors;
-  created->lastBlock = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(sectors > 0 ? sectors - 1 : 0, 0xFFFFFFFFu));
+  created->blockBytes = blockBytes;
+  const std::uint64_t blocks = sectors / (blockBytes / kSectorBytes);
+  created->lastBlock = blocks > 0 ? blocks - 1 : 0;
   created->identity = identity;
   created->timing = std::make_unique<ScriptedTiming>(std::move(script));
   Install(drive, std::move(created));
@@ -162,8 +168,17 @@ void SimulatedPlatform::FailPropertyQuery(int drive,
   if (Drive* d = Find(drive)) d->propertyError = error;
 }
 
+void SimulatedPlatform::FailLengthQuery(int drive,
+                                        std::optional<std::uint32_t> error) {
+  if (Drive* d = Find(drive)) d->lengthError = error;
+}
+
+void SimulatedPlatform::AnswerCheckCondition(int drive, bool on) {
+  if (Drive* d = Find(drive)) d->checkCondition = on;
+}
+
 void SimulatedPlatform::SetLastBlockAddress(
-    int drive, std::optional<std::uint32_t> lastBlock) {
+    int drive, std::optional<std::uint64_t> lastBlock) {
   if (Drive* d = Find(drive)) d->lastBlockOverride = lastBlock;
 }
 
@@ -323,13 +338,13 @@ bool SimulatedPlatform::ReadDevice(DeviceHandle device, void* buffer,
   Slot* slot = Lookup(device);
   if (slot == nullptr) return Fail(kErrorInvalidHandle);
   if (!(slot->access & kAccessRead)) return Fail(kErrorAccessDenied);
-  if (buffer == nullptr || bytes % kSectorBytes != 0 ||
-      slot->position % kSectorBytes != 0) {
+  Drive& drive = *slot->drive;
+  if (buffer == nullptr || bytes % drive.blockBytes != 0 ||
+      slot->position % drive.blockBytes != 0) {
     return Fail(kErrorInvalidParameter);
   }
   if (bytes == 0) return true;
 
-  Drive& drive = *slot->drive;
   ReadRecord record{slot->driveNumber, slot->position, bytes, 0, false};
   const std::uint64_t lba =
       static_cast<std::uint64_t>(slot->position) / kSectorBytes;
@@ -380,11 +395,23 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
   if (drive.rawDescriptor) {
     written = static_cast<std::uint32_t>(
         std::min<std::size_t>(drive.rawDescriptor->size(), outSize));
-    std::memcpy(out, drive.rawDescriptor->data(), written);
+    // An empty descriptor answers no bytes (and has no data to copy from).
+    if (written > 0) std::memcpy(out, drive.rawDescriptor->data(), written);
   } else {
     written = BuildStorageDescriptor(drive.identity, out, outSize);
   }
   if (bytesReturned != nullptr) *bytesReturned = written;
+  return true;
+}
+
+bool SimulatedPlatform::QueryLength(const Slot& slot, void* out,
+                                    std::uint32_t outSize,
+                                    std::uint32_t* bytesReturned) {
+  if (slot.drive->lengthError) return Fail(*slot.drive->lengthError);
+  if (!(slot.access & kAccessRead)) return Fail(kErrorAccessDenied);
+  if (out == nullptr || outSize < 8) return Fail(kErrorInsufficientBuffer);
+  StoreLe64(out, slot.drive->sectors * kSectorBytes);
+  if (bytesReturned != nullptr) *bytesReturned = 8;
   return true;
 }
 
@@ -397,6 +424,9 @@ bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
   Drive& drive = *slot->drive;
   if (code == kControlStorageQueryProperty) {
     return QueryProperty(drive, in, inSize, out, outSize, bytesReturned);
+  }
+  if (code == kControlDiskLengthInfo) {
+    return QueryLength(*slot, out, outSize, bytesReturned);
   }
   if (code != kControlScsiPassThrough && code != kControlAtaPassThrough) {
     return Fail(kErrorInvalidFunction);
@@ -411,12 +441,13 @@ bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
       !IsRotationRequest(in, inSize)) {
     return Fail(*drive.capacityError);
   }
+  const CapacityReport report{drive.lastBlockOverride.value_or(drive.lastBlock),
+                              drive.blockBytes, drive.checkCondition};
   const std::uint32_t error =
       code == kControlAtaPassThrough
           ? AnswerAtaPassThrough(drive.rotation, in, inSize, out, outSize,
                                  bytesReturned)
-          : AnswerPassThrough(drive.lastBlockOverride.value_or(drive.lastBlock),
-                              drive.rotation, in, inSize, out, outSize,
+          : AnswerPassThrough(report, drive.rotation, in, inSize, out, outSize,
                               bytesReturned);
   return error == 0 ? true : Fail(error);
 }

@@ -6,8 +6,9 @@
 // disk_mechanics.h), a device with flat latency (rpm 0), and a scripted
 // device whose read i takes exactly the ticks a script returns. A drive's
 // mechanical state and its read count outlive its handles; a fresh handle
-// starts at position 0. Reads serve whole 512-byte sectors at sector-aligned
-// positions, fill the buffer with zeros and stop at the drive's real end.
+// starts at position 0. Reads serve whole logical blocks (512 bytes unless the
+// model says otherwise) at block-aligned positions, fill the buffer with zeros
+// and stop at the drive's real end.
 //
 // The performance counter runs at 10 MHz and advances by exactly the ticks
 // each read takes; nothing else moves virtual time except AdvanceTime(). The
@@ -72,8 +73,10 @@ class SimulatedPlatform : public Platform {
   // --- Drives (replacing a drive closes its handles) -----------------------
   // False, with nothing changed, for a model that fails CheckDriveModel.
   bool AddDrive(int drive, const DriveModel& model);
+  // Its reads are whole blocks of `blockBytes` at block boundaries.
   void AddScriptedDrive(int drive, std::uint64_t sectors, ReadScript script,
-                        const StorageIdentity& identity = {});
+                        const StorageIdentity& identity = {},
+                        std::uint32_t blockBytes = 512);
   // The rotating disk's mechanics, or null for other kinds and unknown drives.
   const DiskMechanics* Mechanics(int drive) const;
   // Reads served by the drive since it was added or ResetReadIndex().
@@ -95,8 +98,13 @@ class SimulatedPlatform : public Platform {
                                         kErrorInvalidFunction);
   void FailPropertyQuery(int drive, std::optional<std::uint32_t> error =
                                         kErrorInvalidFunction);
-  // READ CAPACITY(10)'s last block address; nullopt: the model's own.
-  void SetLastBlockAddress(int drive, std::optional<std::uint32_t> lastBlock);
+  void FailLengthQuery(int drive, std::optional<std::uint32_t> error =
+                                      kErrorInvalidFunction);
+  // While set, READ CAPACITY completes with CHECK CONDITION and no data.
+  void AnswerCheckCondition(int drive, bool on);
+  // READ CAPACITY(16)'s last block address, and (10)'s capped at
+  // 0xFFFFFFFF; nullopt: the model's own.
+  void SetLastBlockAddress(int drive, std::optional<std::uint64_t> lastBlock);
   void SetIdentity(int drive, const StorageIdentity& identity);
   // What the rotation commands answer (rotation_answers.h); a drive from
   // a model starts with RotationReportOf(model), a scripted one answers
@@ -172,6 +180,8 @@ class SimulatedPlatform : public Platform {
   bool QueryProperty(Drive& drive, const void* in, std::uint32_t inSize,
                      void* out, std::uint32_t outSize,
                      std::uint32_t* bytesReturned);
+  bool QueryLength(const Slot& slot, void* out, std::uint32_t outSize,
+                   std::uint32_t* bytesReturned);
 
   mutable std::mutex mutex_;  // drives_, slots' opening and closing, pages_
   std::map<int, std::unique_ptr<Drive>> drives_;

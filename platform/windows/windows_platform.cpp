@@ -4,6 +4,8 @@
 #include <mmsystem.h>
 #include <psapi.h>
 
+#include <string>
+
 namespace qv {
 
 namespace {
@@ -31,6 +33,17 @@ DWORD OpenFlags(std::uint32_t flags) {
   if (flags & kOpenNoBuffering) native |= FILE_FLAG_NO_BUFFERING;
   if (flags & kOpenWriteThrough) native |= FILE_FLAG_WRITE_THROUGH;
   return native;
+}
+
+// A UTF-8 path as the wide-character calls take it; false (with the
+// thread's error set) for text that is not UTF-8.
+bool WidePath(const char* path, std::wstring* wide) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (length == 0) return false;
+  wide->resize(static_cast<std::size_t>(length));
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1,
+                             wide->data(), length) == length;
 }
 
 SYSTEMTIME ToNative(const SystemTime& t) {
@@ -65,15 +78,17 @@ bool WindowsPlatform::CloseDevice(DeviceHandle device) {
 
 bool WindowsPlatform::SetDevicePosition(DeviceHandle device, std::int32_t low,
                                         std::int32_t* high) {
-  LONG nativeHigh = *high;
-  const DWORD result =
-      SetFilePointer(ToHandle(device), low, &nativeHigh, FILE_BEGIN);
+  // Without a high half the call takes `low` as a signed distance.
+  LONG nativeHigh = high != nullptr ? *high : 0;
+  const DWORD result = SetFilePointer(
+      ToHandle(device), low, high != nullptr ? &nativeHigh : nullptr,
+      FILE_BEGIN);
   // A position whose low half is all ones comes back as the failure value
   // too; the call then leaves NO_ERROR as the thread's error.
   if (result == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
     return false;
   }
-  *high = nativeHigh;
+  if (high != nullptr) *high = nativeHigh;
   return true;
 }
 
@@ -150,18 +165,38 @@ bool WindowsPlatform::SystemTimeToFileTime(const SystemTime& time,
   return true;
 }
 
+// The wide-character calls throughout: the ANSI ones turn a folder name
+// outside the system's code page into question marks, a path that no longer
+// names the file.
 std::uint32_t WindowsPlatform::ModuleFileName(char* buffer,
                                               std::uint32_t size) {
-  return GetModuleFileNameExA(GetCurrentProcess(), nullptr, buffer, size);
+  // A path that fits in `size` bytes of UTF-8 has fewer than `size` UTF-16
+  // units, so a wide path that fills this buffer does not fit either.
+  std::wstring wide(size, L'\0');
+  const DWORD length =
+      GetModuleFileNameExW(GetCurrentProcess(), nullptr, wide.data(), size);
+  if (length == 0) return 0;
+  if (length >= size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(length) + 1,
+                          buffer, static_cast<int>(size), nullptr, nullptr);
+  return bytes > 0 ? static_cast<std::uint32_t>(bytes - 1) : 0;
 }
 
 std::uint32_t WindowsPlatform::FileVersionInfoSize(const char* path) {
-  return GetFileVersionInfoSizeA(path, nullptr);
+  std::wstring wide;
+  if (!WidePath(path, &wide)) return 0;
+  return GetFileVersionInfoSizeW(wide.c_str(), nullptr);
 }
 
 bool WindowsPlatform::FileVersionInfo(const char* path, std::uint32_t size,
                                       void* block) {
-  return GetFileVersionInfoA(path, 0, size, block) != 0;
+  std::wstring wide;
+  return WidePath(path, &wide) &&
+         GetFileVersionInfoW(wide.c_str(), 0, size, block) != 0;
 }
 
 bool WindowsPlatform::QueryFixedFileVersion(const void* block,
@@ -169,7 +204,7 @@ bool WindowsPlatform::QueryFixedFileVersion(const void* block,
                                             std::uint32_t* leastSignificant) {
   void* found = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(block, "\\", &found, &length) || found == nullptr) {
+  if (!VerQueryValueW(block, L"\\", &found, &length) || found == nullptr) {
     return false;
   }
   const auto* info = static_cast<const VS_FIXEDFILEINFO*>(found);

@@ -51,6 +51,8 @@ Result RunCli(const std::string& arguments) {
 TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
   WriteFile(TempPath("bad_model.json"), "{ \"rpm\": ");
   WriteFile(TempPath("bad_trace"), "quenvarix-trace 1\nfrequency ten\n");
+  WriteFile(TempPath("bad_block"),
+            "quenvarix-trace 1\nfrequency 10000000\ncapacity 8\nblock 1000\n");
   WriteFile(TempPath("plain_file"), "not a device");
   const struct {
     std::string arguments;
@@ -59,13 +61,17 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--frobnicate", "--frobnicate"},
       {"--drive", "--drive"},
       {"--drive x", "'x'"},
-      {"--drive 99", "physical drive 99"},
+      {"--drive 99", "physical drive 98 (number 99 in --list)"},
+      {"--drive 0", "counts from 1"},
+      {"--drive 101", "from 1 to 100"},
       {"--simulate 6300", "6300"},
       {"--simulate " + TempPath("bad_model.json"), "bad_model.json"},
       {"--replay " + TempPath("bad_trace"), "line 2"},
+      {"--replay " + TempPath("bad_block"), "line 4"},
       {"--replay " + TempPath("missing"), "missing"},
       {"--device " + TempPath("plain_file"), "not a block device"},
-      {"--simulate 7200 --drive 0", "only one"},
+      {"--simulate 7200 --drive 1", "only one"},
+      {"--version --list", "--version takes no other option"},
   };
   for (const auto& c : cases) {
     const Result r = RunCli(c.arguments);
@@ -142,6 +148,16 @@ TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
   const Result diverged = RunCli("--replay " + trace);
   EXPECT_EQ(diverged.status, 2);
   EXPECT_NE(diverged.err.find("read 1 is at offset"), std::string::npos) << diverged.err;
+
+  // Beyond 2 TiB and with 4096-byte blocks the trace keeps both.
+  const std::string largeTrace = TempPath("large.trace");
+  const Result large = RunCli("--simulate 7200_8tb --record " + largeTrace);
+  ASSERT_EQ(large.status, 0) << large.err;
+  EXPECT_NE(ReadFile(largeTrace).find("\ncapacity 15625249920\nblock 4096\n"),
+            std::string::npos);
+  const Result largeReplayed = RunCli("--replay " + largeTrace);
+  ASSERT_EQ(largeReplayed.status, 0) << largeReplayed.err;
+  EXPECT_EQ(largeReplayed.out, large.out);
 }
 
 TEST(Cli, FailedRunEndsWithStatusOne) {
@@ -152,6 +168,12 @@ TEST(Cli, FailedRunEndsWithStatusOne) {
   const Result r = RunCli("--simulate " + TempPath("instant.json"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, PrintsItsVersion) {
+  const Result r = RunCli("--version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "quenvarix-cli 0.1.5\n");
 }
 
 TEST(Cli, ListsPresetsAndTheSimulatedDrive) {

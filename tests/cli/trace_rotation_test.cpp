@@ -2,7 +2,6 @@
 // just as the drive answered the recorded run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "drive/physical_drive.h"
@@ -19,17 +18,7 @@ using Kind = ReportedRotation::Kind;
 
 const char kHeader[] = "quenvarix-trace 1\nfrequency 10000000\ncapacity 1000\n";
 
-std::string Written(const Trace& trace) {
-  std::FILE* file = std::tmpfile();
-  EXPECT_NE(file, nullptr);
-  EXPECT_TRUE(WriteTrace(file, trace));
-  std::rewind(file);
-  std::string text;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, file) != nullptr) text += buffer;
-  std::fclose(file);
-  return text;
-}
+std::string Written(const Trace& trace) { return TraceText(trace); }
 
 TEST(TraceRotation, EveryReportSurvivesTheTraceAndTheReplay) {
   const struct {

@@ -63,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"FourSpaceSerial", {"V", "P", "", "    ", 0}, "VP "},
         DescriptionCase{"HexSerial",
                         {"", "P", "", "2020585a4b39373431345051", 0},
-                        "P ZX9K4741QP"}),
+                        "P ZX9K4741QP"},
+        // What a hostile device answers reaches no terminal raw.
+        DescriptionCase{"TerminalControls",
+                        {"\x1b]0;owned\x07", "P\xff\xfe", "", "\x1b[2J\x1b[2J", 0},
+                        "\\x1b]0;owned\\x07P\\xff\\xfe \\x1b[2J\\x1b[2J"}),
     [](const testing::TestParamInfo<DescriptionCase>& info) {
       return info.param.name;
     });
@@ -97,6 +101,14 @@ TEST(DescribeDescriptorBoundsTest, KeepsTheFirst999Bytes) {
   PutU32(descriptor, kDescriptorSerialOffset, kDescriptorHeaderBytes);
   PutU32(descriptor, kDescriptorBusTypeOffset, kBusTypeUsb);
   EXPECT_EQ(Describe(descriptor), "[USB] " + std::string(993, 'V'));
+
+  // A character that does not fit whole is left out, not cut.
+  const std::string shorter(392, 'P');
+  EXPECT_EQ(Describe(DescriptorOf({vendor, shorter + "\xe3\x81\x82", "", "", 0})),
+            vendor + shorter + "\xe3\x81\x82");
+  EXPECT_EQ(Describe(DescriptorOf({vendor, shorter + "\xe3\x81\x82", "", "",
+                                   kBusTypeUsb})),
+            "[USB] " + vendor + shorter);
 }
 
 }  // namespace

@@ -30,22 +30,94 @@ class PhysicalDriveTest : public ::testing::Test {
 
 TEST_F(PhysicalDriveTest, CapacityIsLastBlockPlusOneInSixtyFourBits) {
   const struct {
-    std::uint32_t lastBlock;
+    std::uint64_t lastBlock;
     std::uint64_t sectors;
-  } cases[] = {{0xFFFFFFFFu, 4294967296ull}, {0, 1}, {976773167u, 976773168ull}};
+  } cases[] = {{0xFFFFFFFFu, 4294967296ull}, {0, 1}, {976773167u, 976773168ull},
+               {7814037167ull, 7814037168ull}};
   for (const auto& c : cases) {
     sim_.SetLastBlockAddress(0, c.lastBlock);
     EXPECT_EQ(GetDriveSectorCount(0), c.sectors) << c.lastBlock;
   }
 }
 
-TEST_F(PhysicalDriveTest, FailedPassThroughPrintsTheErrorAndGivesZero) {
-  sim_.FailPassThrough(0, 1117);
+// A refused call and an answer that is no answer (CHECK CONDITION) are the
+// same failure: the diagnostic, then the disk-length query, then nothing.
+TEST_F(PhysicalDriveTest, FailedPassThroughPrintsTheErrorAndFallsToTheLength) {
+  const struct {
+    const char* what;
+    bool checkCondition;
+    bool lengthFails;
+    const char* printed;
+    std::uint64_t sectors;
+  } cases[] = {
+      {"refused", false, false, "DeviceIoControlに失敗 1117", kSectors},
+      {"refused, no length", false, true, "DeviceIoControlに失敗 1117", 0},
+      {"check condition", true, false, "DeviceIoControlに失敗 1117", kSectors},
+      {"check condition, no length", true, true, "DeviceIoControlに失敗 1117", 0},
+  };
+  for (const auto& c : cases) {
+    if (c.checkCondition) {
+      sim_.FailPassThrough(0, std::nullopt);
+      sim_.AnswerCheckCondition(0, true);
+    } else {
+      sim_.FailPassThrough(0, 1117);
+    }
+    sim_.FailLengthQuery(0, c.lengthFails ? std::optional<std::uint32_t>(1)
+                                          : std::nullopt);
+    ::testing::internal::CaptureStdout();
+    const DriveCapacity capacity = GetDriveCapacity(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.what;
+    EXPECT_EQ(capacity.sectors, c.sectors) << c.what;
+    EXPECT_EQ(capacity.blockBytes, 512u) << c.what;
+    EXPECT_EQ(sim_.OpenHandleCount(), 0);
+  }
+}
+
+// Write access refused (here another handle shares no writing): no
+// pass-through, but the length query on a handle for reading.
+TEST_F(PhysicalDriveTest, WithoutWriteAccessTheLengthQueryStillAnswers) {
+  const DeviceHandle holder = sim_.OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead,
+                                              kShareRead, 0);
+  ASSERT_NE(holder, kInvalidDevice);
+  sim_.ClearRecords();
   ::testing::internal::CaptureStdout();
-  const std::uint64_t sectors = GetDriveSectorCount(0);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "DeviceIoControlに失敗 1117");
-  EXPECT_EQ(sectors, 0u);
+  const DriveCapacity capacity = GetDriveCapacity(0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(capacity.sectors, kSectors);
+  ASSERT_EQ(sim_.opens().size(), 2u);
+  EXPECT_FALSE(sim_.opens()[0].ok);
+  EXPECT_EQ(sim_.opens()[1].access, kAccessRead);
+  EXPECT_TRUE(sim_.opens()[1].ok);
+  sim_.FailLengthQuery(0);
+  EXPECT_EQ(GetDriveSectorCount(0), 0u);
+  sim_.CloseDevice(holder);
   EXPECT_EQ(sim_.OpenHandleCount(), 0);
+}
+
+// The block length comes with the size; every read of such a drive is one
+// block at a block boundary.
+TEST_F(PhysicalDriveTest, LargeBlocksComeWithTheCapacity) {
+  sim::DriveModel model;
+  model.sectors = (5ull << 32) + 8;  // 2.5 TiB
+  model.logicalBlockBytes = 4096;
+  ASSERT_TRUE(sim_.AddDrive(1, model));
+  ::testing::internal::CaptureStdout();
+  const DriveCapacity capacity = GetDriveCapacity(1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(capacity.sectors, model.sectors);
+  EXPECT_EQ(capacity.blockBytes, 4096u);
+
+  const DeviceHandle device = OpenDriveForReading(1);
+  void* buffer = AllocateSectorBuffer();
+  EXPECT_TRUE(ReadSectorAt(device, 4096, buffer, 4096));
+  EXPECT_FALSE(ReadSectorAt(device, 4096, buffer));
+  EXPECT_EQ(AlignToBlock(4096 + 3584, 4096), 4096);
+  EXPECT_EQ(WholeBlocks(55 * 512, 4096), 7 * 4096);  // 6.875 blocks
+  EXPECT_EQ(WholeBlocks(52 * 512, 4096), 7 * 4096);  // 6.5: halves up
+  EXPECT_EQ(WholeBlocks(51 * 512, 4096), 6 * 4096);
+  EXPECT_EQ(WholeBlocks(55 * 512, 512), 55 * 512);
+  ReleaseSectorBuffer(buffer);
+  CloseDrive(device);
 }
 
 TEST_F(PhysicalDriveTest, MissingDriveGivesNothingAndSaysNothing) {

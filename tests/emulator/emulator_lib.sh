@@ -155,11 +155,12 @@ emulator_resume() {
 # The emulator's counters line, after emulator_stop.
 emulator_counters() { grep 'reads [0-9]* (failed' "$work/$1.log"; }
 
-# loop_attach FILE [rw]: attaches a loop device over FILE, read-only unless
-# told otherwise, with direct I/O and 512-byte sectors; sets $loop.
+# loop_attach FILE [rw|ro [SECTOR]]: attaches a loop device over FILE,
+# read-only unless told otherwise, with direct I/O and logical sectors of
+# SECTOR bytes (512 unless told otherwise); sets $loop.
 loop_attach() {
-  local file=$1 mode=${2:-ro} output
-  local flags=(-f --show -b 512 --direct-io=on)
+  local file=$1 mode=${2:-ro} sector=${3:-512} output
+  local flags=(-f --show -b "$sector" --direct-io=on)
   [ "$mode" = rw ] || flags+=(-r)
   if ! output=$(losetup "${flags[@]}" "$file" 2>&1); then
     skip "losetup could not attach a loop device: $output"
@@ -172,6 +173,36 @@ loop_attach() {
 
 loop_detach() {
   losetup -d "$1" || fail "cannot detach $1"
+}
+
+# whole_run NAME TRUE_RPM: a whole run of the command line on $loop, over
+# the emulator mounted as NAME, which ends with both taken down: exit status
+# 0, nothing on standard error, clean text in $work/out, and an estimate in
+# $rpm within 1 % of TRUE_RPM without a doubt label.
+whole_run() {
+  local name=$1 truth=$2 status=0 started grade error
+  started=$(date +%s)
+  "${pin[@]}" "$QV_CLI" --device "$loop" --json "$work/result.json" >"$work/out" 2>"$work/err" || status=$?
+  note "the run took $(( $(date +%s) - started )) s"
+  cat "$work/out"
+  [ "$status" -eq 0 ] || fail "exit status $status; $(cat "$work/err")"
+  [ ! -s "$work/err" ] || fail "the run wrote to standard error: $(cat "$work/err")"
+  check_clean_text "$work/out"
+
+  loop_detach "$loop"
+  emulator_stop "$name"
+  emulator_counters "$name"
+
+  rpm=$(sed -n 's/^  "rpm": \([0-9]*\),$/\1/p' "$work/result.json")
+  grade=$(sed -n 's/^  "grade": "\(.*\)",$/\1/p' "$work/result.json")
+  [ -n "$rpm" ] || fail "no rpm in the JSON result"
+  error=$(awk -v r="$rpm" -v t="$truth" 'BEGIN { printf "%+.2f", (r - t) * 100 / t }')
+  note "estimate $rpm rpm, error $error %, grade $grade"
+  (( rpm * 100 >= truth * 99 && rpm * 100 <= truth * 101 )) ||
+    fail "$rpm rpm is more than 1 % off $truth rpm"
+  [ "$grade" = ok ] || fail "graded $grade, not ok"
+  grep -qx "回転数(推定)　　　　　：　$rpm rpm" "$work/out" ||
+    fail "the report's speed line is not '$rpm rpm' without a label"
 }
 
 # Text the command line printed: valid UTF-8 with no control character but

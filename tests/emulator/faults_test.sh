@@ -27,10 +27,12 @@ expect_line() {
 
 note "paths that are no block devices: exit 2"
 echo "not a disk" >"$work/plain"
-for path in "$work/plain" /dev/null "$work" "$work/missing"; do
+for case in "$work/plain:is not a block device" "/dev/null:is not a block device" \
+  "$work:is a directory" "$work/missing:no such file"; do
+  path=${case%%:*}
   cli no-device --device "$path"
   expect_status no-device 2
-  grep -qF "$path is not a block device" "$work/no-device.err" ||
+  grep -qF -- "--device $path: ${case#*:}" "$work/no-device.err" ||
     fail "no message for $path: $(cat "$work/no-device.err")"
   [ ! -s "$work/no-device.out" ] || fail "output for $path: $(cat "$work/no-device.out")"
 done

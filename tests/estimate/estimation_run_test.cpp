@@ -167,17 +167,48 @@ TEST_F(RunTest, CorrectedReportGivesTheSpeedInReferenceTime) {
   }
 }
 
-class PresetRun : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(PresetRun, EstimatesTheTrueSpeedWithoutAGradeLabel) {
-  const sim::DriveModel& model = *sim::FindPreset(GetParam());
+// A whole run on drive 0 of a machine with `model` alone.
+RunRecord RunOn(const sim::DriveModel& model) {
   sim::SimulatedPlatform machine;
-  machine.AddDrive(0, model);
+  EXPECT_TRUE(machine.AddDrive(0, model));
   PlatformOverride override(machine);
   EstimationContext context;
   context.m_selectedDrive = 0;
   RunRecord r;
   RunEstimationRecording(context, &r);
+  return r;
+}
+
+// A disk beyond 2 TiB, with 512- and with 4096-byte blocks: the inner
+// probes run at its real end, so the inner rates are those of its innermost
+// zone and both zones give the true speed.
+TEST(LargeDiskRun, InnerRatesAreThoseOfTheInnermostZone) {
+  for (const std::uint32_t blockBytes : {512u, 4096u}) {
+    SCOPED_TRACE(blockBytes);
+    sim::DriveModel model;
+    model.rpm = 7200;
+    // 5.5e9 sectors, 2.8 TB; the outer zone reaches past the 2 TiB mark.
+    model.heads = 24;
+    model.zones = {{90000, 2200, {}, {}}, {30000, 1100, {}, {}}};
+    model.seek = {1.0, 40000, 8.0, 18.0};
+    model.logicalBlockBytes = blockBytes;
+    ASSERT_GT(90000ull * 24 * 2200, 1ull << 32);
+    const RunRecord r = RunOn(model);
+    ASSERT_TRUE(r.reported);
+    const RunMeasurements& m = r.measurements;
+    EXPECT_EQ(m.outerSpeed, 7200);
+    EXPECT_EQ(m.innerSpeed, 7200);
+    EXPECT_NEAR(m.inner.typicalBurst * 1e6 / sim::InnerMediaRate(model), 1, 0.02);
+    EXPECT_NEAR(m.innerRate * 1e6 / sim::StreamingRate(model, 1), 1, 0.02);
+    EXPECT_NEAR(m.outer.typicalBurst * 1e6 / sim::OuterMediaRate(model), 1, 0.02);
+  }
+}
+
+class PresetRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PresetRun, EstimatesTheTrueSpeedWithoutAGradeLabel) {
+  const sim::DriveModel& model = *sim::FindPreset(GetParam());
+  const RunRecord r = RunOn(model);
   ASSERT_TRUE(r.reported);
   if (sim::IsRotating(model)) {
     const double truth = sim::TrueRpm(model);

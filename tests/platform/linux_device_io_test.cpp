@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/linux_platform.h"
+#include "tests/platform/linux_fake_system_calls.h"
 #include "tests/platform/linux_temp_dir.h"
 
 namespace qv {
@@ -97,6 +100,59 @@ TEST_F(LinuxDeviceIo, ReadsReachingPastTheEndFail) {
   }
 }
 
+// A read that the kernel cuts short or a signal interrupts is one failed
+// read: one call, no second try and no rest at an unaligned offset, and the
+// position stays for the next read.
+TEST_F(LinuxDeviceIo, ShortAndInterruptedReadsFailAtOnce) {
+  const struct {
+    const char* what;
+    ssize_t result;  // of the faulty call; 0 < result: that much arrived
+    int error;
+  } cases[] = {
+      {"interrupted before any byte", -1, EINTR},
+      {"interrupted after half", 256, 0},
+      {"end of device", 0, 0},
+      {"device error", -1, EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystemCalls calls;
+    std::vector<off_t> offsets;
+    bool faulty = true;
+    calls.pread = [&](int fd, void* buffer, size_t bytes, off_t offset) {
+      offsets.push_back(offset);
+      if (!std::exchange(faulty, false)) {
+        return RealSystemCalls().Pread(fd, buffer, bytes, offset);
+      }
+      if (c.result > 0) {
+        return RealSystemCalls().Pread(fd, buffer,
+                                       static_cast<size_t>(c.result), offset);
+      }
+      errno = c.error;
+      return c.result;
+    };
+    LinuxPlatformOptions options;
+    options.calls = &calls;
+    LinuxPlatform platform(std::vector<std::string>{path_}, options);
+    const DeviceHandle device =
+        platform.OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead, 0, 0);
+    ASSERT_NE(device, kInvalidDevice);
+    std::int32_t high = 0;
+    ASSERT_TRUE(platform.SetDevicePosition(device, 512, &high));
+
+    std::uint32_t got = 99;
+    EXPECT_FALSE(platform.ReadDevice(device, buffer_, 512, &got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(platform.LastError(), kErrorReadFault);
+    EXPECT_EQ(offsets, std::vector<off_t>{512});
+
+    ASSERT_TRUE(platform.ReadDevice(device, buffer_, 512, &got));
+    EXPECT_EQ(buffer_[0], 2);
+    EXPECT_EQ(offsets, (std::vector<off_t>{512, 512}));
+    platform.CloseDevice(device);
+  }
+}
+
 TEST_F(LinuxDeviceIo, UnknownAndClosedHandlesAreRefused) {
   const DeviceHandle closed =
       platform_->OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead, 0, 0);
@@ -129,9 +185,15 @@ TEST(LinuxPlatformMemory, PagesAreAlignedAndZeroed) {
 
 TEST(LinuxPlatformClocks, SystemTimeIsTheWallClockInUtc) {
   LinuxPlatform platform{std::vector<std::string>{}};
-  const std::time_t before = std::time(nullptr);
+  // time() may read a coarser clock that lags the wall clock by a tick.
+  const auto wallSeconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
+  const std::time_t before = wallSeconds();
   const SystemTime now = platform.CurrentSystemTime();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = wallSeconds();
   std::uint64_t fileTime = 0;
   ASSERT_TRUE(platform.SystemTimeToFileTime(now, &fileTime));
   const std::int64_t seconds =

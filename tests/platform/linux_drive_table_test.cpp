@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "estimate/estimation_context.h"
 #include "platform/linux/device_identity.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/storage_descriptor.h"
 #include "tests/platform/linux_fake_sysfs.h"
 #include "tests/platform/linux_fake_system_calls.h"
+#include "tests/support/platform_override.h"
 
 namespace qv {
 namespace {
@@ -44,6 +46,49 @@ TEST(LinuxDriveTable, WholeDisksSortedByNameWithoutVirtualAndRemovableKinds) {
                                       "vda"}));
   EXPECT_EQ(platform.Drives()[4].sysfsPath,
             sysfs.sysfsRoot() + "/devices/" + kPci + "/sda");
+}
+
+// A card reader without a card, empty in sysfs or refusing the open, must
+// not end the drive list: the disks after it keep the next numbers.
+TEST(LinuxDriveTable, DevicesWithoutMediumAreLeftOutAndLaterDisksFollow) {
+  FakeSysfs sysfs;
+  ASSERT_TRUE(sysfs.ok());
+  sysfs.AddDisk("sda", kPci, {{"size", "1953525168\n"},
+                              {"device/model", "QV FIRST\n"}});
+  sysfs.AddDisk("sdb", kPci, {{"removable", "1\n"}, {"size", "0\n"}});
+  sysfs.AddDisk("sdc", kPci, {{"removable", "1\n"}, {"size", "62333952\n"}});
+  sysfs.AddDisk("sdd", kPci, {{"device/model", "QV LATER\n"}});
+  const std::string refusing = sysfs.devRoot() + "/sdc";
+  FakeSystemCalls calls;
+  calls.open = [&refusing](const char* path, int flags) {
+    if (path == refusing) {
+      errno = ENOMEDIUM;
+      return -1;
+    }
+    return RealSystemCalls().Open(path, flags);
+  };
+  calls.ioctl = [](int, unsigned long, void*) {
+    errno = ENOTTY;
+    return -1;
+  };
+  LinuxPlatform platform(sysfs.Options(&calls));
+  EXPECT_EQ(DevicePaths(platform, sysfs.devRoot()),
+            (std::vector<std::string>{"sda", "sdd"}));
+  EXPECT_EQ(platform.DrivesWithoutMedium(),
+            (std::vector<std::string>{sysfs.devRoot() + "/sdb", refusing}));
+  // Only the removable device with a size was opened to look.
+  std::vector<std::string> deviceOpens;
+  for (const FakeSystemCalls::OpenCall& open : calls.opens()) {
+    if (open.path.starts_with(sysfs.devRoot())) deviceOpens.push_back(open.path);
+  }
+  EXPECT_EQ(deviceOpens, std::vector<std::string>{refusing});
+
+  PlatformOverride use(platform);
+  EstimationContext context;
+  context.EnumerateDrives();
+  ASSERT_EQ(context.m_driveCount, 2);
+  EXPECT_EQ(context.m_driveNames[0], "QV FIRST");
+  EXPECT_EQ(context.m_driveNames[1], "QV LATER");
 }
 
 TEST(LinuxDriveTable, DriveNumbersBeyondTheTableAndOtherNamesAreNotFound) {

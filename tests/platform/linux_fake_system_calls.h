@@ -20,17 +20,23 @@ class FakeSystemCalls : public SystemCalls {
 
   // Answers Ioctl(); returns the call's result and sets errno itself.
   std::function<int(int fd, unsigned long request, void* argument)> ioctl;
+  // Answers Open() and Pread() in the same way when set; opens are
+  // recorded either way.
+  std::function<int(const char* path, int flags)> open;
+  std::function<ssize_t(int fd, void* buffer, size_t bytes, off_t offset)>
+      pread;
 
   int Open(const char* path, int flags) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       opens_.push_back({path, flags});
     }
-    return RealSystemCalls().Open(path, flags);
+    return open ? open(path, flags) : RealSystemCalls().Open(path, flags);
   }
   int Close(int fd) override { return RealSystemCalls().Close(fd); }
   ssize_t Pread(int fd, void* buffer, size_t bytes, off_t offset) override {
-    return RealSystemCalls().Pread(fd, buffer, bytes, offset);
+    return pread ? pread(fd, buffer, bytes, offset)
+                 : RealSystemCalls().Pread(fd, buffer, bytes, offset);
   }
   int Ioctl(int fd, unsigned long request, void* argument) override {
     return ioctl ? ioctl(fd, request, argument)

@@ -35,12 +35,14 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-// A loop device over `file`, attached read-only and detached on every path
-// out of the test.
+// A loop device over `file` with logical sectors of `sectorBytes`, attached
+// read-only and detached on every path out of the test.
 class ReadOnlyLoopDevice {
  public:
-  explicit ReadOnlyLoopDevice(const std::string& file)
-      : output_(RunCommand("losetup -r -f --show '" + file + "' 2>&1")) {
+  explicit ReadOnlyLoopDevice(const std::string& file, int sectorBytes = 512)
+      : output_(RunCommand("losetup -r -f --show -b " +
+                           std::to_string(sectorBytes) + " '" + file +
+                           "' 2>&1")) {
     if (output_.starts_with("/dev/loop")) path_ = output_;
   }
   ~ReadOnlyLoopDevice() {
@@ -138,6 +140,53 @@ TEST_F(LinuxLoopDevice, RotationProbeReadsThroughTheDevice) {
                 maxSustained, true);
   EXPECT_EQ(counting.reads.load(), kRotationReads);
   EXPECT_EQ(position, std::int64_t{step} * 512 * kRotationReads);
+}
+
+// Beyond 2 TiB, with 512- and with 4096-byte sectors: the size and the block
+// length come from the block layer through READ CAPACITY, and only whole
+// blocks at block boundaries can be read.
+TEST(LinuxLargeLoopDevice, SizeAndBlockLengthReachTheProbes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "attaching a loop device needs root";
+  if (!std::filesystem::exists("/dev/loop-control")) {
+    GTEST_SKIP() << "no loop devices on this machine (/dev/loop-control)";
+  }
+  constexpr std::int64_t kLargeBytes = 3LL << 40;  // sparse
+  for (const int sectorBytes : {512, 4096}) {
+    SCOPED_TRACE(sectorBytes);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string file = dir.Write("large.img", "");
+    if (::truncate(file.c_str(), kLargeBytes) != 0) {
+      GTEST_SKIP() << "no sparse file of 3 TiB in " << dir.path();
+    }
+    ReadOnlyLoopDevice loop(file, sectorBytes);
+    if (loop.path().empty()) {
+      GTEST_SKIP() << "losetup could not attach a loop device: " << loop.output();
+    }
+    LinuxPlatform platform(std::vector<std::string>{loop.path()});
+    PlatformOverride use(platform);
+    ::testing::internal::CaptureStdout();
+    const DriveCapacity capacity = GetDriveCapacity(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capacity.sectors, std::uint64_t(kLargeBytes / 512));
+    EXPECT_EQ(capacity.blockBytes, static_cast<std::uint32_t>(sectorBytes));
+
+    const DeviceHandle device = OpenDriveForReading(0);
+    ASSERT_NE(device, kInvalidDevice);
+    void* buffer = AllocateSectorBuffer();
+    EXPECT_TRUE(ReadSectorAt(device, kLargeBytes - sectorBytes, buffer,
+                             capacity.blockBytes));
+    EXPECT_EQ(ReadSectorAt(device, 512, buffer), sectorBytes == 512);
+    ReleaseSectorBuffer(buffer);
+    CloseDrive(device);
+
+    // The rotation probe's stride is whole blocks: step 55 is 7 of 4096.
+    std::int64_t position = 0;
+    double acc, avgBurst, avgSustained, maxBurst, maxSustained;
+    ProbeRotation(0, 55, acc, position, avgBurst, avgSustained, maxBurst,
+                  maxSustained, true);
+    EXPECT_EQ(position, WholeBlocks(55 * 512, capacity.blockBytes) * kRotationReads);
+  }
 }
 
 }  // namespace

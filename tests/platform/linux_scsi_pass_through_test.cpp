@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "drive/physical_drive.h"
 #include "platform/linux/device_identity.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/scsi_pass_through.h"
 #include "platform/linux/sysfs.h"
 #include "platform/linux/windows_errors.h"
 #include "platform/platform.h"
 #include "tests/platform/linux_fake_sysfs.h"
 #include "tests/platform/linux_fake_system_calls.h"
+#include "tests/support/platform_override.h"
 
 namespace qv {
 namespace {
@@ -63,6 +66,7 @@ struct FakeDevice {
   std::vector<std::vector<unsigned char>> cdbs;
   std::function<int(sg_io_hdr_t&)> answer;
   long long sizeBytes = -1;
+  int blockBytes = 0;  // the block layer's logical block length; 0: unknown
   int sizeQueries = 0;
 
   FakeDevice() {
@@ -79,6 +83,11 @@ struct FakeDevice {
         if (sizeBytes < 0) return errno = ENOTTY, -1;
         *static_cast<std::uint64_t*>(argument) =
             static_cast<std::uint64_t>(sizeBytes);
+        return 0;
+      }
+      if (request == BLKSSZGET) {
+        if (blockBytes == 0) return errno = ENOTTY, -1;
+        *static_cast<int*>(argument) = blockBytes;
         return 0;
       }
       ADD_FAILURE() << "unexpected ioctl " << request;
@@ -149,12 +158,15 @@ TEST(LinuxScsiPassThrough, ACheckConditionIsDeliveredWithItsSense) {
 TEST(LinuxScsiPassThrough, ReadCapacityFallsBackToTheBlockDeviceSize) {
   const struct {
     long long bytes;
+    int blockBytes;
     std::uint32_t lastBlock;
+    std::uint32_t answeredBlockBytes;
   } cases[] = {
-      {512, 0},
-      {1048576 + 511, 2047},  // a partial sector does not count
-      {4294967296LL * 512, 0xFFFFFFFFu},
-      {(4294967296LL + 100) * 512, 0xFFFFFFFFu},  // beyond what 10 bytes hold
+      {512, 0, 0, 512},
+      {1048576 + 511, 0, 2047, 512},  // a partial sector does not count
+      {4294967296LL * 512, 0, 0xFFFFFFFFu, 512},
+      {(4294967296LL + 100) * 512, 0, 0xFFFFFFFFu, 512},  // beyond 10 bytes
+      {1048576 + 4095, 4096, 255, 4096},  // blocks of the device's length
   };
   const std::function<int(sg_io_hdr_t&)> failures[] = {
       [](sg_io_hdr_t&) { return errno = ENOTTY, -1; },
@@ -169,14 +181,49 @@ TEST(LinuxScsiPassThrough, ReadCapacityFallsBackToTheBlockDeviceSize) {
       FakeDevice device;
       device.answer = failure;
       device.sizeBytes = c.bytes;
+      device.blockBytes = c.blockBytes;
       Request r;
       std::uint32_t error = 0;
       ASSERT_TRUE(device.Send(r, &error)) << c.bytes;
       EXPECT_EQ(GetU32BigEndian(r.area + kDataAt), c.lastBlock) << c.bytes;
-      EXPECT_EQ(GetU32BigEndian(r.area + kDataAt + 4), 512u);
+      EXPECT_EQ(GetU32BigEndian(r.area + kDataAt + 4), c.answeredBlockBytes);
       EXPECT_EQ(r.area[2], 0);
       EXPECT_EQ(GetU32(r.area + 12), 8u);
     }
+  }
+}
+
+// READ CAPACITY(16) from the block layer: the whole size, uncapped.
+TEST(LinuxScsiPassThrough, ReadCapacity16FallsBackToTheWholeBlockDeviceSize) {
+  const struct {
+    long long bytes;
+    int blockBytes;
+    std::uint64_t lastBlock;
+  } cases[] = {
+      {(4294967296LL + 100) * 512, 0, 4294967395ull},
+      {8000000000000LL, 512, 15624999999ull},
+      {8000000000000LL + 4095, 4096, 1953124999ull},
+  };
+  for (const auto& c : cases) {
+    FakeDevice device;
+    device.sizeBytes = c.bytes;
+    device.blockBytes = c.blockBytes;
+    Request r;
+    r.area[6] = 16;
+    PutU32(r.area + 12, 32);
+    r.area[28] = 0x9E;
+    r.area[29] = 0x10;
+    r.area[41] = 32;  // allocation length
+    std::uint32_t error = 0;
+    ASSERT_TRUE(device.Send(r, &error, kInBytes, kDataAt + 32)) << c.bytes;
+    const std::uint64_t lastBlock =
+        std::uint64_t{GetU32BigEndian(r.area + kDataAt)} << 32 |
+        GetU32BigEndian(r.area + kDataAt + 4);
+    EXPECT_EQ(lastBlock, c.lastBlock) << c.bytes;
+    EXPECT_EQ(GetU32BigEndian(r.area + kDataAt + 8),
+              c.blockBytes == 0 ? 512u : static_cast<std::uint32_t>(c.blockBytes));
+    EXPECT_EQ(r.area[2], 0);
+    EXPECT_EQ(GetU32(r.area + 12), 32u);
   }
 }
 
@@ -189,7 +236,7 @@ TEST(LinuxScsiPassThrough, FailsWhenNeitherScsiNorTheBlockLayerAnswers) {
     EXPECT_FALSE(device.Send(r, &error)) << size;
     EXPECT_EQ(error, kErrorNotSupported);
   }
-  // Only READ CAPACITY(10) has a stand-in.
+  // Only READ CAPACITY has a stand-in.
   FakeDevice device;
   device.sizeBytes = 1 << 20;
   Request r;
@@ -242,6 +289,68 @@ TEST(LinuxScsiPassThrough, RefusesUnsafeOrMalformedRequests) {
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_TRUE(device.requests.empty()) << c.what;
     EXPECT_EQ(device.sizeQueries, 0) << c.what;
+  }
+}
+
+// The drive code's capacity query on the Linux layer: an answer counts only
+// with GOOD status and a whole transfer; anything else falls to the disk
+// length query after the diagnostic, and to nothing when that fails too.
+TEST(LinuxCapacity, OnlyAGoodAndWholeAnswerCounts) {
+  const struct {
+    const char* what;
+    unsigned char status;
+    int resid;
+    std::uint32_t lastBlock10;
+    bool sizeKnown;
+    std::uint64_t sectors;
+    const char* printed;
+  } cases[] = {
+      {"good", 0, 0, 2047, true, 2048, ""},
+      {"unit attention", 0x02, 8, 2047, true, 1 << 21, "DeviceIoControlに失敗 1117"},
+      {"short transfer", 0, 4, 2047, true, 1 << 21, "DeviceIoControlに失敗 1117"},
+      {"unit attention, no size", 0x02, 8, 2047, false, 0,
+       "DeviceIoControlに失敗 1117"},
+      // (10) saturated: (16) tells 2^33 blocks.
+      {"over 2 TiB", 0, 0, 0xFFFFFFFFu, true, 1ull << 33, ""},
+  };
+  for (const auto& c : cases) {
+    FakeSysfs sysfs;
+    ASSERT_TRUE(sysfs.ok());
+    sysfs.AddDisk("sda", "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block");
+    FakeSystemCalls calls;
+    calls.ioctl = [&c](int, unsigned long request, void* argument) {
+      if (request == BLKGETSIZE64 && c.sizeKnown) {
+        *static_cast<std::uint64_t*>(argument) = 1ull << 30;
+        return 0;
+      }
+      if (request != SG_IO) return errno = ENOTTY, -1;
+      auto& io = *static_cast<sg_io_hdr_t*>(argument);
+      auto* data = static_cast<unsigned char*>(io.dxferp);
+      std::memset(data, 0, io.dxfer_len);
+      if (io.cmdp[0] == 0x25) {
+        const std::uint32_t last = c.lastBlock10;
+        const unsigned char reply[8] = {
+            static_cast<unsigned char>(last >> 24), static_cast<unsigned char>(last >> 16),
+            static_cast<unsigned char>(last >> 8), static_cast<unsigned char>(last),
+            0, 0, 2, 0};
+        std::memcpy(data, reply, sizeof reply);
+      } else {
+        data[3] = 1;  // last block 2^33 - 1
+        std::memset(data + 4, 0xFF, 4);
+        data[10] = 2;  // 512 bytes
+      }
+      io.status = c.status;
+      io.driver_status = c.status != 0 ? 0x08 : 0;  // DRIVER_SENSE
+      io.resid = c.status != 0 ? static_cast<int>(io.dxfer_len) : c.resid;
+      return 0;
+    };
+    LinuxPlatform platform({sysfs.devRoot() + "/sda"}, sysfs.Options(&calls));
+    PlatformOverride use(platform);
+    ::testing::internal::CaptureStdout();
+    const DriveCapacity capacity = GetDriveCapacity(0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.what;
+    EXPECT_EQ(capacity.sectors, c.sectors) << c.what;
+    EXPECT_EQ(capacity.blockBytes, 512u) << c.what;
   }
 }
 

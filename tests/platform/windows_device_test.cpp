@@ -132,6 +132,20 @@ TEST_F(WindowsSparseFile, RefusedNegativePositionLeavesThePositionAlone) {
   EXPECT_EQ(ReadSector(), 'N');
 }
 
+// Without a high half the low one is a signed position, as on the other
+// platforms.
+TEST_F(WindowsSparseFile, WithoutAHighHalfTheLowOneIsASignedPosition) {
+  std::int32_t* noHigh = nullptr;
+  ASSERT_TRUE(os_.SetDevicePosition(
+      device_, static_cast<std::int32_t>(kLowSector), noHigh));
+  EXPECT_EQ(ReadSector(), 'L');
+  ASSERT_TRUE(Seek(kHighSector));
+  ASSERT_EQ(ReadSector(), 'H');
+  EXPECT_FALSE(os_.SetDevicePosition(device_, -static_cast<std::int32_t>(kSector),
+                                     noHigh));
+  EXPECT_EQ(ReadSector(), 'N');
+}
+
 // A low half of all ones is the call's failure value too; a failure left
 // over from an earlier call must not make it look refused.
 TEST_F(WindowsSparseFile, LowHalfOfAllOnesIsAPosition) {

@@ -1,4 +1,6 @@
 // Memory, clocks and the program's own file through the Windows layer.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +144,53 @@ TEST(WindowsProgram, OwnVersionBlockCarriesTheProjectVersion) {
   ASSERT_TRUE(os.QueryFixedFileVersion(block.data(), &most, &least));
   EXPECT_EQ(most, std::uint32_t{QV_TEST_VERSION_MAJOR} << 16 | QV_TEST_VERSION_MINOR);
   EXPECT_EQ(least, std::uint32_t{QV_TEST_VERSION_BUILD} << 16 | QV_TEST_VERSION_REVISION);
+}
+
+// A program folder named outside every ANSI code page (Hangul is in neither
+// 1252 nor 932): the ANSI calls would see question marks there and find no
+// file. A copy of this program, run from such a folder, must still read its
+// own path and version.
+TEST(WindowsProgram, VersionIsFoundInAFolderOutsideTheAnsiCodePage) {
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / u8"quenvarix 한글 測定";
+  const std::filesystem::path copy = folder / "quenvarix_tests.exe";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(self, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+
+  WindowsPlatform os;
+  const std::u8string utf8 = copy.u8string();
+  EXPECT_GT(os.FileVersionInfoSize(reinterpret_cast<const char*>(utf8.c_str())),
+            0u);
+
+  std::wstring commandLine =
+      L"\"" + copy.wstring() +
+      L"\" --gtest_filter=WindowsProgram.ModuleFileNameIsTheRunningExecutable:"
+      L"WindowsProgram.OwnVersionBlockCarriesTheProjectVersion";
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE,
+                                 &inheritable, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = nul;
+  startup.hStdError = nul;
+  PROCESS_INFORMATION child = {};
+  const bool started =
+      CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                     0, nullptr, nullptr, &startup, &child);
+  CloseHandle(nul);
+  ASSERT_TRUE(started) << GetLastError();
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(exitCode, 0u) << "the copy's own path and version checks failed";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST(WindowsProgram, MissingFileHasNoVersionBlock) {

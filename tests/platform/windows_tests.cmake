@@ -2,7 +2,8 @@
 target_sources(quenvarix_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/windows_device_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windows_system_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windows_notice_target_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/windows_notice_target_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows_file_system_test.cpp)
 # The version record gives the test program the project's version block.
 target_link_libraries(quenvarix_tests PRIVATE qv_platform qv_version)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/windows_system_test.cpp

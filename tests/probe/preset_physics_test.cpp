@@ -56,16 +56,6 @@ class PresetPhysics : public ::testing::TestWithParam<std::string> {
     return worst;
   }
 
-  // The media rate of a zone as a long sequential read sees it: every track
-  // also costs the skew that lets the heads switch.
-  double StreamingRate(int zone, double mediaRate) const {
-    const double spt = model_.zones[zone].sectorsPerTrack;
-    const double meanSkew = ((model_.heads - 1) * sim::TrackSkew(model_, zone) +
-                             sim::CylinderSkew(model_, zone)) /
-                            static_cast<double>(model_.heads);
-    return mediaRate * spt / (spt + meanSkew);
-  }
-
   sim::DriveModel model_;
   sim::SimulatedPlatform sim_;
   PlatformOverride override_;
@@ -78,11 +68,9 @@ TEST_P(PresetPhysics, RotationProbeFindsTheTrueSpeedAtEveryStrideOfBothZones) {
 
 TEST_P(PresetPhysics, SustainedRateMatchesTheStreamingMediaRate) {
   const int last = static_cast<int>(model_.zones.size()) - 1;
-  EXPECT_NEAR(ProbeSustainedRate(0, true) /
-                  StreamingRate(0, sim::OuterMediaRate(model_)),
-              1, 0.02);
-  EXPECT_NEAR(ProbeSustainedRate(0, false) /
-                  StreamingRate(last, sim::InnerMediaRate(model_)),
+  EXPECT_NEAR(ProbeSustainedRate(0, true) / sim::StreamingRate(model_, 0), 1,
+              0.02);
+  EXPECT_NEAR(ProbeSustainedRate(0, false) / sim::StreamingRate(model_, last),
               1, 0.02);
 }
 

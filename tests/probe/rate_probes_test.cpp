@@ -87,6 +87,7 @@ TEST_F(RateProbeTest, InnerSustainedRateOnASmallDiskFailsWithoutReading) {
   // Unknown capacity: the same.
   UseDrive(kSectors, TimedStretchTaking(10000000));
   sim_.FailPassThrough(0);
+  sim_.FailLengthQuery(0);
   sim_.ClearRecords();
   testing::internal::CaptureStdout();
   EXPECT_EQ(ProbeSustainedRate(0, false), 0);
@@ -102,7 +103,10 @@ TEST_F(RateProbeTest, WarmUpStartsInTheMiddleOfTheDisk) {
   } cases[] = {{2 * 500000 + 1, false, 500000}, {kSectors, true, 0}};
   for (const auto& c : cases) {
     UseDrive(c.sectors, [](std::uint64_t, std::int64_t) { return 100; });
-    if (c.capacityFails) sim_.FailPassThrough(0);
+    if (c.capacityFails) {
+      sim_.FailPassThrough(0);
+      sim_.FailLengthQuery(0);
+    }
     sim_.ClearRecords();
     testing::internal::CaptureStdout();
     WarmUpDrive(0);
@@ -174,6 +178,7 @@ TEST_F(RateProbeTest, AccessTimeFailures) {
   sim_.ClearRecords();
   EXPECT_EQ(ProbeAccessTime(0, 10), -1);
   sim_.FailPassThrough(0);
+  sim_.FailLengthQuery(0);
   testing::internal::CaptureStdout();
   EXPECT_EQ(ProbeAccessTime(0, 100), -1);
   testing::internal::GetCapturedStdout();

@@ -33,7 +33,7 @@ ReadTimes RegularRuns(int length) {
 
 RotationFigures Analyse(const ReadTimes& times, bool* found = nullptr) {
   RotationFigures figures;
-  const bool ok = AnalyseRuns(times, 50, figures);
+  const bool ok = AnalyseRuns(times, 50 * 512, figures);
   if (found != nullptr) *found = ok;
   return figures;
 }

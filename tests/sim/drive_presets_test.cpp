@@ -26,7 +26,8 @@ TEST(DrivePresetsTest, EachPresetIsFoundByNameAndSpinsAtItsName) {
     EXPECT_EQ(IsRotating(preset), rpm > 0) << preset.name;
   }
   EXPECT_EQ(names, (std::set<std::string>{"4200", "5400", "5900", "7200",
-                                          "10000", "ssd"}));
+                                          "10000", "ssd", "5400_4tb",
+                                          "7200_8tb"}));
   EXPECT_EQ(FindPreset("7201"), nullptr);
 }
 
@@ -46,7 +47,10 @@ TEST(DrivePresetsTest, RotatingPresetsKeepEveryStrideInTheProbesRange) {
     SCOPED_TRACE(preset.name);
     const double bytes = static_cast<double>(SectorCount(preset)) * 512;
     EXPECT_GT(bytes, 100e9);
-    EXPECT_LT(SectorCount(preset), 1ull << 32);
+    // Only the presets named for their size reach beyond 2 TiB.
+    const bool large = preset.name.ends_with("tb");
+    EXPECT_EQ(SectorCount(preset) >= 1ull << 32, large);
+    EXPECT_LT(bytes, 10e12);
     const double innerShare =
         static_cast<double>(preset.zones.back().sectorsPerTrack) /
         preset.zones.front().sectorsPerTrack;

@@ -73,6 +73,15 @@ TEST(ModelFileTest, StartsFromAPresetOrDescribesAFlatDevice) {
   EXPECT_EQ(model.zones.size(), expected.zones.size());
   EXPECT_EQ(model.identity.product, expected.identity.product);
 
+  // Blocks larger than a sector, and an answer beyond 32 bits.
+  ASSERT_TRUE(ParseDriveModel(
+      R"({"preset": "7200", "logicalBlockBytes": 4096,
+          "lastBlockAddress": 5000000000})",
+      &model, &error))
+      << error;
+  EXPECT_EQ(model.logicalBlockBytes, 4096u);
+  EXPECT_EQ(model.lastBlockAddress, 5000000000u);
+
   ASSERT_TRUE(ParseDriveModel(
       R"({"name": "flash", "rpm": 0, "sectors": 1000, "latencyUs": 50})",
       &model, &error))
@@ -102,12 +111,13 @@ TEST(ModelFileTest, LoadsAFileAndNamesItInErrors) {
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   std::filesystem::remove(path);
   EXPECT_FALSE(LoadDriveModel(path.string(), &model, &error));
-  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  EXPECT_NE(error.find("no such file"), std::string::npos) << error;
 }
 
 TEST(ModelFileTest, RefusesBadTextAndLeavesTheModelAlone) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;  // part of the error
   };
   const Case cases[] = {
@@ -126,14 +136,26 @@ TEST(ModelFileTest, RefusesBadTextAndLeavesTheModelAlone) {
       {R"({"preset": "9999"})", "'preset' names no preset"},
       {R"({"preset": "ssd", "rawDescriptor": "28 0"})",
        "'rawDescriptor' must be pairs of hex digits"},
-      {R"({"preset": "7200", "lastBlockAddress": 4294967296})",
+      {R"({"preset": "7200", "lastBlockAddress": 18446744073709551616})",
        "'lastBlockAddress' must be a whole number in range"},
+      {R"({"preset": "7200", "logicalBlockBytes": 1000})",
+       "logicalBlockBytes must be a power of two"},
       {R"({"preset": "7200", "seek": {"kneeMs": 50}})", "seek times"},
       {R"({"preset": "7200", "seek": {"knee": 5}})",
        "'seek.knee' is not a known field"},
       {R"({"preset": "7200", "identity": {"busType": -1}})",
        "'identity.busType' must be a whole number"},
       {R"({"rpm": 0})", "needs sectors"},
+      // Figures beyond a double, absurd speeds and sizes: refused by name.
+      {R"({"preset": "7200",
+           "rpm": 1e309})", "out of range, line 2"},
+      {"{\"rpm\": " + std::string(400, '9') + "}", "out of range, line 1"},
+      {R"({"preset": "7200", "rpm": 0.01})", "rpm (0 for a device without rotation) must lie"},
+      {R"({"preset": "7200", "rpm": 1e6})", "rpm (0 for a device without rotation) must lie"},
+      {R"({"preset": "ssd", "sectors": 1152921504606846976})", "sectors must lie"},
+      {R"({"preset": "7200", "heads": 255, "zones": [{"cylinders": 99999990,
+           "sectorsPerTrack": 1000000}]})", "more than 2^48 sectors"},
+      {"{\"rpm\": 72" "\0" "00}"s, "parse error"},
   };
   for (const Case& c : cases) {
     DriveModel model;

@@ -179,6 +179,85 @@ TEST_F(SimulatedPlatformTest, ReadCapacityAnswersTheLastBlockAddress) {
   sim.CloseDevice(device);
 }
 
+// A disk beyond 2 TiB or with 4096-byte blocks shows it in every answer:
+// READ CAPACITY(10) saturates, (16) and the length query tell the whole size,
+// reads must be whole blocks at block boundaries.
+TEST_F(SimulatedPlatformTest, LargeDisksAndLargeBlocksInEveryAnswer) {
+  struct Case {
+    std::uint64_t sectors;
+    std::uint32_t blockBytes;
+    std::uint32_t last10;
+    std::uint64_t last16;
+  };
+  const Case cases[] = {
+      {(1ull << 33) + 16, 512, 0xFFFFFFFF, (1ull << 33) + 15},
+      {8000 + 7, 4096, 999, 999},  // a partial block does not count
+      {(1ull << 36) + 8, 4096, 0xFFFFFFFF, (1ull << 33)},
+  };
+  for (const Case& c : cases) {
+    DriveModel model = FlatDisk(c.sectors);
+    model.logicalBlockBytes = c.blockBytes;
+    ASSERT_TRUE(sim.AddDrive(0, model));
+    const DeviceHandle device = Open(0, kAccessRead | kAccessWrite);
+    CapacityRequest ten;
+    std::uint32_t returned = 0;
+    ASSERT_TRUE(sim.DeviceControl(device, kControlScsiPassThrough, ten.area, 44,
+                                  ten.area, 88, &returned));
+    EXPECT_EQ(ten.BigEndianAt(80), c.last10) << c.sectors;
+    EXPECT_EQ(ten.BigEndianAt(84), c.blockBytes) << c.sectors;
+
+    CapacityRequest sixteen;
+    sixteen.area[6] = 16;
+    sixteen.area[12] = 32;
+    sixteen.area[28] = 0x9E;
+    sixteen.area[29] = 0x10;
+    sixteen.area[41] = 32;  // allocation length
+    ASSERT_TRUE(sim.DeviceControl(device, kControlScsiPassThrough, sixteen.area,
+                                  44, sixteen.area, 112, &returned));
+    EXPECT_EQ(returned, 112u);
+    EXPECT_EQ(sixteen.area[2], 0);
+    EXPECT_EQ(sixteen.area[12], 32);
+    EXPECT_EQ(std::uint64_t{sixteen.BigEndianAt(80)} << 32 | sixteen.BigEndianAt(84),
+              c.last16) << c.sectors;
+    EXPECT_EQ(sixteen.BigEndianAt(88), c.blockBytes) << c.sectors;
+
+    unsigned char length[8] = {};
+    ASSERT_TRUE(sim.DeviceControl(device, kControlDiskLengthInfo, nullptr, 0,
+                                  length, sizeof length, &returned));
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, length, sizeof bytes);
+    EXPECT_EQ(bytes, c.sectors * 512) << c.sectors;
+    EXPECT_FALSE(sim.DeviceControl(device, kControlDiskLengthInfo, nullptr, 0,
+                                   length, 7, &returned));
+    EXPECT_EQ(sim.LastError(), kErrorInsufficientBuffer);
+
+    EXPECT_TRUE(ReadAt(device, c.blockBytes, c.blockBytes)) << c.sectors;
+    EXPECT_EQ(ReadAt(device, 512, c.blockBytes), c.blockBytes == 512);
+    EXPECT_EQ(ReadAt(device, 0, 512), c.blockBytes == 512);
+    sim.CloseDevice(device);
+  }
+}
+
+TEST_F(SimulatedPlatformTest, ACheckConditionCarriesSenseAndNoData) {
+  ASSERT_TRUE(sim.AddDrive(0, FlatDisk(1000)));
+  sim.AnswerCheckCondition(0, true);
+  const DeviceHandle device = Open(0, kAccessRead | kAccessWrite);
+  CapacityRequest request;
+  std::uint32_t returned = 0;
+  ASSERT_TRUE(sim.DeviceControl(device, kControlScsiPassThrough, request.area,
+                                44, request.area, 88, &returned));
+  EXPECT_EQ(request.area[2], 0x02);         // CHECK CONDITION
+  EXPECT_EQ(request.area[12], 0);           // nothing transferred
+  EXPECT_EQ(request.area[48 + 2], 0x06);    // UNIT ATTENTION
+  EXPECT_EQ(request.BigEndianAt(80), 0u);
+  sim.AnswerCheckCondition(0, false);
+  CapacityRequest again;
+  std::uint32_t lastBlock = 0;
+  EXPECT_TRUE(ReadCapacity(device, &lastBlock, &again));
+  EXPECT_EQ(lastBlock, 999u);
+  sim.CloseDevice(device);
+}
+
 TEST_F(SimulatedPlatformTest, PassThroughRefusesWhatAPortDriverRefuses) {
   ASSERT_TRUE(sim.AddDrive(0, FlatDisk(1000)));
   struct Case {
@@ -260,6 +339,12 @@ TEST_F(SimulatedPlatformTest, ControlFaultsFailWithTheirCodes) {
   sim.FailPassThrough(0, 1117);
   EXPECT_FALSE(ReadCapacity(device, &lastBlock, &request));
   EXPECT_EQ(sim.LastError(), 1117u);
+  unsigned char length[8];
+  std::uint32_t lengthReturned = 0;
+  sim.FailLengthQuery(0, kErrorNotSupported);
+  EXPECT_FALSE(sim.DeviceControl(device, kControlDiskLengthInfo, nullptr, 0,
+                                 length, sizeof length, &lengthReturned));
+  EXPECT_EQ(sim.LastError(), kErrorNotSupported);
 
   unsigned char query[12] = {};
   unsigned char descriptor[1040] = {};

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "estimate/estimation_context.h"
@@ -358,6 +360,32 @@ TEST_F(MainDialogTest, ClosingDuringARunLeavesTheRunMarkedInProgress) {
   // Let the worker finish before the context goes.
   drives.OpenGate();
   EXPECT_TRUE(windows.WaitForPosted(WM_LOG_UPDATE, kLogRunEnded, kRunTimeout));
+}
+
+// The worker lingers after its last notice, as a thread's last steps may:
+// the dialog must not call the run over before the thread has returned.
+TEST(MainDialogWorker, TheRunEndsOnlyOnceItsThreadHasReturned) {
+  FakeWindowSystem windows{ProgramDialogLayouts()};
+  std::atomic<bool> lastPostReturned{false};
+  windows.afterPost = [&](std::uint32_t message, LPARAM lParam) {
+    if (message != WM_LOG_UPDATE || lParam != kLogRunEnded) return;
+    std::this_thread::sleep_for(50ms);
+    lastPostReturned = true;
+  };
+  WindowSystemOverride windowOverride{windows};
+  DescribedUnreadableDrives drives;
+  PlatformOverride platformOverride{drives};
+  MainDlgUnderTest dialog;
+  windows.AddStep([&] { windows.Click(IDC_START); });
+  windows.AddStep([&] {
+    ASSERT_TRUE(windows.WaitForPosted(WM_LOG_UPDATE, kLogRunEnded, kRunTimeout));
+  });
+  windows.AddStep([&] {
+    EXPECT_FALSE(dialog.IsRunInProgress());
+    EXPECT_TRUE(windows.Enabled(IDC_START));
+    EXPECT_TRUE(lastPostReturned);
+  });
+  dialog.DoModal();
 }
 
 TEST_F(MainDialogTest, WithoutAdministratorRightsStartStaysDisabled) {

@@ -268,12 +268,18 @@ bool FakeWindowSystem::Post(WindowHandle window, std::uint32_t message,
                             WPARAM wParam, LPARAM lParam) {
   // Wakes the receiver under the lock: once it has the last notice it may
   // destroy this object while a poster outside the lock still touched it.
-  std::lock_guard<std::mutex> lock(queueLock_);
-  const Message posted{window, message, wParam, lParam};
-  postAttempts_.push_back(posted);
-  const bool accepted = window != 0 && window == dialog_;
-  if (accepted) queue_.push_back(posted);
-  posted_.notify_all();
+  bool accepted = false;
+  std::function<void(std::uint32_t, LPARAM)> linger;
+  {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    const Message posted{window, message, wParam, lParam};
+    postAttempts_.push_back(posted);
+    accepted = window != 0 && window == dialog_;
+    if (accepted) queue_.push_back(posted);
+    linger = afterPost;
+    posted_.notify_all();
+  }
+  if (linger) linger(message, lParam);
   return accepted;
 }
 

@@ -51,6 +51,9 @@ class FakeWindowSystem final : public WindowSystem {
   // false after `timeout`. This is how a test waits for a worker's notice.
   bool WaitForPosted(std::uint32_t message, LPARAM lParam,
                      std::chrono::milliseconds timeout);
+  // Runs on the posting thread after each post, outside the queue's lock:
+  // a poster that lingers after its notice. Set before any window exists.
+  std::function<void(std::uint32_t message, LPARAM lParam)> afterPost;
 
   // --- What a user does (queued as input, through the modal loop) --------
   void Click(int controlId);

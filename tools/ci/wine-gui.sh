@@ -2,7 +2,8 @@
 # The dialog program on a virtual X display under Wine: the main dialog opens
 # with its caption, a run on Wine's unreadable drive ends with 失敗 and gives
 # Start back, Escape asks before quitting, and a program that faults on
-# purpose shows the crash report dialog. Screenshots go to a temporary
+# purpose shows the crash report dialog, and at 150 % and 200 % (144 and 192
+# dpi) the main dialog grows with the display. Screenshots go to a temporary
 # folder outside the repository, printed at the end.
 #
 #   tools/ci/wine-gui.sh BUILD_DIR
@@ -38,7 +39,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own: Xvfb names a free one on the descriptor it is given.
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1920x1440x24 -nolisten tcp 2>/dev/null)
 pids+=($!)
 read -r -t 30 display_number <&"$display_fd" || fail "Xvfb did not start"
 export DISPLAY=":$display_number"
@@ -59,6 +60,10 @@ shot() {
   echo "wine-gui: screenshot $shots/$1.png"
 }
 log_text() { driver text "$main_caption" 1002 | tr -d '\r'; }
+main_width() {
+  xdotool getwindowgeometry --shell \
+    "$(xdotool search --name "^$main_caption\$" | head -n 1)" | sed -n 's/^WIDTH=//p'
+}
 
 # --- The main dialog --------------------------------------------------------
 wine "$build/Quenvarix.exe" &
@@ -68,6 +73,7 @@ driver wait "$main_caption" 60 || fail "no window captioned '$main_caption'"
 xdotool search --sync --name "^$main_caption\$" >/dev/null
 sleep 2
 shot main-dialog
+width_96=$(main_width)
 log_text | grep -q "Quenvarix HDDの回転数を推定する" || fail "the help text is missing"
 
 # Start: Wine cannot read physical drive 0, so the run ends with 失敗 and
@@ -118,5 +124,31 @@ echo "wine-gui: the crash report:"
 sed 's/^/    /' <<<"$report"
 driver click "$crash_caption" 1   # 閉じる
 driver gone "$crash_caption" 10 || fail "the crash dialog did not close"
+
+# --- 150 % and 200 % --------------------------------------------------------
+# The dialogs are laid out in dialog units, which follow the font: at 144
+# and 192 dpi the main dialog is 1.5 and 2 times as wide, within 3 % (the
+# frame Wine draws does not grow). Wine scales every program so; on Windows
+# the manifest's DPI awareness is what keeps the system from stretching a
+# 96 dpi bitmap of the window instead.
+for dpi in 144 192; do
+  wineserver -w
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" \
+    /f >/dev/null
+  wineserver -w
+  wine "$build/Quenvarix.exe" &
+  pids+=($!)
+  driver wait "$main_caption" 60 || fail "no main dialog at $dpi dpi"
+  sleep 2
+  shot "main-dialog-${dpi}dpi"
+  width=$(main_width)
+  echo "wine-gui: the main dialog is $width pixels wide at $dpi dpi, $width_96 at 96"
+  ((width * 96 * 100 >= width_96 * dpi * 97 && width * 96 * 100 <= width_96 * dpi * 103)) ||
+    fail "the main dialog did not scale to $dpi dpi"
+  driver click "$main_caption" 1008
+  driver wait "Quenvarix" 10 || fail "Close did not ask before quitting"
+  driver click "Quenvarix" 6   # IDYES
+  driver gone "$main_caption" 10 || fail "Yes did not close the dialog"
+done
 
 echo "wine-gui: passed; screenshots in $shots"

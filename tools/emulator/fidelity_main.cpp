@@ -112,7 +112,7 @@ void PrintAnalysis(const char* label, const std::vector<double>& ms, int step) {
   static ReadTimes times;
   std::copy(ms.begin(), ms.end(), times.ms);
   RotationFigures figures;
-  AnalyseRuns(times, step, figures);
+  AnalyseRuns(times, static_cast<std::int64_t>(step) * kSectorBytes, figures);
   double fastSum = 0;
   int fast = 0;
   for (int i = kFirstAnalysedRead; i < kRotationReads; ++i) {

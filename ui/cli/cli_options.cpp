@@ -3,19 +3,25 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "estimate/estimation_context.h"
 
 namespace qv::cli {
 
 const char kCliUsage[] =
-    "usage: quenvarix-cli [--list] [--presets]\n"
+    "usage: quenvarix-cli [--list] [--presets] [--version]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
     "                     [--quick]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
-    "  --list            list the drives, numbered as the dialog numbers them\n"
+    "  --list            list the drives, numbered as the dialog numbers them,\n"
+    "                    with the device path of each on Linux\n"
     "  --presets         list the simulated drive presets\n"
-    "  --drive N         measure physical drive N (default 0)\n"
+    "  --version         print the program's version\n"
+    "  --drive N         measure drive N as --list numbers it, from 1 (default 1)\n"
     "  --device PATH     measure the block device at PATH (Linux)\n"
     "  --simulate X      measure a simulated drive: a preset name or a model file\n"
     "  --record FILE     write every read of the run to a trace file\n"
@@ -23,18 +29,52 @@ const char kCliUsage[] =
     "  --json FILE       also write the result as JSON (- for standard output)\n"
     "  --quick           a short run: the revolution period and the drive's own\n"
     "                    rate only, in seconds rather than minutes\n"
+    "Outputs are written whole or not at all, never onto a device, a directory\n"
+    "or a file that the run reads. Model files are read up to 1 MiB, traces up\n"
+    "to 16 MiB.\n"
     "Exit status: 0 report written, 1 run failed, 2 usage or input error,\n"
-    "3 no permission to open physical drives.\n";
+    "3 no permission to open physical drives, 4 an output (standard output,\n"
+    "--json or --record) could not be written.\n";
 
 namespace {
 
+// The number as --list and the dialog show it (1 to 100) into the drive
+// index (0 to 99).
 bool ParseDriveNumber(const char* text, int* drive) {
   if (*text < '0' || *text > '9') return false;
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value > 99) return false;
-  *drive = static_cast<int>(value);
+  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxDrives) return false;
+  *drive = static_cast<int>(value) - 1;
+  return true;
+}
+
+// An option that the chosen action would silently ignore is an error.
+bool RefuseUnusedOptions(const CliOptions& options,
+                         const std::vector<std::string>& given,
+                         std::string* error) {
+  const auto used = [&](const char* option) {
+    for (const std::string& g : given) {
+      if (g == option) return true;
+    }
+    return false;
+  };
+  if (options.help) return true;
+  for (const char* alone : {"--presets", "--version"}) {
+    if (used(alone) && given.size() > 1) {
+      *error = std::string(alone) + " takes no other option";
+      return false;
+    }
+  }
+  if (options.list) {
+    for (const char* unused : {"--drive", "--record", "--json"}) {
+      if (used(unused)) {
+        *error = std::string("--list does not use ") + unused;
+        return false;
+      }
+    }
+  }
   return true;
 }
 
@@ -43,14 +83,25 @@ bool ParseDriveNumber(const char* text, int* drive) {
 bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
                      std::string* error) {
   int sources = 0;
+  std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    for (const std::string& earlier : given) {
+      if (earlier == arg) {
+        *error = arg + " is given twice";
+        return false;
+      }
+    }
     const auto value = [&](const char** out) {
       if (i + 1 >= argc) {
         *error = "option " + arg + " needs a value";
         return false;
       }
       *out = argv[++i];
+      if (**out == '\0') {
+        *error = "option " + arg + " needs a value, not an empty text";
+        return false;
+      }
       return true;
     };
     const char* v = nullptr;
@@ -62,11 +113,17 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->quick = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
     } else if (arg == "--drive") {
       if (!value(&v)) return false;
+      if (std::string(v) == "0") {
+        *error = "--drive counts from 1, as --list and the dialog number the drives";
+        return false;
+      }
       if (!ParseDriveNumber(v, &options->drive)) {
-        *error = std::string("--drive takes a drive number from 0 to 99, not '") +
-                 v + "'";
+        *error = std::string("--drive takes a drive number from 1 to ") +
+                 std::to_string(kMaxDrives) + " as --list shows it, not '" + v + "'";
         return false;
       }
       options->source = DriveSource::kPhysical;
@@ -88,6 +145,10 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       ++sources;
     } else if (arg == "--record") {
       if (!value(&v)) return false;
+      if (std::string(v) == "-") {
+        *error = "--record writes a file; '-' (standard output) is for --json only";
+        return false;
+      }
       options->recordPath = v;
     } else if (arg == "--json") {
       if (!value(&v)) return false;
@@ -96,6 +157,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       *error = "unknown option '" + arg + "'";
       return false;
     }
+    given.push_back(arg == "-h" ? "--help" : arg);
   }
   if (sources > 1) {
     *error = "give only one of --drive, --device, --simulate and --replay";
@@ -105,7 +167,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
     *error = "--record and --replay cannot be combined";
     return false;
   }
-  return true;
+  return RefuseUnusedOptions(*options, given, error);
 }
 
 }  // namespace qv::cli

@@ -11,9 +11,10 @@ struct CliOptions {
   bool list = false;
   bool presets = false;
   bool help = false;
+  bool version = false;
   bool quick = false;       // --quick: only the period analysis
   DriveSource source = DriveSource::kPhysical;
-  int drive = 0;            // --drive N
+  int drive = 0;            // --drive N: the drive index, N - 1
   std::string device;       // --device PATH
   std::string simulation;   // --simulate NAME|FILE
   std::string replayPath;   // --replay FILE

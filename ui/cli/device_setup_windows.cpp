@@ -3,10 +3,15 @@
 namespace qv::cli {
 
 std::unique_ptr<Platform> PlatformForDevice(const std::string& path,
-                                            std::string* error) {
+                                            FileSystem&, std::string* error) {
   *error = "--device " + path +
            ": devices are named by number here; use --drive N instead";
   return nullptr;
 }
+
+std::vector<std::string> PhysicalDrivePaths() { return {}; }
+
+// Windows numbers the physical drives itself.
+std::string LeftOutDevicesText() { return {}; }
 
 }  // namespace qv::cli

@@ -1,8 +1,6 @@
 #include "ui/cli/drive_setup.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/sim/model_file.h"
 #include "platform/sim/drive_presets.h"
@@ -14,50 +12,63 @@ namespace qv::cli {
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  *text = contents.str();
-  return !in.bad();
-}
-
 // A preset by name, or else a model file by path.
-bool LoadModel(const std::string& nameOrPath, sim::DriveModel* model,
-               std::string* error) {
+bool LoadModel(const std::string& nameOrPath, FileSystem& files,
+               sim::DriveModel* model, DriveSetup* setup, std::string* error) {
   if (const sim::DriveModel* preset = sim::FindPreset(nameOrPath)) {
     *model = *preset;
     return true;
   }
   std::string text;
-  if (!ReadWholeFile(nameOrPath, &text)) {
-    *error = "'" + nameOrPath +
-             "' is neither a preset (see --presets) nor a readable model file";
+  RunInput input{{}, "--simulate " + nameOrPath};
+  if (!files.ReadBounded(nameOrPath, sim::kMaxModelFileBytes, &text, &input.id,
+                         error)) {
+    *error = *error == "no such file"
+                 ? "'" + nameOrPath +
+                       "' is neither a preset (see --presets) nor a file"
+                 : "--simulate " + nameOrPath + ": " + *error;
     return false;
   }
   if (!sim::ParseDriveModel(text, model, error)) {
-    *error = nameOrPath + ": " + *error;
+    *error = "--simulate " + nameOrPath + ": " + *error;
     return false;
   }
+  setup->inputs.push_back(std::move(input));
+  return true;
+}
+
+bool LoadTrace(const std::string& path, FileSystem& files, Trace* trace,
+               DriveSetup* setup, std::string* error) {
+  std::string text;
+  RunInput input{{}, "--replay " + path};
+  if (!files.ReadBounded(path, kMaxTraceBytes, &text, &input.id, error) ||
+      !ParseTrace(text, trace, error)) {
+    *error = "--replay " + path + ": " + *error;
+    return false;
+  }
+  setup->inputs.push_back(std::move(input));
   return true;
 }
 
 }  // namespace
 
-bool PrepareDrives(const CliOptions& options, DriveSetup* setup,
-                   std::string* error) {
+bool PrepareDrives(const CliOptions& options, FileSystem& files,
+                   DriveSetup* setup, std::string* error) {
   switch (options.source) {
     case DriveSource::kPhysical:
       setup->platform = &NativePlatform();
       setup->drive = options.drive;
       return true;
     case DriveSource::kDevice:
-      setup->owned = PlatformForDevice(options.device, error);
+      setup->owned = PlatformForDevice(options.device, files, error);
+      if (setup->owned != nullptr) {
+        setup->inputs.push_back(
+            {files.Inspect(options.device).id, "--device " + options.device});
+      }
       break;
     case DriveSource::kSimulated: {
       sim::DriveModel model;
-      if (!LoadModel(options.simulation, &model, error)) return false;
+      if (!LoadModel(options.simulation, files, &model, setup, error)) return false;
       auto simulated = std::make_unique<sim::SimulatedPlatform>();
       if (!simulated->AddDrive(0, model)) {
         *error = options.simulation + ": " + sim::CheckDriveModel(model);
@@ -67,16 +78,8 @@ bool PrepareDrives(const CliOptions& options, DriveSetup* setup,
       break;
     }
     case DriveSource::kReplay: {
-      std::string text;
-      if (!ReadWholeFile(options.replayPath, &text)) {
-        *error = "cannot read trace file " + options.replayPath;
-        return false;
-      }
       Trace trace;
-      if (!ParseTrace(text, &trace, error)) {
-        *error = options.replayPath + ": " + *error;
-        return false;
-      }
+      if (!LoadTrace(options.replayPath, files, &trace, setup, error)) return false;
       auto replay = std::make_unique<ReplayPlatform>(std::move(trace));
       setup->replay = replay.get();
       setup->owned = std::move(replay);

@@ -15,6 +15,11 @@ using nlohmann::json;
 // A probe output, with the probe's -1 for "not measured" as null.
 json Measured(double value) { return value < 0 ? json(nullptr) : json(value); }
 
+// The access-time probe's -1 seconds for "failed" as null.
+json Milliseconds(double seconds) {
+  return seconds < 0 ? json(nullptr) : json(seconds * 1000);
+}
+
 json MegabytesPerSecond(double bytesPerSecond) {
   return bytesPerSecond < 0 ? json(nullptr) : json(bytesPerSecond * 0.000001);
 }
@@ -75,8 +80,8 @@ std::string ResultJson(const RunRecord& record, const char* version) {
   if (record.reported) {
     result["outer"] = ZoneJson(m.outer, m.outerSpeed);
     result["inner"] = ZoneJson(m.inner, m.innerSpeed);
-    result["accessTimeMs"] = {{"whole", m.accessWhole * 1000},
-                              {"first10", m.accessFirstTenth * 1000}};
+    result["accessTimeMs"] = {{"whole", Milliseconds(m.accessWhole)},
+                              {"first10", Milliseconds(m.accessFirstTenth)}};
     result["sustainedMBps"] = {{"outer", m.outerRate}, {"inner", m.innerRate}};
     result["clockCheck"] = record.clockText;
     result["correction"] = m.clocks.correction;

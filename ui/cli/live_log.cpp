@@ -29,8 +29,8 @@ void RunWorkerWithLiveLog(EstimationContext& context,
                           const std::function<void()>& run, std::FILE* out) {
   NoticeQueue notices;
   context.m_notifyWindow = &notices;
-  // The worker is joined, unlike the dialog's, so that the queue and the
-  // context it posts to outlive its last notice.
+  // The worker is joined so that the queue and the context it posts to
+  // outlive its last notice.
   std::thread worker(run);
   Notice notice;
   std::string pending;

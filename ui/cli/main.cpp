@@ -1,16 +1,22 @@
 // quenvarix-cli: the estimation on a terminal, scriptable.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "crash/crash_handler.h"
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
+#include "platform/display_text.h"
+#include "platform/file_system.h"
 #include "ui/cli/cli_options.h"
+#include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
 #include "ui/cli/drive_setup.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
+#include "ui/cli/output_files.h"
 #include "ui/cli/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
@@ -23,10 +29,17 @@ constexpr int kExitReport = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitBadInput = 2;
 constexpr int kExitNoPermission = 3;
+constexpr int kExitOutputFailed = 4;
+
+// One line on standard error; paths and file contents in it are shown
+// safely.
+int Complain(const std::string& message, int status) {
+  std::fprintf(stderr, "quenvarix-cli: %s\n", DisplayText(message).c_str());
+  return status;
+}
 
 int BadInput(const std::string& message) {
-  std::fprintf(stderr, "quenvarix-cli: %s\n", message.c_str());
-  return kExitBadInput;
+  return Complain(message, kExitBadInput);
 }
 
 // Why a drive cannot be opened: 0 when it opens.
@@ -48,8 +61,9 @@ int CheckDriveOpens(int drive) {
                  drive, kNoPermissionAdvice);
     return kExitNoPermission;
   }
-  return BadInput("physical drive " + std::to_string(drive) +
-                  " cannot be opened (error " + std::to_string(error) + ")");
+  return BadInput("physical drive " + std::to_string(drive) + " (number " +
+                  std::to_string(drive + 1) + " in --list) cannot be opened (error " +
+                  std::to_string(error) + ")");
 }
 
 // The list ends at the first drive that does not answer; when that is the
@@ -65,23 +79,13 @@ void ExplainEmptyList() {
   }
 }
 
-bool WriteJson(const std::string& path, const std::string& json) {
-  if (path == "-") return std::fputs(json.c_str(), stdout) >= 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fputs(json.c_str(), file) >= 0;
-  return std::fclose(file) == 0 && written;
-}
-
 int Run(int argc, char** argv) {
   InstallCrashHandler();
   UseUtf8Console();
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(argc, argv, &options, &error)) {
-    BadInput(error);
-    std::fputs("Try 'quenvarix-cli --help'.\n", stderr);
-    return kExitBadInput;
+    return BadInput(error + " (see --help)");
   }
   if (options.help) {
     std::fputs(kCliUsage, stdout);
@@ -91,19 +95,50 @@ int Run(int argc, char** argv) {
     std::fputs(PresetList().c_str(), stdout);
     return kExitReport;
   }
+  if (options.version) {
+    std::printf("quenvarix-cli %s\n", GetVersionString());
+    return kExitReport;
+  }
+  // With the JSON on standard output, everything else goes to standard
+  // error: the log below, and the diagnostics of the drive layer.
+  const bool jsonToStandardOutput = options.jsonPath == "-";
+  if (jsonToStandardOutput) SendDiagnosticsTo(stderr);
   // Read the version from the executable itself before another platform
   // stands in for the machine; it is kept from then on.
   const char* version = GetVersionString();
 
+  FileSystem& files = RealFileSystem();
   DriveSetup setup;
-  if (!PrepareDrives(options, &setup, &error)) return BadInput(error);
-  RunTrace trace(*setup.platform, options.recordPath.empty() ? 0 : kTraceReads);
-  UsePlatform(options.recordPath.empty() ? setup.platform : &trace.recorder());
+  if (!PrepareDrives(options, files, &setup, &error)) return BadInput(error);
+  // Every output is checked and its new file created before the first read.
+  OutputFiles outputs(files, setup.inputs);
+  const std::string jsonName = "--json " + options.jsonPath;
+  const std::string recordName = "--record " + options.recordPath;
+  PendingFile* jsonFile = nullptr;
+  PendingFile* recordFile = nullptr;
+  if (!options.jsonPath.empty() && !jsonToStandardOutput &&
+      (jsonFile = outputs.Reserve("--json", options.jsonPath, &error)) == nullptr) {
+    return BadInput(error);
+  }
+  if (!options.recordPath.empty() &&
+      (recordFile = outputs.Reserve("--record", options.recordPath, &error)) == nullptr) {
+    return BadInput(error);
+  }
+  RunTrace trace(*setup.platform, recordFile == nullptr ? 0 : kTraceReads);
+  UsePlatform(recordFile == nullptr ? setup.platform : &trace.recorder());
 
   EstimationContext context;
   context.EnumerateDrives();
   if (options.list) {
-    std::fputs(DriveListText(context).c_str(), stdout);
+    // Real drives carry the path that --device takes.
+    const std::vector<std::string> paths =
+        options.source == DriveSource::kPhysical ? PhysicalDrivePaths()
+        : options.source == DriveSource::kDevice ? std::vector<std::string>{options.device}
+                                                 : std::vector<std::string>();
+    std::fputs(DriveListText(context, paths).c_str(), stdout);
+    if (options.source == DriveSource::kPhysical) {
+      std::fputs(LeftOutDevicesText().c_str(), stderr);
+    }
     if (context.m_driveCount == 0) ExplainEmptyList();
     UsePlatform(nullptr);
     return kExitReport;
@@ -113,13 +148,12 @@ int Run(int argc, char** argv) {
     UsePlatform(nullptr);
     return status;
   }
-  if (!options.recordPath.empty()) trace.Begin(setup.drive, context);
+  if (recordFile != nullptr) trace.Begin(setup.drive, context);
 
   context.m_selectedDrive = setup.drive;
   RunRecord record;
   QuickRecord quick;
-  // With the JSON on standard output the log moves to standard error.
-  std::FILE* log = options.jsonPath == "-" ? stderr : stdout;
+  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
   if (options.quick) {
     RunWorkerWithLiveLog(
         context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
@@ -127,23 +161,39 @@ int Run(int argc, char** argv) {
     RunWithLiveLog(context, record, log);
   }
   UsePlatform(nullptr);
-  if (setup.replay != nullptr && !setup.replay->divergence().empty()) {
-    return BadInput("the run left the trace: " + setup.replay->divergence());
+  if (setup.replay != nullptr) {
+    const std::string mismatch = setup.replay->Mismatch();
+    if (!mismatch.empty()) return BadInput("the run left the trace: " + mismatch);
   }
 
-  if (!options.recordPath.empty() && !trace.Save(options.recordPath, &error)) {
-    return BadInput(error);
+  if (recordFile != nullptr &&
+      !FinishOutput(*recordFile, recordName, trace.Text(), &error)) {
+    return Complain(error, kExitOutputFailed);
   }
   const std::string json = options.quick ? QuickResultJson(quick, version)
                                          : ResultJson(record, version);
-  if (!options.jsonPath.empty() && !WriteJson(options.jsonPath, json)) {
-    return BadInput("cannot write " + options.jsonPath);
+  if (jsonToStandardOutput) {
+    std::fputs(json.c_str(), stdout);  // checked with the rest of the output
+  } else if (jsonFile != nullptr &&
+             !FinishOutput(*jsonFile, jsonName, json, &error)) {
+    return Complain(error, kExitOutputFailed);
   }
   const bool reported = options.quick ? quick.done : record.reported;
   return reported ? kExitReport : kExitRunFailed;
 }
 
+// Whatever went to standard output must have arrived: a report that could
+// not be written is no report.
+int CheckStandardOutput(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  Complain("cannot write standard output", kExitOutputFailed);
+  return status == kExitReport || status == kExitRunFailed ? kExitOutputFailed
+                                                           : status;
+}
+
 }  // namespace
 }  // namespace qv::cli
 
-int main(int argc, char** argv) { return qv::cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return qv::cli::CheckStandardOutput(qv::cli::Run(argc, argv));
+}

@@ -52,14 +52,13 @@ ReplayPlatform::ReplayPlatform(Trace trace)
   simulated_.SetClocks(clocks);
   simulated_.AddScriptedDrive(
       0, INT64_MAX / 512, [this](std::uint64_t, std::int64_t) { return nextTicks_; },
-      identity);
+      identity, trace_.blockBytes);
   simulated_.SetRotationReport(0, AnswersFor(trace_.rotation));
   if (trace_.capacityKnown) {
-    simulated_.SetLastBlockAddress(
-        0, static_cast<std::uint32_t>(sectors > 0xFFFFFFFFull ? 0xFFFFFFFFull
-                                                             : sectors - 1));
+    simulated_.SetLastBlockAddress(0, sectors / (trace_.blockBytes / 512) - 1);
   } else {
     simulated_.FailCapacityQuery(0);
+    simulated_.FailLengthQuery(0);
   }
 }
 
@@ -101,6 +100,13 @@ bool ReplayPlatform::ReadDevice(DeviceHandle device, void* buffer,
   const bool ok = ForwardingPlatform::ReadDevice(device, buffer, bytes, bytesRead);
   if (ok) position += bytes;
   return ok && !recorded.failed;
+}
+
+std::string ReplayPlatform::Mismatch() const {
+  if (!divergence_.empty()) return divergence_;
+  if (next_ == trace_.reads.size()) return {};
+  return "the run made " + std::to_string(next_) + " reads, the trace has " +
+         std::to_string(trace_.reads.size());
 }
 
 }  // namespace qv::cli

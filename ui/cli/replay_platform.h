@@ -3,7 +3,8 @@
 // rotation report are the recorded ones, and the clocks agree because they
 // all follow the counter.
 // A read at another offset than the recorded one, or one past the end of the
-// trace, fails, and so does every read after it.
+// trace, fails, and so does every read after it; reads of the trace that the
+// run never makes show that it is not the trace of this run.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,10 @@ class ReplayPlatform : public ForwardingPlatform {
 
   // Empty while the run follows the trace; else what went wrong first.
   const std::string& divergence() const { return divergence_; }
+
+  // After the run: empty when it followed the trace and made every read of
+  // it, else why the trace is not this run's.
+  std::string Mismatch() const;
 
  private:
   sim::SimulatedPlatform simulated_;

@@ -9,9 +9,8 @@
 
 namespace qv::cli {
 
-// Room for every read of a whole run (63 probes of 4096 reads and 1000
-// random reads) without growing while reads are timed.
-inline constexpr std::size_t kTraceReads = 300000;
+// Room for every read of a whole run without growing while reads are timed.
+inline constexpr std::size_t kTraceReads = kMaxTraceReads;
 
 class RunTrace {
  public:
@@ -25,8 +24,8 @@ class RunTrace {
   // report of its rotation rate.
   void Begin(int drive, const EstimationContext& context);
 
-  // Writes the header and every read recorded since.
-  bool Save(const std::string& path, std::string* error);
+  // The header and every read recorded since, as the trace file's text.
+  std::string Text() const;
 
  private:
   RecordingPlatform recorder_;

@@ -1,53 +1,43 @@
 #include "ui/cli/trace_file.h"
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstdlib>
-#include <sstream>
+#include <cstdio>
+#include <string_view>
 
 #include "drive/rotation_requests.h"
+#include "platform/display_text.h"
+#include "platform/number_range.h"
 
 namespace qv::cli {
 
 namespace {
 
-bool ParseSigned(const std::string& text, std::int64_t* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  *value = v;
-  return true;
-}
-
-bool ParseUnsigned(const std::string& text, std::uint64_t* value) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  *value = v;
-  return true;
+// A piece of the file quoted in an error line: short, and safe to show.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  return "'" + DisplayText(text.substr(0, kShown)) +
+         (text.size() > kShown ? "...'" : "'");
 }
 
 // Splits "key rest" at the first space.
-void SplitKey(const std::string& line, std::string* key, std::string* rest) {
+void SplitKey(std::string_view line, std::string_view* key,
+              std::string_view* rest) {
   const std::size_t space = line.find(' ');
   *key = line.substr(0, space);
-  *rest = space == std::string::npos ? "" : line.substr(space + 1);
+  *rest = space == std::string_view::npos ? std::string_view()
+                                          : line.substr(space + 1);
 }
 
 using RotationKind = ReportedRotation::Kind;
 
-bool IsKnownSource(const std::string& source) {
+bool IsKnownSource(std::string_view source) {
   return source == kSourceVpdPage || source == kSourceAtaIdentify ||
          source == kSourceSeekPenalty;
 }
 
 // The text after "rotation ".
-bool ParseRotation(const std::string& text, ReportedRotation* rotation) {
-  std::string kind, rest;
+bool ParseRotation(std::string_view text, ReportedRotation* rotation) {
+  std::string_view kind, rest;
   SplitKey(text, &kind, &rest);
   ReportedRotation parsed;
   if (kind == "none") {
@@ -56,20 +46,21 @@ bool ParseRotation(const std::string& text, ReportedRotation* rotation) {
     return true;
   }
   if (kind == "rpm") {
-    std::string rpm;
-    SplitKey(rest, &rpm, &parsed.source);
+    std::string_view rpm, source;
+    SplitKey(rest, &rpm, &source);
     std::uint64_t value = 0;
-    if (!ParseUnsigned(rpm, &value) || value < 0x0401 || value > 0xFFFE) {
+    if (!ParseDecimal(rpm, &value) || value < 0x0401 || value > 0xFFFE) {
       return false;
     }
     parsed.kind = RotationKind::kRate;
     parsed.rpm = static_cast<int>(value);
+    parsed.source = std::string(source);
   } else if (kind == "not-reported") {
     parsed.kind = RotationKind::kNotReported;
-    parsed.source = rest;
+    parsed.source = std::string(rest);
   } else if (kind == "non-rotating") {
     parsed.kind = RotationKind::kNonRotating;
-    parsed.source = rest;
+    parsed.source = std::string(rest);
   } else {
     return false;
   }
@@ -83,115 +74,211 @@ bool ParseRotation(const std::string& text, ReportedRotation* rotation) {
   return true;
 }
 
-void WriteRotation(std::FILE* out, const ReportedRotation& rotation) {
+std::string RotationLine(const ReportedRotation& rotation) {
   switch (rotation.kind) {
-    case RotationKind::kNoAnswer:
-      std::fprintf(out, "rotation none\n");
-      break;
     case RotationKind::kNotReported:
-      std::fprintf(out, "rotation not-reported %s\n", rotation.source.c_str());
-      break;
+      return "rotation not-reported " + rotation.source + "\n";
     case RotationKind::kNonRotating:
-      std::fprintf(out, "rotation non-rotating %s\n", rotation.source.c_str());
-      break;
+      return "rotation non-rotating " + rotation.source + "\n";
     case RotationKind::kRate:
-      std::fprintf(out, "rotation rpm %d %s\n", rotation.rpm,
-                   rotation.source.c_str());
+      return "rotation rpm " + std::to_string(rotation.rpm) + " " +
+             rotation.source + "\n";
+    case RotationKind::kNoAnswer:
       break;
   }
+  return "rotation none\n";
 }
+
+class TraceParser {
+ public:
+  TraceParser(Trace* trace, std::string* error) : trace_(trace), error_(error) {}
+
+  bool Line(int number, std::string_view line) {
+    number_ = number;
+    if (line.find('\0') != std::string_view::npos) return Fail("a NUL byte");
+    if (number == 1) {
+      return line == "quenvarix-trace 1" ||
+             Fail("not a trace (expected 'quenvarix-trace 1')");
+    }
+    if (line.empty()) return Fail("empty line");
+    std::string_view key, rest;
+    SplitKey(line, &key, &rest);
+    if (key == "read") return Read(rest);
+    if (!trace_->reads.empty() && (key == "frequency" || key == "capacity" ||
+                                   key == "block" || key == "description" ||
+                                   key == "rotation")) {
+      return Fail(std::string(key) + " after the first read");
+    }
+    if (key == "frequency") return Once(&sawFrequency_, key) && Frequency(rest);
+    if (key == "capacity") return Once(&sawCapacity_, key) && Capacity(rest);
+    if (key == "block") return Once(&sawBlock_, key) && Block(rest);
+    if (key == "description") {
+      return Once(&trace_->hasDescription, key) && Description(rest);
+    }
+    if (key == "rotation") {
+      return Once(&sawRotation_, key) &&
+             (ParseRotation(rest, &trace_->rotation) ||
+              Fail("bad rotation " + Quoted(rest)));
+    }
+    return Fail("unknown item " + Quoted(key));
+  }
+
+  bool End(int lines) {
+    number_ = lines;
+    if (lines == 0) return Fail("empty file");
+    if (!sawFrequency_) return Fail("no frequency line");
+    if (!sawCapacity_) return Fail("no capacity line");
+    return true;
+  }
+
+  bool Fail(const std::string& why) {
+    *error_ = "line " + std::to_string(number_) + ": " + why;
+    return false;
+  }
+
+ private:
+  bool Once(bool* seen, std::string_view key) {
+    if (*seen) return Fail("a second " + std::string(key) + " line");
+    *seen = true;
+    return true;
+  }
+
+  // A plain decimal number in [lo, hi], or an error naming `field`.
+  bool Number(std::string_view text, const char* field, std::uint64_t lo,
+              std::uint64_t hi, std::uint64_t* value) {
+    if (!ParseDecimal(text, value)) {
+      return Fail(std::string("bad ") + field + " " + Quoted(text) +
+                  " (expected decimal digits only)");
+    }
+    const std::string problem = RangeProblem(field, *value, lo, hi);
+    return problem.empty() || Fail(problem);
+  }
+
+  bool Frequency(std::string_view text) {
+    std::uint64_t value = 0;
+    if (!Number(text, "frequency", kMinTraceFrequency, kMaxTraceFrequency, &value)) {
+      return false;
+    }
+    trace_->frequency = static_cast<std::int64_t>(value);
+    return true;
+  }
+
+  bool Capacity(std::string_view text) {
+    if (text == "fail") {
+      trace_->capacityKnown = false;
+      return true;
+    }
+    trace_->capacityKnown = true;
+    return Number(text, "capacity", 1, kMaxTraceCapacity, &trace_->capacity);
+  }
+
+  // A power of two from 512 to 64 KiB: the logical block lengths disks have.
+  bool Block(std::string_view text) {
+    std::uint64_t value = 0;
+    if (!Number(text, "block length", 512, 65536, &value)) return false;
+    if ((value & (value - 1)) != 0) {
+      return Fail("bad block length " + Quoted(text) + " (not a power of two)");
+    }
+    trace_->blockBytes = static_cast<std::uint32_t>(value);
+    return true;
+  }
+
+  bool Description(std::string_view text) {
+    if (text.size() > kMaxTraceDescriptionBytes) {
+      return Fail("description longer than " +
+                  std::to_string(kMaxTraceDescriptionBytes) + " bytes");
+    }
+    trace_->description = std::string(text);
+    return true;
+  }
+
+  bool Read(std::string_view rest) {
+    if (!sawFrequency_) return Fail("read before the frequency line");
+    if (trace_->reads.size() == kMaxTraceReads) {
+      return Fail("more reads than a run makes (" +
+                  std::to_string(kMaxTraceReads) + ")");
+    }
+    std::string_view offset, ticks;
+    SplitKey(rest, &offset, &ticks);
+    TraceRead read;
+    std::uint64_t value = 0;
+    if (!Number(offset, "read offset", 0, kMaxTraceOffset, &value)) return false;
+    read.offset = static_cast<std::int64_t>(value);
+    if (ticks == "fail") {
+      read.failed = true;
+    } else {
+      const std::uint64_t longest =
+          static_cast<std::uint64_t>(kMaxReadSeconds * trace_->frequency);
+      if (!Number(ticks, "read time", 0, longest, &value)) return false;
+      read.ticks = static_cast<std::int64_t>(value);
+    }
+    trace_->reads.push_back(read);
+    return true;
+  }
+
+  Trace* trace_;
+  std::string* error_;
+  int number_ = 0;
+  bool sawFrequency_ = false;
+  bool sawCapacity_ = false;
+  bool sawRotation_ = false;
+  bool sawBlock_ = false;
+};
 
 }  // namespace
 
 bool ParseTrace(const std::string& text, Trace* trace, std::string* error) {
-  std::istringstream in(text);
-  std::string line;
+  *trace = Trace();
+  TraceParser parser(trace, error);
+  std::string_view rest(text);
   int number = 0;
-  bool sawFrequency = false;
-  bool sawCapacity = false;
-  const auto fail = [&](const std::string& why) {
-    *error = "line " + std::to_string(number) + ": " + why;
-    return false;
-  };
-  while (std::getline(in, line)) {
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1) {
-      if (line != "quenvarix-trace 1") {
-        return fail("not a trace (expected 'quenvarix-trace 1')");
-      }
-      continue;
-    }
-    std::string key, rest;
-    SplitKey(line, &key, &rest);
-    if (key == "frequency") {
-      if (!ParseSigned(rest, &trace->frequency) || trace->frequency <= 0) {
-        return fail("bad frequency '" + rest + "'");
-      }
-      sawFrequency = true;
-    } else if (key == "capacity") {
-      if (rest == "fail") {
-        trace->capacityKnown = false;
-      } else if (ParseUnsigned(rest, &trace->capacity) && trace->capacity > 0) {
-        trace->capacityKnown = true;
-      } else {
-        return fail("bad capacity '" + rest + "'");
-      }
-      sawCapacity = true;
-    } else if (key == "description") {
-      trace->hasDescription = true;
-      trace->description = rest;
-    } else if (key == "rotation") {
-      if (!ParseRotation(rest, &trace->rotation)) {
-        return fail("bad rotation '" + rest + "'");
-      }
-    } else if (key == "read") {
-      std::string offset, ticks;
-      SplitKey(rest, &offset, &ticks);
-      TraceRead read;
-      if (!ParseSigned(offset, &read.offset) || read.offset < 0) {
-        return fail("bad read offset '" + offset + "'");
-      }
-      if (ticks == "fail") {
-        read.failed = true;
-      } else if (!ParseSigned(ticks, &read.ticks) || read.ticks < 0) {
-        return fail("bad read time '" + ticks + "'");
-      }
-      trace->reads.push_back(read);
-    } else if (!line.empty()) {
-      return fail("unknown item '" + key + "'");
-    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!parser.Line(number, line)) return false;
   }
-  if (number == 0) return fail("empty file");
-  if (!sawFrequency) return fail("no frequency line");
-  if (!sawCapacity) return fail("no capacity line");
-  return true;
+  return parser.End(number);
 }
 
-bool WriteTrace(std::FILE* out, const Trace& trace) {
-  std::fprintf(out, "quenvarix-trace 1\nfrequency %" PRId64 "\n", trace.frequency);
+std::string TraceText(const Trace& trace) {
+  std::string text;
+  text.reserve(64 + trace.description.size() + trace.reads.size() * 24);
+  char line[96];
+  std::snprintf(line, sizeof line, "quenvarix-trace 1\nfrequency %" PRId64 "\n",
+                trace.frequency);
+  text += line;
   if (trace.capacityKnown) {
-    std::fprintf(out, "capacity %" PRIu64 "\n", trace.capacity);
+    std::snprintf(line, sizeof line, "capacity %" PRIu64 "\n", trace.capacity);
+    text += line;
   } else {
-    std::fprintf(out, "capacity fail\n");
+    text += "capacity fail\n";
+  }
+  if (trace.blockBytes != 512) {
+    std::snprintf(line, sizeof line, "block %u\n", trace.blockBytes);
+    text += line;
   }
   if (trace.hasDescription) {
     // The text is one line of the file: line breaks inside it become spaces.
-    std::string text = trace.description;
-    for (char& c : text) {
+    std::string description = trace.description;
+    for (char& c : description) {
       if (c == '\n' || c == '\r') c = ' ';
     }
-    std::fprintf(out, "description %s\n", text.c_str());
+    text += "description " + description + "\n";
   }
-  WriteRotation(out, trace.rotation);
+  text += RotationLine(trace.rotation);
   for (const TraceRead& read : trace.reads) {
     if (read.failed) {
-      std::fprintf(out, "read %" PRId64 " fail\n", read.offset);
+      std::snprintf(line, sizeof line, "read %" PRId64 " fail\n", read.offset);
     } else {
-      std::fprintf(out, "read %" PRId64 " %" PRId64 "\n", read.offset, read.ticks);
+      std::snprintf(line, sizeof line, "read %" PRId64 " %" PRId64 "\n",
+                    read.offset, read.ticks);
     }
+    text += line;
   }
-  return std::fflush(out) == 0 && !std::ferror(out);
+  return text;
 }
 
 }  // namespace qv::cli

@@ -56,8 +56,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_MAIN_DLG, pParent),
       m_hIcon(LoadIcon(IDR_MAINFRAME)),
       m_bShowHelp(false),
-      m_bHelpInLog(false),
-      m_bRunInProgress(false) {}
+      m_bHelpInLog(false) {}
 
 CMainDlg::~CMainDlg() = default;
 
@@ -128,8 +127,8 @@ void CMainDlg::OnBnClickedStart() {
     m_editLog.SetWindowText("");
     m_bHelpInLog = false;
   }
-  m_bRunInProgress = true;
-  m_context.StartEstimation(m_comboDrive.GetCurSel(), GetNoticeTarget());
+  m_worker = m_context.StartEstimation(m_comboDrive.GetCurSel(),
+                                       GetNoticeTarget());
 }
 
 LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
@@ -143,7 +142,9 @@ LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
   m_editLog.LineScroll(m_editLog.GetLineCount(), 0);
 
   if (lParam == kLogRunEnded) {
-    m_bRunInProgress = false;
+    // The worker posts this as its last act; only once it has returned is
+    // the run over.
+    if (m_worker.joinable()) m_worker.join();
     m_btnStart.EnableWindow(true);
     m_comboDrive.EnableWindow(true);
   } else if (lParam == kLogShowHelp && m_bShowHelp) {

@@ -2,6 +2,8 @@
 // copy the result reports or the whole log to the clipboard.
 #pragma once
 
+#include <thread>
+
 #include "estimate/estimation_context.h"
 #include "ui/framework/controls.h"
 #include "ui/framework/dialog.h"
@@ -18,7 +20,7 @@ class CMainDlg : public ui::CDialog {
 
   // From Start until the run's last notice has been handled: the worker may
   // still be using m_context.
-  bool IsRunInProgress() const { return m_bRunInProgress; }
+  bool IsRunInProgress() const { return m_worker.joinable(); }
 
  protected:
   void DoDataExchange(ui::CDataExchange* pDX) override;
@@ -44,7 +46,10 @@ class CMainDlg : public ui::CDialog {
   bool m_bShowHelp;
   ui::CComboBox m_comboView;
   bool m_bHelpInLog;
-  bool m_bRunInProgress;
+  // The run's thread, joined when its last notice arrives. Last, so that a
+  // dialog destroyed during a run (only where the process does not end
+  // first) waits for it before anything the run uses goes.
+  std::jthread m_worker;
 
  private:
   static const ui::MessageMapEntry kMessageEntries[];

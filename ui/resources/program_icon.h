@@ -1,6 +1,6 @@
 // The program's icon, drawn by code: a disk platter with its spindle, the
-// head arm across it and a red arrow for the turning, on a dark case. Two
-// images, 32 x 32 and 16 x 16, with a 256-colour palette.
+// head arm across it and a red arrow for the turning, on a dark case, at any
+// size, with a 256-colour palette.
 #pragma once
 
 #include <array>

@@ -30,8 +30,11 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const std::string iconPath = folder + "/quenvarix.ico";
+  // The sizes Windows asks for at 100 %, 150 % and 200 %, so that the icon
+  // is drawn for the display instead of stretched.
   const std::vector<std::uint8_t> icon = qv::EncodeIconFile(
-      {qv::PaintProgramIcon(32), qv::PaintProgramIcon(16)});
+      {qv::PaintProgramIcon(64), qv::PaintProgramIcon(48), qv::PaintProgramIcon(32),
+       qv::PaintProgramIcon(24), qv::PaintProgramIcon(16)});
   const std::string script =
       qv::WriteResourceScript(qv::ProgramDialogLayouts(), qv::IDR_MAINFRAME,
                               iconPath, qv::kLanguageJapanese);

@@ -1,0 +1,18 @@
+// Where the drive and probe code print their diagnostics: standard output,
+// which the dialog does not show, unless a program that gives standard
+// output to a result of its own sends them elsewhere.
+#pragma once
+
+#include <cstdio>
+
+namespace qv {
+
+// printf into the diagnostic stream, flushed at once. The text is printed
+// as given: no line end is added.
+[[gnu::format(printf, 1, 2)]] void PrintDiagnostic(const char* format, ...);
+
+// Sends later diagnostics to `stream` (not owned); null returns them to
+// standard output. Call it before any worker thread starts.
+void SendDiagnosticsTo(std::FILE* stream);
+
+}  // namespace qv
