@@ -64,13 +64,14 @@ bool ProbeOnce(EstimationContext& context, int drive, bool outer, int step,
                     kQuickProbes, step, reads);
   }
   double ms[kMostStridedReads];
-  if (!ProbeStridedTimes(drive, step, reads, position, outer, ms)) {
+  int stride = step;
+  if (!ProbeStridedTimes(drive, step, reads, position, outer, ms, &stride)) {
     AppendLogNotify(context, "失敗  (step=%3d)\r\n", step);
     return false;
   }
   zone.read = true;
   const ProbePeriod p =
-      AnalyseProbePeriod(ms + kSkippedReads, reads - kSkippedReads, step);
+      AnalyseProbePeriod(ms + kSkippedReads, reads - kSkippedReads, stride);
   zone.probe[zone.count++] = p;
   LogProbe(context, p);
   return true;

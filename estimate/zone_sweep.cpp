@@ -32,11 +32,13 @@ double RatioOrZero(double part, double whole) {
 }
 
 // The period analysis of a probe's analysed reads (those after the first
-// 100, as in the run-length analysis), or an empty one when a read failed.
-ProbePeriod PeriodOfKept(const KeptReadTimes& kept, int step) {
+// 100, as in the run-length analysis) at the stride it read, or an empty one
+// when a read failed.
+ProbePeriod PeriodOfKept(const KeptReadTimes& kept) {
   if (!kept.kept) return ProbePeriod{};
   return AnalyseProbePeriod(kept.times.ms + kFirstAnalysedRead,
-                            kAnalysisReads - kFirstAnalysedRead, step);
+                            kAnalysisReads - kFirstAnalysedRead,
+                            kept.strideSectors);
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
     if (strides != nullptr) {
       strides->stride[i] = {s,           speed,         acc,
                             r.avgBurst[i], r.avgSustained[i], r.maxBurst[i],
-                            r.maxSustained[i], PeriodOfKept(kept, s)};
+                            r.maxSustained[i], PeriodOfKept(kept)};
       strides->count = i + 1;
     }
     if (speed > 0) {

@@ -66,6 +66,7 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
     }
     if (kept != nullptr) {
       kept->times = times;
+      kept->strideSectors = static_cast<int>(stride / kSectorBytes);
       kept->kept = true;
     }
     RotationFigures figures;

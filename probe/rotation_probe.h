@@ -25,6 +25,7 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
 // A probe's read times, kept for analyses of their own.
 struct KeptReadTimes {
   bool kept = false;  // true when every read succeeded
+  int strideSectors = 0;  // the stride read, in 512-byte sectors
   ReadTimes times;
 };
 

@@ -5,7 +5,7 @@
 namespace qv {
 
 bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
-                       bool outerZone, double* ms) {
+                       bool outerZone, double* ms, int* strideSectors) {
   if (reads < 1 || reads > kMostStridedReads) return false;
   const DeviceHandle device = OpenDriveForReading(drive);
   if (device == kInvalidDevice) return false;
@@ -15,15 +15,18 @@ bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
     return false;
   }
 
-  Platform& os = Os();
-  const std::int64_t stride = static_cast<std::int64_t>(step) * kSectorBytes;
+  const std::uint32_t blockBytes = GetDriveCapacity(drive).blockBytes;
+  const std::int64_t stride = WholeBlocks(
+      static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
+  *strideSectors = static_cast<int>(stride / kSectorBytes);
   const std::int64_t span = stride * reads;
+  Platform& os = Os();
   std::int64_t interval[kMostStridedReads];
   if (!outerZone) position -= span;
   std::int64_t previous = os.PerformanceCounter();
   bool readFailed = false;
   for (int i = 0; i < reads; ++i) {
-    if (!ReadSectorAt(device, position + i * stride, buffer)) {
+    if (!ReadSectorAt(device, position + i * stride, buffer, blockBytes)) {
       readFailed = true;
       break;
     }
