@@ -68,7 +68,7 @@ bool RefuseUnusedOptions(const CliOptions& options,
     }
   }
   if (options.list) {
-    for (const char* unused : {"--drive", "--record", "--json"}) {
+    for (const char* unused : {"--drive", "--record", "--json", "--quick"}) {
       if (used(unused)) {
         *error = std::string("--list does not use ") + unused;
         return false;
