@@ -54,31 +54,28 @@ struct Outcome {
   double quickSeconds = 0;
 };
 
-double Seconds(const qv::sim::SimulatedPlatform& machine) {
+// Runs `run` on the context of a fresh machine with the model as drive 0 and
+// returns the simulated drive's seconds it took.
+template <typename Run>
+double DriveSeconds(const qv::sim::DriveModel& model, Run run) {
+  qv::sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  qv::UsePlatform(&machine);
+  qv::EstimationContext context;
+  context.m_selectedDrive = 0;
+  run(context);
+  qv::UsePlatform(nullptr);
   return static_cast<double>(machine.VirtualTime()) / qv::sim::kTicksPerSecond;
 }
 
 Outcome Measure(const qv::sim::DriveModel& model) {
   Outcome o;
-  {
-    qv::sim::SimulatedPlatform machine;
-    machine.AddDrive(0, model);
-    qv::UsePlatform(&machine);
-    qv::EstimationContext context;
-    context.m_selectedDrive = 0;
+  o.fullSeconds = DriveSeconds(model, [&o](qv::EstimationContext& context) {
     qv::RunEstimationRecording(context, &o.full);
-    o.fullSeconds = Seconds(machine);
-  }
-  {
-    qv::sim::SimulatedPlatform machine;
-    machine.AddDrive(0, model);
-    qv::UsePlatform(&machine);
-    qv::EstimationContext context;
-    context.m_selectedDrive = 0;
+  });
+  o.quickSeconds = DriveSeconds(model, [&o](qv::EstimationContext& context) {
     qv::RunQuickEstimation(context, &o.quick);
-    o.quickSeconds = Seconds(machine);
-  }
-  qv::UsePlatform(nullptr);
+  });
   return o;
 }
 

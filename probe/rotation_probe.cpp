@@ -2,6 +2,7 @@
 
 #include "drive/physical_drive.h"
 #include "probe/run_lengths.h"
+#include "probe/strided_times.h"
 
 namespace qv {
 
@@ -44,16 +45,9 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
   std::int64_t previous = os.PerformanceCounter();
   if (!outerZone) position -= span;
 
-  bool readFailed = false;
-  for (int i = 0; i < kRotationReads; ++i) {
-    if (!ReadSectorAt(device, position + i * stride, buffer, blockBytes)) {
-      readFailed = true;
-      break;
-    }
-    const std::int64_t sample = os.PerformanceCounter();
-    interval[i] = sample - previous;
-    previous = sample;
-  }
+  const bool readFailed =
+      !TimeStridedReads(device, buffer, position, stride, blockBytes,
+                        kRotationReads, previous, interval);
 
   if (outerZone) position += span;
   const double frequency = static_cast<double>(os.PerformanceFrequency());

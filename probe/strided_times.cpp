@@ -4,6 +4,21 @@
 
 namespace qv {
 
+bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
+                      std::int64_t stride, std::uint32_t blockBytes, int reads,
+                      std::int64_t previous, std::int64_t* interval) {
+  Platform& os = Os();
+  for (int i = 0; i < reads; ++i) {
+    if (!ReadSectorAt(device, first + i * stride, buffer, blockBytes)) {
+      return false;
+    }
+    const std::int64_t sample = os.PerformanceCounter();
+    interval[i] = sample - previous;
+    previous = sample;
+  }
+  return true;
+}
+
 bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
                        bool outerZone, double* ms, int* strideSectors) {
   if (reads < 1 || reads > kMostStridedReads) return false;
@@ -23,17 +38,9 @@ bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
   Platform& os = Os();
   std::int64_t interval[kMostStridedReads];
   if (!outerZone) position -= span;
-  std::int64_t previous = os.PerformanceCounter();
-  bool readFailed = false;
-  for (int i = 0; i < reads; ++i) {
-    if (!ReadSectorAt(device, position + i * stride, buffer, blockBytes)) {
-      readFailed = true;
-      break;
-    }
-    const std::int64_t sample = os.PerformanceCounter();
-    interval[i] = sample - previous;
-    previous = sample;
-  }
+  const bool readFailed =
+      !TimeStridedReads(device, buffer, position, stride, blockBytes, reads,
+                        os.PerformanceCounter(), interval);
   if (outerZone) position += span;
 
   const double frequency = static_cast<double>(os.PerformanceFrequency());
