@@ -20,4 +20,12 @@ namespace qv {
 // without a report.
 void InstallCrashHandler();
 
+// Linux: a program that shows the report, started by the handler after it
+// has written the report to standard error: `arguments` (null-terminated,
+// the program's name first) are passed to the executable at `path`, the
+// report arrives on its standard input, and the faulting process waits for
+// it to end before it ends itself. Both must stay valid for the life of the
+// process. Without it the report only goes to standard error.
+void ShowCrashReportsWith(const char* path, const char* const* arguments);
+
 }  // namespace qv

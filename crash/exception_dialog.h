@@ -1,4 +1,6 @@
-// Where the Windows crash filter shows its report.
+// Where a crash report is shown: by the Windows crash filter on the thread
+// that faulted, and by the Linux dialog program in the process that the
+// crash handler starts.
 #pragma once
 
 namespace qv {

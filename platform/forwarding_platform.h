@@ -69,6 +69,7 @@ class ForwardingPlatform : public Platform {
     return target_.QueryFixedFileVersion(block, mostSignificant,
                                          leastSignificant);
   }
+  bool UserMayOpenDrives() override { return target_.UserMayOpenDrives(); }
 
  private:
   Platform& target_;

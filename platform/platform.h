@@ -156,6 +156,13 @@ class Platform {
   virtual bool QueryFixedFileVersion(const void* block,
                                      std::uint32_t* mostSignificant,
                                      std::uint32_t* leastSignificant) = 0;
+
+  // --- Rights ------------------------------------------------------------
+  // Whether the calling thread's user may open the drives for reading:
+  // membership of the built-in Administrators group on Windows; root, or
+  // membership of the group that owns the block devices, on Linux. False
+  // when it cannot be found out.
+  virtual bool UserMayOpenDrives() = 0;
 };
 
 // The platform in use. Before UsePlatform() is called this is the native

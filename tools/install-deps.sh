@@ -24,6 +24,9 @@ build_packages=(
   libbenchmark-dev      # bench/ is part of every build
   dpkg-dev              # the package's dependencies (dpkg-shlibdeps)
   file                  # CPack finds the executables to inspect with it
+  qt6-base-dev          # the Linux dialog program (Qt 6 Widgets) and its tests
+  libqt6test6
+  fonts-noto-cjk        # the dialog program's Japanese texts
 )
 
 windows_packages=(
@@ -44,7 +47,7 @@ test_packages=(
   xvfb                  # the dialog program on a virtual display
   xdotool
   imagemagick
-  fonts-noto-cjk
+  xclip                 # reads the Qt dialog program's clipboard
   debootstrap           # installs the package on a clean Debian
   bash-completion       # the package's checks
   desktop-file-utils

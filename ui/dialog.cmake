@@ -3,6 +3,7 @@
 # resources written from the dialog layouts at build time.
 
 add_library(qv_ui_framework STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/framework/clipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/dialog_init_data.cpp
@@ -17,7 +18,7 @@ if(WIN32)
   target_sources(qv_ui_framework PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/framework/cp932_conversion_win32.cpp
     ${CMAKE_CURRENT_LIST_DIR}/framework/win32/win32_window_system.cpp)
-  target_link_libraries(qv_ui_framework PRIVATE user32 gdi32 advapi32)
+  target_link_libraries(qv_ui_framework PRIVATE user32 gdi32)
 else()
   target_sources(qv_ui_framework PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/framework/cp932_conversion_iconv.cpp
@@ -36,11 +37,23 @@ target_link_libraries(qv_main_dialog PUBLIC
   qv_ui_framework qv_context qv_identify qv_run qv_version)
 
 add_library(qv_main_app STATIC ${CMAKE_CURRENT_LIST_DIR}/main_dialog/main_app.cpp)
-target_link_libraries(qv_main_app PUBLIC qv_main_dialog qv_crash)
+target_link_libraries(qv_main_app PUBLIC qv_main_dialog qv_crash
+  qv_dialog_command_line qv_exception_dialog)
 
 add_library(qv_exception_dialog STATIC
   ${CMAKE_CURRENT_LIST_DIR}/exception_dialog/exception_dlg.cpp)
 target_link_libraries(qv_exception_dialog PUBLIC qv_ui_framework)
+
+# ShowExceptionDialog() in the report dialog. An object library, so that it
+# is linked whole and serves the crash filter wherever it stands on the link
+# line. Each dialog program links it.
+add_library(qv_crash_dialog OBJECT ${CMAKE_SOURCE_DIR}/crash/show_exception_dialog.cpp)
+target_link_libraries(qv_crash_dialog PUBLIC qv_exception_dialog)
+
+# The dialog programs' command line.
+add_library(qv_dialog_command_line STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/main_dialog/dialog_command_line.cpp)
+target_link_libraries(qv_dialog_command_line PUBLIC qv_drive_source)
 
 # Writers of the resource script and of the icon.
 add_library(qv_resource_writers STATIC
@@ -67,17 +80,11 @@ if(WIN32)
   set_source_files_properties(${qv_resources_dir}/quenvarix_dialogs.rc PROPERTIES
     OBJECT_DEPENDS ${qv_resources_dir}/quenvarix.ico)
 
-  # ShowExceptionDialog() in the report dialog. An object library, so that it
-  # is linked whole and serves the crash filter wherever it stands on the
-  # link line.
-  add_library(qv_crash_dialog OBJECT ${CMAKE_SOURCE_DIR}/crash/exception_dialog_win32.cpp)
-  target_link_libraries(qv_crash_dialog PUBLIC qv_exception_dialog)
-
   add_executable(Quenvarix WIN32
     ${CMAKE_CURRENT_LIST_DIR}/main_dialog/the_application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/framework/win32/win32_entry.cpp)
   target_link_libraries(Quenvarix PRIVATE
-    qv_main_app qv_crash_dialog qv_program_resources)
+    qv_main_app qv_crash_dialog qv_program_resources shell32)
   set_target_properties(Quenvarix PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -91,4 +98,22 @@ if(WIN32)
   target_sources(qv_program_resources PRIVATE ${qv_resources_dir}/manifest.rc)
   set_source_files_properties(${qv_resources_dir}/manifest.rc PROPERTIES
     OBJECT_DEPENDS ${qv_resources_dir}/quenvarix.manifest)
+endif()
+
+# The dialog program on Linux desktops, on the Qt backend: built where Qt 6
+# is found.
+if(Qt6_FOUND)
+  add_library(qv_ui_framework_qt STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/framework/qt/qt_window_system.cpp)
+  target_link_libraries(qv_ui_framework_qt PUBLIC qv_ui_framework Qt6::Widgets)
+
+  add_executable(quenvarix
+    ${CMAKE_CURRENT_LIST_DIR}/main_dialog/the_application.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_dialog/qt_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resources/program_icon_qt.cpp)
+  target_link_libraries(quenvarix PRIVATE
+    qv_main_app qv_crash_dialog qv_dialog_layouts qv_resource_writers
+    qv_ui_framework_qt)
+  set_target_properties(quenvarix PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

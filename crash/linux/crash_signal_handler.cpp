@@ -1,9 +1,12 @@
 // The Linux crash report: a handler for the fatal signals that writes the
-// report to standard error, then lets the signal end the process as it would
-// have without us. Everything the handler calls is async-signal-safe: the
-// report is formatted by our own code into areas on the handler's stack, and
-// leaves through write(2).
+// report to standard error, hands it to a viewer process when one is set,
+// then lets the signal end the process as it would have without us.
+// Everything the handler calls is async-signal-safe: the report is formatted
+// by our own code into areas on the handler's stack, and leaves through
+// write(2); the viewer is started with pipe, _Fork, dup2 and execve, and
+// waited for with waitpid.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +31,9 @@ alignas(16) char g_alternateStack[64 * 1024];
 // which a signal handler must not.
 const char* g_versionText = "0.0.0";
 
+const char* g_viewerPath = nullptr;
+const char* const* g_viewerArguments = nullptr;
+
 void WriteAll(int file, const char* text, std::size_t length) {
   while (length > 0) {
     const ssize_t written = write(file, text, length);
@@ -35,6 +41,33 @@ void WriteAll(int file, const char* text, std::size_t length) {
     if (written <= 0) return;
     text += written;
     length -= static_cast<std::size_t>(written);
+  }
+}
+
+// Starts the viewer with the report on its standard input and waits until
+// the user has closed it.
+void ShowInViewer(const char* text, std::size_t length) {
+  int channel[2];
+  if (g_viewerPath == nullptr || pipe(channel) != 0) return;
+  const pid_t viewer = _Fork();
+  if (viewer == 0) {
+    dup2(channel[0], STDIN_FILENO);
+    close(channel[0]);
+    close(channel[1]);
+    execve(g_viewerPath, const_cast<char* const*>(g_viewerArguments), environ);
+    _exit(127);
+  }
+  close(channel[0]);
+  // A viewer that ends early must not end this process with SIGPIPE.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  if (viewer > 0) WriteAll(channel[1], text, length);
+  close(channel[1]);
+  if (viewer < 0) return;
+  int status = 0;
+  while (waitpid(viewer, &status, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -49,6 +82,7 @@ void HandleCrashSignal(int signal, siginfo_t* info, void* context) {
   // One write: at most 4094 bytes, which a pipe takes whole, so reports of
   // two threads failing at once do not interleave.
   WriteAll(STDERR_FILENO, report.text, static_cast<std::size_t>(report.length));
+  ShowInViewer(report.text, static_cast<std::size_t>(report.length));
 
   // The signal stays blocked until the handler returns; then the default
   // action ends the process with the signal's usual status.
@@ -60,6 +94,11 @@ void HandleCrashSignal(int signal, siginfo_t* info, void* context) {
 }
 
 }  // namespace
+
+void ShowCrashReportsWith(const char* path, const char* const* arguments) {
+  g_viewerPath = path;
+  g_viewerArguments = arguments;
+}
 
 void InstallCrashHandler() {
   g_versionText = GetVersionString();

@@ -86,6 +86,9 @@ class LinuxPlatform final : public Platform {
                        void* block) override;
   bool QueryFixedFileVersion(const void* block, std::uint32_t* mostSignificant,
                              std::uint32_t* leastSignificant) override;
+  // Root, or membership of the group of every drive in the table (of the
+  // "disk" group when the table is empty); in drive_rights.cpp.
+  bool UserMayOpenDrives() override;
 
  private:
   static constexpr int kFree = -1;

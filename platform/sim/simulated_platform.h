@@ -165,6 +165,8 @@ class SimulatedPlatform : public Platform {
                        void* block) override;
   bool QueryFixedFileVersion(const void* block, std::uint32_t* mostSignificant,
                              std::uint32_t* leastSignificant) override;
+  // Anyone may read a simulated drive.
+  bool UserMayOpenDrives() override { return true; }
 
  private:
   struct Drive;

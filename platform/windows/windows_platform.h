@@ -38,6 +38,7 @@ class WindowsPlatform final : public Platform {
                        void* block) override;
   bool QueryFixedFileVersion(const void* block, std::uint32_t* mostSignificant,
                              std::uint32_t* leastSignificant) override;
+  bool UserMayOpenDrives() override;
 };
 
 }  // namespace qv

@@ -8,8 +8,8 @@
 #include "drive/reported_rotation.h"
 #include "drive/rotation_requests.h"
 #include "tests/support/platform_override.h"
-#include "ui/cli/replay_platform.h"
-#include "ui/cli/trace_file.h"
+#include "ui/drive_source/replay_platform.h"
+#include "ui/drive_source/trace_file.h"
 
 namespace qv::cli {
 namespace {

@@ -84,6 +84,7 @@ class DescribedDrives : public Platform {
                              std::uint32_t*) override {
     return false;
   }
+  bool UserMayOpenDrives() override { return true; }
 
  private:
   struct Drive {

@@ -39,6 +39,18 @@ TEST_F(ExceptionDialogTest, ShowsTheReportAndCopiesItUnedited) {
   EXPECT_EQ(dialog.DoModal(), -1);
 }
 
+TEST_F(ExceptionDialogTest, AnEmptyReportLeavesTheClipboardAlone) {
+  dialog.m_reportText.clear();
+  windows.AddStep([&] {
+    windows.PutTextOnClipboard(windows.Dialog(), "前の文");
+    windows.Click(IDC_COPY_REPORT);
+  });
+  windows.AddStep([&] {
+    EXPECT_EQ(windows.ClipboardPlainText(), Utf8ToCp932("前の文") + '\0');
+  });
+  dialog.DoModal();
+}
+
 struct CloseCase {
   const char* name;
   int key;  // 0: the caption's close box

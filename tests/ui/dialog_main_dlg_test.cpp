@@ -40,6 +40,7 @@ class DescribedUnreadableDrives : public ForwardingPlatform {
   DescribedUnreadableDrives() : ForwardingPlatform(NativePlatform()) {}
 
   int count = 3;
+  bool mayOpen = true;
 
   void CloseGate() { gateOpen_ = false; }
   void OpenGate() {
@@ -81,6 +82,7 @@ class DescribedUnreadableDrives : public ForwardingPlatform {
     return true;
   }
   std::uint32_t LastError() override { return kErrorAccessDenied; }
+  bool UserMayOpenDrives() override { return mayOpen; }
 
  private:
   static constexpr DeviceHandle kDescriptorHandleBase = 1000;
@@ -283,11 +285,72 @@ TEST_F(MainDialogTest, CopyTakesResultsOrEverythingFromTheContextInCodePage932) 
   dialog.DoModal();
 }
 
-TEST_F(MainDialogTest, CopyBeforeAnyReportGivesAnEmptyText) {
+TEST_F(MainDialogTest, CopyWithNothingToCopyLeavesTheClipboardAlone) {
   MainDlgUnderTest dialog;
-  Step([&] { windows.Click(IDC_COPY); });
-  Step([&] { EXPECT_EQ(windows.ClipboardPlainText(), std::string(1, '\0')); });
+  const std::string users = Utf8ToCp932("ユーザーの文") + '\0';
+  Step([&] {
+    windows.PutTextOnClipboard(windows.Dialog(), "ユーザーの文");
+    windows.Click(IDC_COPY);  // before any run
+  });
+  Step([&] {
+    EXPECT_EQ(windows.ClipboardPlainText(), users);
+    windows.Click(IDC_START);
+  });
+  WaitForRunEnd();
+  Step([&] {
+    windows.Click(IDC_COPY);  // "結果のみ" after a failed run
+  });
+  Step([&] {
+    EXPECT_EQ(windows.ClipboardPlainText(), users);
+    windows.SelectItem(IDC_VIEW_CHOICE, 1);
+    windows.Click(IDC_COPY);
+  });
+  Step([&] {
+    EXPECT_NE(windows.ClipboardPlainText().find(Utf8ToCp932("失敗")),
+              std::string::npos);
+  });
   dialog.DoModal();
+}
+
+TEST_F(MainDialogTest, FocusGoesBackToStartWhenARunEndsUnlessTheUserMovedIt) {
+  MainDlgUnderTest dialog;
+  Step([&] {
+    EXPECT_EQ(windows.FocusedControl(), IDC_DRIVE_LIST);
+    windows.Click(IDC_START);
+  });
+  Step([&] { EXPECT_EQ(windows.FocusedControl(), 0); });
+  WaitForRunEnd();
+  Step([&] {
+    EXPECT_EQ(windows.FocusedControl(), IDC_START);
+    windows.Click(IDC_START);
+  });
+  Step([&] { windows.Focus(IDC_LOG); });  // the user reads the log meanwhile
+  WaitForRunEnd();
+  Step([&] { EXPECT_EQ(windows.FocusedControl(), IDC_LOG); });
+  dialog.DoModal();
+}
+
+TEST_F(MainDialogTest, AnOpenDropDownListTakesEscapeAndEnterFirst) {
+  MainDlgUnderTest dialog;
+  windows.AnswerBoxes({IDNO});
+  Step([&] {
+    windows.DropDown(IDC_VIEW_CHOICE);
+    windows.PressKey(IDC_VIEW_CHOICE, VK_ESCAPE);
+    windows.DropDown(IDC_DRIVE_LIST);
+    windows.PressKey(IDC_DRIVE_LIST, VK_RETURN);
+  });
+  Step([&] {
+    EXPECT_FALSE(windows.Dropped(IDC_VIEW_CHOICE));
+    EXPECT_FALSE(windows.Dropped(IDC_DRIVE_LIST));
+    EXPECT_TRUE(windows.Boxes().empty());
+    // With the list closed, Escape is the dialog's again.
+    windows.PressKey(IDC_DRIVE_LIST, VK_ESCAPE);
+  });
+  Step([&] {
+    ASSERT_EQ(windows.Boxes().size(), 1u);
+    EXPECT_EQ(windows.Boxes()[0].text, "終了しますか？");
+  });
+  EXPECT_EQ(dialog.DoModal(), -1);
 }
 
 TEST_F(MainDialogTest, EnterDoesNothingInAnyControl) {
@@ -389,7 +452,7 @@ TEST(MainDialogWorker, TheRunEndsOnlyOnceItsThreadHasReturned) {
 }
 
 TEST_F(MainDialogTest, WithoutAdministratorRightsStartStaysDisabled) {
-  windows.administrator = false;
+  drives.mayOpen = false;
   windows.AnswerBoxes({IDOK});
   MainDlgUnderTest dialog;
   Step([&] {

@@ -8,24 +8,6 @@
 
 namespace qv::ui {
 
-namespace {
-
-class FakeNoticeTarget final : public NoticeTarget {
- public:
-  FakeNoticeTarget(FakeWindowSystem& windows, WindowHandle window)
-      : windows_(windows), window_(window) {}
-  bool Post(std::uint32_t message, std::uintptr_t wParam,
-            std::intptr_t lParam) override {
-    return windows_.Post(window_, message, wParam, lParam);
-  }
-
- private:
-  FakeWindowSystem& windows_;
-  WindowHandle window_;
-};
-
-}  // namespace
-
 FakeWindowSystem::FakeWindowSystem(std::span<const DialogLayout* const> layouts)
     : layouts_(layouts) {}
 
@@ -71,6 +53,15 @@ void FakeWindowSystem::SelectItem(int controlId, int index) {
   combo.selection = index;
 }
 
+void FakeWindowSystem::DropDown(int controlId) {
+  Window& combo = At(ControlHandle(controlId));
+  ASSERT_EQ(combo.controlClass, ControlClass::kComboBox);
+  combo.dropped = true;
+  focus_ = ControlHandle(controlId);
+}
+
+void FakeWindowSystem::Focus(int controlId) { focus_ = ControlHandle(controlId); }
+
 void FakeWindowSystem::Type(int controlId, std::string_view text) {
   Window& edit = At(ControlHandle(controlId));
   edit.text.replace(edit.selectionStart, edit.selectionEnd - edit.selectionStart,
@@ -99,6 +90,15 @@ int FakeWindowSystem::Selection(int controlId) const {
 
 bool FakeWindowSystem::Enabled(int controlId) const {
   return Control(controlId).enabled;
+}
+
+bool FakeWindowSystem::Dropped(int controlId) const {
+  return Control(controlId).dropped;
+}
+
+int FakeWindowSystem::FocusedControl() const {
+  const auto found = windows_.find(focus_);
+  return found == windows_.end() ? 0 : found->second.id;
 }
 
 int FakeWindowSystem::FirstVisibleLine(int controlId) const {
@@ -136,6 +136,7 @@ WindowHandle FakeWindowSystem::CreateDialogWindow(int templateId,
     child.id = control.id;
     child.controlClass = control.controlClass;
     child.text = control.text;
+    child.style = control.style;
     child.visible = true;
   }
   {
@@ -144,9 +145,19 @@ WindowHandle FakeWindowSystem::CreateDialogWindow(int templateId,
   }
 
   LRESULT result = 0;
+  focus_ = 0;
   host.HandleDialogMessage(dialog, WM_INITDIALOG, 0, 0, &result);
   if (dialog_ != 0 && (layout_->style & WS_VISIBLE) != 0) {
     At(dialog).visible = true;
+  }
+  // True from WM_INITDIALOG: the first tab stop gets the focus.
+  if (dialog_ != 0 && result != 0 && focus_ == 0) {
+    for (const auto& [handle, child] : windows_) {
+      if ((child.style & WS_TABSTOP) != 0 && child.enabled) {
+        focus_ = handle;
+        break;
+      }
+    }
   }
   return dialog;
 }
@@ -186,6 +197,8 @@ bool FakeWindowSystem::IsMinimized(WindowHandle window) {
 
 void FakeWindowSystem::Enable(WindowHandle window, bool enable) {
   At(window).enabled = enable;
+  // As on Windows: a disabled window loses the focus, and nothing has it.
+  if (!enable && window == focus_) focus_ = 0;
 }
 
 std::string FakeWindowSystem::Text(WindowHandle window) {
@@ -229,6 +242,8 @@ LRESULT FakeWindowSystem::Send(WindowHandle window, std::uint32_t message,
   }
   Window& control = At(window);
   switch (message) {
+    case CB_GETDROPPEDSTATE:
+      return control.dropped ? 1 : 0;
     case EM_SETSEL: {
       const auto length = control.text.size();
       const auto start = static_cast<std::intptr_t>(wParam);
@@ -285,7 +300,7 @@ bool FakeWindowSystem::Post(WindowHandle window, std::uint32_t message,
 
 std::unique_ptr<NoticeTarget> FakeWindowSystem::NoticeTargetFor(
     WindowHandle window) {
-  return std::make_unique<FakeNoticeTarget>(*this, window);
+  return PostingNoticeTarget(*this, window);
 }
 
 int FakeWindowSystem::InsertListText(WindowHandle comboBox, int index,
@@ -353,9 +368,16 @@ void FakeWindowSystem::Dispatch(const Message& message) {
     }
     return;
   }
-  const Window& control = At(message.window);
+  Window& control = At(message.window);
+  // An open list closes on Enter (keeping the choice) and on Escape.
+  if (message.message == WM_KEYDOWN && control.dropped &&
+      (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE)) {
+    control.dropped = false;
+    return;
+  }
   if (message.message == WM_LBUTTONUP &&
       control.controlClass == ControlClass::kButton && control.enabled) {
+    focus_ = message.window;  // a pressed button takes the focus
     SendToDialog(WM_COMMAND, MakeWParam(control.id, BN_CLICKED),
                  static_cast<LPARAM>(message.window), &handled);
   }

@@ -61,6 +61,9 @@ class FakeWindowSystem final : public WindowSystem {
   void CloseBox();  // the caption's close button
   // Directly on the control, as a user's choice or typing would be.
   void SelectItem(int controlId, int index);
+  // Opens a combo box's list, which takes the focus as on Windows.
+  void DropDown(int controlId);
+  void Focus(int controlId);
   void Type(int controlId, std::string_view text);
   void Minimize(int width, int height);
 
@@ -72,6 +75,9 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<std::string> Items(int controlId) const;
   int Selection(int controlId) const;
   bool Enabled(int controlId) const;
+  bool Dropped(int controlId) const;
+  // The id of the control with the focus; 0 when no window has it.
+  int FocusedControl() const;
   int FirstVisibleLine(int controlId) const;
   std::string Caption() const;
   IconHandle BigIcon() const;
@@ -86,7 +92,6 @@ class FakeWindowSystem final : public WindowSystem {
   const std::u16string& ClipboardUnicodeText() const {
     return clipboardUnicode_;
   }
-  bool administrator = true;
   std::vector<int> endedProcess;  // exit codes passed to EndProcessNow
   static constexpr IconHandle kProgramIcon = 0x1C0;
   static constexpr int kIconSize = 32;
@@ -104,6 +109,8 @@ class FakeWindowSystem final : public WindowSystem {
   std::string Text(WindowHandle window) override;
   void SetText(WindowHandle window, std::string_view text) override;
   int TextLength(WindowHandle window) override;
+  WindowHandle FocusedWindow() override { return focus_; }
+  void SetFocus(WindowHandle window) override { focus_ = window; }
   Rect ClientRect(WindowHandle window) override;
   LRESULT Send(WindowHandle window, std::uint32_t message, WPARAM wParam,
                LPARAM lParam) override;
@@ -128,7 +135,6 @@ class FakeWindowSystem final : public WindowSystem {
   void DrawIcon(DeviceContextHandle deviceContext, int x, int y,
                 IconHandle icon) override;
   bool PutTextOnClipboard(WindowHandle owner, std::string_view text) override;
-  bool UserIsAdministrator() override { return administrator; }
   void EndProcessNow(int exitCode) override { endedProcess.push_back(exitCode); }
 
  private:
@@ -143,6 +149,8 @@ class FakeWindowSystem final : public WindowSystem {
     Rect client;
     std::vector<std::string> items;
     int selection = -1;
+    bool dropped = false;
+    std::uint32_t style = 0;
     std::size_t selectionStart = 0;
     std::size_t selectionEnd = 0;
     int firstVisibleLine = 0;
@@ -166,6 +174,7 @@ class FakeWindowSystem final : public WindowSystem {
   WindowHandle dialog_ = 0;
   WindowHandle lastDialog_ = 0;
   WindowHandle nextHandle_ = 0x100;
+  WindowHandle focus_ = 0;
 
   std::mutex queueLock_;
   std::condition_variable posted_;

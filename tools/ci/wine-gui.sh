@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The dialog program on a virtual X display under Wine: the main dialog opens
 # with its caption, a run on Wine's unreadable drive ends with 失敗 and gives
-# Start back, Escape asks before quitting, and a program that faults on
-# purpose shows the crash report dialog, and at 150 % and 200 % (144 and 192
-# dpi) the main dialog grows with the display. Screenshots go to a temporary
+# Start back, Escape asks before quitting, a run on the simulated drive of
+# --simulate 7200 ends with its report, a program that faults on purpose
+# shows the crash report dialog, and at 150 % and 200 % (144 and 192 dpi)
+# the main dialog grows with the display. Screenshots go to a temporary
 # folder outside the repository, printed at the end.
 #
 #   tools/ci/wine-gui.sh BUILD_DIR
@@ -23,26 +24,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 main_caption="Quenvarix version 0.1.5"
 
-fail() {
-  echo "wine-gui: $*" >&2
-  exit 1
-}
-
-pids=()
+check=wine-gui
+source "$(dirname "$0")/gui-common.sh"
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_started
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb names a free one on the descriptor it is given.
-exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1920x1440x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r -t 30 display_number <&"$display_fd" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+start_virtual_display 1920x1440
 
 driver() { wine "$build/dialog_gui_driver.exe" "$@"; }
 
@@ -60,6 +51,24 @@ shot() {
   echo "wine-gui: screenshot $shots/$1.png"
 }
 log_text() { driver text "$main_caption" 1002 | tr -d '\r'; }
+# Presses Start and waits until the log holds $1 and Start is back.
+run_until() {
+  driver click "$main_caption" 1000
+  for _ in $(seq 100); do
+    if log_text | grep -q "$1" && driver enabled "$main_caption" 1000; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+# Close, then Yes: the dialog ends.
+close_with_yes() {
+  driver click "$main_caption" 1008
+  driver wait "Quenvarix" 10 || fail "Close did not ask before quitting"
+  driver click "Quenvarix" 6   # IDYES
+  driver gone "$main_caption" 10 || fail "Yes did not close the dialog"
+}
 main_width() {
   xdotool getwindowgeometry --shell \
     "$(xdotool search --name "^$main_caption\$" | head -n 1)" | sed -n 's/^WIDTH=//p'
@@ -78,13 +87,7 @@ log_text | grep -q "Quenvarix HDDの回転数を推定する" || fail "the help 
 
 # Start: Wine cannot read physical drive 0, so the run ends with 失敗 and
 # Start comes back.
-driver click "$main_caption" 1000
-for _ in $(seq 100); do
-  if log_text | grep -q "失敗" && driver enabled "$main_caption" 1000; then
-    break
-  fi
-  sleep 0.2
-done
+run_until "失敗" || true
 log_text | grep -q "失敗" || fail "the run did not end with 失敗"
 driver enabled "$main_caption" 1000 || fail "Start did not come back"
 shot run-ended
@@ -105,10 +108,21 @@ shot escape-asks
 driver click "Quenvarix" 7   # IDNO
 driver gone "Quenvarix" 10 || fail "the question stayed"
 driver wait "$main_caption" 5 || fail "No closed the dialog"
-driver click "$main_caption" 1008
-driver wait "Quenvarix" 10 || fail "Close did not ask before quitting"
-driver click "Quenvarix" 6   # IDYES
-driver gone "$main_caption" 10 || fail "Yes did not close the dialog"
+close_with_yes
+
+# --- A whole run on the demonstration drive ---------------------------------
+wine "$build/Quenvarix.exe" --simulate 7200 &
+pids+=($!)
+driver wait "$main_caption" 60 || fail "no window for the simulated drive"
+driver text "$main_caption" 1001 | grep -q "QVSIM DT7200-500G SIM72D0004 (simulated)" ||
+  fail "the drive list does not show the simulated drive"
+run_until "回転数(推定)" || true
+log_text | grep -q "回転数(推定)　　　　　：　7200 rpm" ||
+  fail "the simulated run did not report 7200 rpm"
+shot simulated-run-ended
+echo "wine-gui: the simulated run's report:"
+log_text | sed -n '/結果レポート/,$p' | sed 's/^/    /'
+close_with_yes
 
 # --- The crash report dialog ------------------------------------------------
 crash_caption="Quenvarix 例外発生"

@@ -9,10 +9,9 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "ui/cli/cli_options.h"
+#include "ui/drive_source/replay_platform.h"
 
 namespace qv::cli {
-
-class ReplayPlatform;
 
 // A file or device that the run reads, which no output may replace.
 struct RunInput {

@@ -17,7 +17,7 @@
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
-#include "ui/cli/replay_platform.h"
+#include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
 #include "ui/version.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/forwarding_platform.h"
-#include "ui/cli/trace_file.h"
+#include "ui/drive_source/trace_file.h"
 
 namespace qv::cli {
 

@@ -5,7 +5,7 @@
 
 #include "estimate/estimation_context.h"
 #include "ui/cli/recording_platform.h"
-#include "ui/cli/trace_file.h"
+#include "ui/drive_source/trace_file.h"
 
 namespace qv::cli {
 

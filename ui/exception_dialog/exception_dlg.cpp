@@ -1,5 +1,6 @@
 #include "ui/exception_dialog/exception_dlg.h"
 
+#include "ui/framework/clipboard.h"
 #include "ui/main_dialog/resource_ids.h"
 
 namespace qv {
@@ -25,7 +26,7 @@ void CExceptionDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CExceptionDlg::OnCopyReport() {
-  Ws().PutTextOnClipboard(m_hWnd, m_reportText);
+  CopyTextToClipboard(*this, m_reportText);
 }
 
 }  // namespace qv

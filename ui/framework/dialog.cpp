@@ -70,8 +70,18 @@ void CDialog::RunModalLoop() {
       EndDialog(-1);
       break;
     }
-    if (!PreTranslateMessage(&message)) Ws().Dispatch(message);
+    // An open drop-down list takes Enter and Escape itself (choosing or
+    // closing the list) before the dialog's own keys see them.
+    if (OpenListTakesKey(message) || !PreTranslateMessage(&message)) {
+      Ws().Dispatch(message);
+    }
   }
+}
+
+bool CDialog::OpenListTakesKey(const Message& message) {
+  return message.message == WM_KEYDOWN &&
+         (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) &&
+         Ws().Send(message.window, CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 void CDialog::EndDialog(int result) {

@@ -4,7 +4,8 @@
 // base OnInitDialog applies the template's initialisation data and loads the
 // controls through DoDataExchange. The modal loop hands every message first
 // to PreTranslateMessage, whose base gives it to the dialog manager, and
-// dispatches what neither took. Messages reach the handlers of the message
+// dispatches what neither took; only Enter and Escape in an open drop-down
+// list go straight to the list. Messages reach the handlers of the message
 // map chain; WM_COMMAND that no dialog row takes goes on to the application.
 // OnOK (after saving the data exchange) and OnCancel end the loop.
 #pragma once
@@ -77,6 +78,7 @@ class CDialog : public CWnd, private DialogHost {
   // Sends each entry of the template's initialisation data to its control.
   bool ApplyDialogInitData();
   void RunModalLoop();
+  static bool OpenListTakesKey(const Message& message);
 
   int m_nIDTemplate;
   CWnd* m_pParentWnd;

@@ -24,11 +24,14 @@ void CWinApp::OnHelp() {}
 
 CWinApp* AfxGetApp() { return g_application; }
 
-int RunApplication() {
+bool CWinApp::InitApplication() { return true; }
+
+int RunApplication(std::vector<std::string> arguments) {
   CWinApp* application = AfxGetApp();
   if (application == nullptr) return 1;
-  application->InitInstance();
-  return 0;
+  application->m_arguments = std::move(arguments);
+  if (application->InitApplication()) application->InitInstance();
+  return application->m_exitCode;
 }
 
 }  // namespace qv::ui

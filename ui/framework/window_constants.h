@@ -45,6 +45,7 @@ inline constexpr std::uint32_t EM_GETLINECOUNT = 0x00BA;
 // Combo box messages.
 inline constexpr std::uint32_t CB_GETCURSEL = 0x0147;
 inline constexpr std::uint32_t CB_SETCURSEL = 0x014E;
+inline constexpr std::uint32_t CB_GETDROPPEDSTATE = 0x0157;
 inline constexpr LRESULT CB_ERR = -1;
 
 // Notifications carried in the high word of WM_COMMAND's wParam.

@@ -7,8 +7,29 @@
 namespace qv::ui {
 
 namespace {
+
 std::atomic<WindowSystem*> g_installed{nullptr};
+
+class PostingTarget final : public NoticeTarget {
+ public:
+  PostingTarget(WindowSystem& windowSystem, WindowHandle window)
+      : windowSystem_(windowSystem), window_(window) {}
+  bool Post(std::uint32_t message, std::uintptr_t wParam,
+            std::intptr_t lParam) override {
+    return windowSystem_.Post(window_, message, wParam, lParam);
+  }
+
+ private:
+  WindowSystem& windowSystem_;
+  WindowHandle window_;
+};
+
 }  // namespace
+
+std::unique_ptr<NoticeTarget> PostingNoticeTarget(WindowSystem& windowSystem,
+                                                  WindowHandle window) {
+  return std::make_unique<PostingTarget>(windowSystem, window);
+}
 
 WindowSystem& Ws() {
   if (WindowSystem* installed = g_installed.load(std::memory_order_acquire)) {

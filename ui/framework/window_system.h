@@ -1,14 +1,14 @@
 // What the dialog framework needs from a window system: dialog windows built
 // from the program's templates, their controls, the thread's message queue
 // and dialog manager, message boxes, icons and painting, the clipboard, the
-// membership test for administrators and the end of the process.
+// the end of the process.
 //
 // Texts cross this interface in UTF-8; a backend converts them to what its
 // window system takes. Text positions (selections, lengths) are in the
 // backend's own units and only ever handed back to the same backend.
 //
-// Backends: the Win32 one (framework/win32) and, for tests, a fake that keeps
-// every window in memory. One is chosen with UseWindowSystem() before the
+// Backends: the Win32 one (framework/win32), the Qt Widgets one
+// (framework/qt) and, for tests, a fake that keeps every window in memory. One is chosen with UseWindowSystem() before the
 // first window exists. Every call is made on the thread that owns the window
 // concerned, except Post() and the notice targets, which any thread may use.
 #pragma once
@@ -90,8 +90,13 @@ class WindowSystem {
   virtual std::string Text(WindowHandle window) = 0;
   virtual void SetText(WindowHandle window, std::string_view text) = 0;
   virtual int TextLength(WindowHandle window) = 0;
+  // The window of this thread that has the keyboard focus, or 0.
+  virtual WindowHandle FocusedWindow() = 0;
+  virtual void SetFocus(WindowHandle window) = 0;
   virtual Rect ClientRect(WindowHandle window) = 0;
-  // A message whose parameters carry no text, answered at once.
+  // A message whose parameters carry no text, answered at once. Every
+  // window answers CB_GETDROPPEDSTATE: nonzero only for a combo box whose
+  // list is open.
   virtual LRESULT Send(WindowHandle window, std::uint32_t message,
                        WPARAM wParam, LPARAM lParam) = 0;
   // Queues a message for the window's thread; safe on any thread.
@@ -131,19 +136,21 @@ class WindowSystem {
   virtual void DrawIcon(DeviceContextHandle deviceContext, int x, int y,
                         IconHandle icon) = 0;
 
-  // --- Clipboard, rights, process -----------------------------------------
+  // --- Clipboard, process -----------------------------------------
   // Replaces the clipboard's contents with `text` as plain text in code page
   // 932 and as Unicode text. Every failure is silent: false, the clipboard is
   // left as it was where the system allows it, and no memory stays behind.
   virtual bool PutTextOnClipboard(WindowHandle owner,
                                   std::string_view text) = 0;
-  // Whether the calling thread's user is a member of the built-in
-  // Administrators group; false when that cannot be found out.
-  virtual bool UserIsAdministrator() = 0;
   // Ends the process at once with `exitCode`, stopping every other thread
   // where it stands and running no clean-up.
   virtual void EndProcessNow(int exitCode) = 0;
 };
+
+// A notice target that posts to `window` through `windowSystem`'s Post(),
+// for backends whose Post() is safe on any thread.
+std::unique_ptr<NoticeTarget> PostingNoticeTarget(WindowSystem& windowSystem,
+                                                  WindowHandle window);
 
 // The window system in use: the installed one, else the build's native one.
 // Without either (a build with no desktop backend of its own) the call ends

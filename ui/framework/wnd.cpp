@@ -4,7 +4,17 @@ namespace qv::ui {
 
 CWnd::~CWnd() = default;
 
-void CWnd::EnableWindow(bool enable) { Ws().Enable(m_hWnd, enable); }
+void CWnd::EnableWindow(bool enable) {
+  const bool hadFocus = !enable && Ws().FocusedWindow() == m_hWnd;
+  Ws().Enable(m_hWnd, enable);
+  if (hadFocus) {
+    m_lostFocusByDisabling = true;
+    m_focusAfterDisabling = Ws().FocusedWindow();
+  } else if (enable && m_lostFocusByDisabling) {
+    m_lostFocusByDisabling = false;
+    if (Ws().FocusedWindow() == m_focusAfterDisabling) Ws().SetFocus(m_hWnd);
+  }
+}
 
 bool CWnd::IsIconic() const { return Ws().IsMinimized(m_hWnd); }
 

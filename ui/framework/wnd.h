@@ -20,6 +20,10 @@ class CWnd : public CCmdTarget {
 
   WindowHandle m_hWnd = 0;
 
+  // A window disabled while it has the focus gets the focus back when it is
+  // enabled again, unless the focus has moved on since: a disabled window
+  // cannot keep the focus, and without this nothing would have it (Win32)
+  // or a neighbour would (Qt) once the window is usable again.
   void EnableWindow(bool enable);
   bool IsIconic() const;
   std::string GetWindowText() const;
@@ -50,6 +54,8 @@ class CWnd : public CCmdTarget {
  private:
   std::unique_ptr<NoticeTarget> m_noticeTarget;
   bool m_defaultRequested = false;
+  bool m_lostFocusByDisabling = false;
+  WindowHandle m_focusAfterDisabling = 0;  // where the focus went then
 };
 
 // Painting of one window between the constructor and the destructor.

@@ -1,6 +1,13 @@
 #include "ui/main_dialog/main_app.h"
 
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
 #include "crash/crash_handler.h"
+#include "crash/exception_dialog.h"
+#include "ui/version.h"
 #include "ui/main_dialog/main_dlg.h"
 
 namespace qv {
@@ -18,6 +25,28 @@ CMainApp::CMainApp() = default;
 CMainApp::~CMainApp() = default;
 
 const MessageMap* CMainApp::GetMessageMap() const { return &kMessageMap; }
+
+bool CMainApp::InitApplication() {
+  std::string error;
+  if (!ParseDialogCommandLine(m_arguments, &m_commandLine, &error)) {
+    std::fprintf(stderr, "quenvarix: %s\n", error.c_str());
+    Ws().ShowMessageBox(0, error, "Quenvarix", MB_OK | MB_ICONERROR);
+    m_exitCode = 2;
+    return false;
+  }
+  if (m_commandLine.showCrashReport) {
+    const std::string report(std::istreambuf_iterator<char>(std::cin), {});
+    ShowExceptionDialog(report.c_str());
+    return false;
+  }
+  if (m_commandLine.drive) {
+    // The version is the program's own: read (and kept) before a simulated
+    // platform stands in for the machine's.
+    GetVersionString();
+    UsePlatform(m_commandLine.drive.get());
+  }
+  return true;
+}
 
 bool CMainApp::InitInstance() {
   InstallCrashHandler();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/framework/win_app.h"
+#include "ui/main_dialog/dialog_command_line.h"
 
 namespace qv {
 
@@ -19,8 +20,14 @@ class CMainApp : public ui::CWinApp {
   // reads) is safe, while waiting could keep an invisible process alive for
   // minutes.
   bool InitInstance() override;
+  // The command line (dialog_command_line.h): puts a demonstration drive in
+  // place of the machine's drives, or shows a crash report instead of the
+  // main dialog. Bad input is shown in an error box and ends the program
+  // with status 2.
+  bool InitApplication() override;
 
  private:
+  DialogCommandLine m_commandLine;
   static const ui::MessageMapEntry kMessageEntries[];
 };
 

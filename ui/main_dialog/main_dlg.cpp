@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "ui/framework/clipboard.h"
 #include "ui/main_dialog/help_text.h"
 #include "ui/main_dialog/resource_ids.h"
 #include "ui/version.h"
@@ -39,7 +40,7 @@ std::string FormatText(const char* format, ...) {
 
 }  // namespace
 
-bool IsUserAdmin() { return Ws().UserIsAdministrator(); }
+bool IsUserAdmin() { return Os().UserMayOpenDrives(); }
 
 const MessageMapEntry CMainDlg::kMessageEntries[] = {
     OnMessage<&CMainDlg::OnPaint>(WM_PAINT),
@@ -162,7 +163,7 @@ void CMainDlg::OnBnClickedCopy() {
     text = choice == kViewEverything ? m_context.m_allText
                                      : m_context.m_resultText;
   }
-  Ws().PutTextOnClipboard(m_hWnd, text);
+  CopyTextToClipboard(*this, text);
 }
 
 bool CMainDlg::ConfirmQuit() {

@@ -55,8 +55,9 @@ class CMainDlg : public ui::CDialog {
   static const ui::MessageMapEntry kMessageEntries[];
 };
 
-// Membership of the calling thread's user in the built-in Administrators
-// group; false when it cannot be found out.
+// Whether the calling thread's user may open the drives: an administrator on
+// Windows, root or a member of the drives' group on Linux, anyone for a
+// simulated drive. False when it cannot be found out.
 bool IsUserAdmin();
 
 }  // namespace qv

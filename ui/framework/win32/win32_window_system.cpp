@@ -144,6 +144,12 @@ class Win32Backend final : public WindowSystem {
     return GetWindowTextLengthW(Hwnd(window));
   }
 
+  WindowHandle FocusedWindow() override {
+    return reinterpret_cast<WindowHandle>(GetFocus());
+  }
+
+  void SetFocus(WindowHandle window) override { ::SetFocus(Hwnd(window)); }
+
   Rect ClientRect(WindowHandle window) override {
     RECT rect{};
     GetClientRect(Hwnd(window), &rect);
@@ -271,21 +277,6 @@ class Win32Backend final : public WindowSystem {
     if (narrowMemory != nullptr && !narrowTaken) GlobalFree(narrowMemory);
     if (wideMemory != nullptr && !wideTaken) GlobalFree(wideMemory);
     return given;
-  }
-
-  bool UserIsAdministrator() override {
-    SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &administrators)) {
-      return false;
-    }
-    BOOL member = FALSE;
-    const bool checked =
-        CheckTokenMembership(nullptr, administrators, &member) != 0;
-    FreeSid(administrators);
-    return checked && member != FALSE;
   }
 
   void EndProcessNow(int exitCode) override {

@@ -1,4 +1,4 @@
-#include "ui/cli/replay_platform.h"
+#include "ui/drive_source/replay_platform.h"
 
 #include <cstdint>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "drive/rotation_requests.h"
 #include "platform/rotation_layouts.h"
 
-namespace qv::cli {
+namespace qv {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::string ReplayPlatform::Mismatch() const {
          std::to_string(trace_.reads.size());
 }
 
-}  // namespace qv::cli
+}  // namespace qv

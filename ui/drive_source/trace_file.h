@@ -32,7 +32,7 @@
 
 #include "drive/reported_rotation.h"
 
-namespace qv::cli {
+namespace qv {
 
 // The largest trace file read, and the most reads it may hold: room for
 // every read of a whole run (63 probes of 4096 reads and 1000 random reads),
@@ -75,4 +75,4 @@ bool ParseTrace(const std::string& text, Trace* trace, std::string* error);
 // The trace in the format above.
 std::string TraceText(const Trace& trace);
 
-}  // namespace qv::cli
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "ui/cli/trace_file.h"
+#include "ui/drive_source/trace_file.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "platform/display_text.h"
 #include "platform/number_range.h"
 
-namespace qv::cli {
+namespace qv {
 
 namespace {
 
@@ -281,4 +281,4 @@ std::string TraceText(const Trace& trace) {
   return text;
 }
 
-}  // namespace qv::cli
+}  // namespace qv

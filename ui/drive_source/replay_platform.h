@@ -13,9 +13,9 @@
 
 #include "platform/forwarding_platform.h"
 #include "platform/sim/simulated_platform.h"
-#include "ui/cli/trace_file.h"
+#include "ui/drive_source/trace_file.h"
 
-namespace qv::cli {
+namespace qv {
 
 class ReplayPlatform : public ForwardingPlatform {
  public:
@@ -44,4 +44,4 @@ class ReplayPlatform : public ForwardingPlatform {
   std::string divergence_;
 };
 
-}  // namespace qv::cli
+}  // namespace qv

@@ -1,0 +1,295 @@
+// The dialogs on the Qt backend, with Qt's offscreen platform: the real
+// widgets, clicks and keys through QTest, a run on a simulated drive. Only
+// the message boxes answer from a script, and the test's steps run whenever
+// the dialog's queue has run dry.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "estimate/estimation_context.h"
+#include "platform/forwarding_platform.h"
+#include "tests/support/platform_override.h"
+#include "ui/drive_source/drive_source.h"
+#include "ui/exception_dialog/exception_dlg.h"
+#include "ui/framework/dialog_units.h"
+#include "ui/framework/qt/qt_window_system.h"
+#include "ui/main_dialog/dialog_layouts.h"
+#include "ui/main_dialog/main_dlg.h"
+#include "ui/main_dialog/resource_ids.h"
+#include "ui/resources/program_icon_qt.h"
+#include "ui/version.h"
+
+namespace qv {
+namespace {
+
+using namespace ui;
+
+// Steps return true when done; one that returns false is asked again after
+// the next events, for at most ten seconds.
+class ScriptedQtWindows final : public QtWindowSystem {
+ public:
+  ScriptedQtWindows(std::span<const DialogLayout* const> layouts,
+                    const std::map<int, QIcon>& icons)
+      : QtWindowSystem(layouts, icons) {}
+
+  std::deque<std::function<bool()>> steps;
+  std::deque<int> answers;
+  std::vector<std::string> boxes;
+  WindowHandle dialog = 0;
+
+  WindowHandle CreateDialogWindow(int templateId, WindowHandle parent,
+                                  DialogHost& host) override {
+    dialog = QtWindowSystem::CreateDialogWindow(templateId, parent, host);
+    return dialog;
+  }
+  int ShowMessageBox(WindowHandle, std::string_view text, std::string_view,
+                     std::uint32_t) override {
+    boxes.emplace_back(text);
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected message box: " << text;
+      return IDCANCEL;
+    }
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  template <typename T>
+  T* Control(int id) {
+    return qobject_cast<T*>(Widget(DialogItem(dialog, id)));
+  }
+
+ protected:
+  bool WaitForEvents() override {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!QueueEmpty()) return true;
+    if (steps.empty()) return false;
+    if (!stepClock_.isValid()) stepClock_.start();
+    if (steps.front()()) {
+      steps.pop_front();
+      stepClock_.invalidate();
+    } else if (stepClock_.elapsed() > 10000) {
+      ADD_FAILURE() << "a step waited in vain";
+      steps.clear();
+    }
+    return true;
+  }
+
+ private:
+  QElapsedTimer stepClock_;
+};
+
+// The user may not open the drives, as a user without rights.
+class WithoutRights : public ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+  bool UserMayOpenDrives() override { return false; }
+};
+
+class QtDialogTest : public ::testing::Test {
+ protected:
+  std::map<int, QIcon> icons{{IDR_MAINFRAME, ProgramQIcon()}};
+  ScriptedQtWindows windows{ProgramDialogLayouts(), icons};
+  std::string error;
+  // The test program's own version, read before the simulated drive stands
+  // in for the machine.
+  std::string version = GetVersionString();
+  std::unique_ptr<Platform> drive = SimulatedDriveFrom("7200", true, RealFileSystem(), nullptr, &error);
+  PlatformOverride platformOverride{*drive};
+
+  void SetUp() override { UseWindowSystem(&windows); }
+  void TearDown() override { UseWindowSystem(nullptr); }
+
+  void Do(std::function<void()> step) {
+    windows.steps.push_back([step] {
+      step();
+      return true;
+    });
+  }
+  void Until(std::function<bool()> condition) {
+    windows.steps.push_back(std::move(condition));
+  }
+  QWidget* Widget(WindowHandle window) { return windows.Widget(window); }
+  WindowHandle DialogItem(WindowHandle dialog, int id) {
+    return windows.DialogItem(dialog, id);
+  }
+  QPlainTextEdit* Log() { return windows.Control<QPlainTextEdit>(IDC_LOG); }
+  QPushButton* Button(int id) { return windows.Control<QPushButton>(id); }
+  QComboBox* Combo(int id) { return windows.Control<QComboBox>(id); }
+  void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
+  static std::string Clipboard() {
+    return QGuiApplication::clipboard()->text().toStdString();
+  }
+  void WaitForRunEnd() {
+    Until([this] { return Button(IDC_START)->isEnabled(); });
+  }
+};
+
+TEST_F(QtDialogTest, OpensLaidOutInDialogUnitsWithTheDriveTheViewChoiceAndHelp) {
+  CMainDlg dialog;
+  Do([&] {
+    QWidget* window = Widget(windows.dialog);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Quenvarix version " + version);
+    const QFontMetrics metrics(window->font());
+    const DialogBaseUnits units = BaseUnitsFromFont(
+        metrics.horizontalAdvance(QString::fromLatin1(kAverageWidthSample)),
+        metrics.height());
+    EXPECT_EQ(window->width(), DialogUnitsToPixelsX(412, units));
+    EXPECT_EQ(window->height(), DialogUnitsToPixelsY(271, units));
+    EXPECT_EQ(Log()->geometry(),
+              QRect(DialogUnitsToPixelsX(7, units), DialogUnitsToPixelsY(42, units),
+                    DialogUnitsToPixelsX(398, units),
+                    DialogUnitsToPixelsY(222, units)));
+    EXPECT_TRUE(window->font().family().contains("CJK"));
+
+    ASSERT_EQ(Combo(IDC_DRIVE_LIST)->count(), 1);
+    EXPECT_EQ(Combo(IDC_DRIVE_LIST)->itemText(0).toStdString(),
+              " 1 : QVSIM DT7200-500G SIM72D0004 (simulated)");
+    EXPECT_EQ(Combo(IDC_VIEW_CHOICE)->currentText().toStdString(), "結果のみ");
+    EXPECT_EQ(Combo(IDC_VIEW_CHOICE)->count(), 2);
+    EXPECT_EQ(Log()->toPlainText().toStdString().rfind(
+                  " ===== Quenvarix HDDの回転数を推定する version " + version +
+                      " ===== \n",
+                  0),
+              0u);
+    EXPECT_TRUE(Button(IDC_START)->isEnabled());
+    EXPECT_TRUE(Combo(IDC_DRIVE_LIST)->hasFocus());
+    EXPECT_TRUE(windows.boxes.empty());
+  });
+  EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+TEST_F(QtDialogTest, AClickedRunEndsWithItsReportAndTheFocusBackOnStart) {
+  CMainDlg dialog;
+  QGuiApplication::clipboard()->setText(QStringLiteral("ユーザーの文"));
+  Do([&] { Click(IDC_COPY); });  // nothing to copy yet
+  Do([&] {
+    EXPECT_EQ(Clipboard(), "ユーザーの文");
+    Click(IDC_START);
+  });
+  WaitForRunEnd();
+  Do([&] {
+    const std::string log = Log()->toPlainText().toStdString();
+    EXPECT_NE(log.find("回転数(推定)　　　　　：　7200 rpm\n"), std::string::npos);
+    EXPECT_EQ(log.find("Quenvarix HDDの回転数"), std::string::npos);
+    // The box ends on the last line the run wrote.
+    EXPECT_EQ(Log()->verticalScrollBar()->value(),
+              Log()->verticalScrollBar()->maximum());
+    EXPECT_TRUE(Combo(IDC_DRIVE_LIST)->isEnabled());
+    EXPECT_TRUE(Button(IDC_START)->hasFocus());
+    Click(IDC_COPY);
+  });
+  Do([&] {
+    EXPECT_EQ(Clipboard().rfind("====== Quenvarix v" + version + " === 結果レポート", 0), 0u);
+    EXPECT_NE(Clipboard().find("7200 rpm\r\n"), std::string::npos);
+    Combo(IDC_VIEW_CHOICE)->setCurrentIndex(1);
+    Click(IDC_COPY);
+  });
+  Do([&] {
+    EXPECT_EQ(Clipboard().rfind("-↓-途中経過", 0), 0u);
+    EXPECT_NE(Clipboard().find("結果レポート"), std::string::npos);
+  });
+  dialog.DoModal();
+}
+
+TEST_F(QtDialogTest, EnterDoesNothingAndEscapeAsks) {
+  CMainDlg dialog;
+  windows.answers = {IDNO, IDYES};
+  Do([&] {
+    for (const int id : {IDC_LOG, IDC_DRIVE_LIST, IDC_START, IDC_COPY, IDC_CLOSE}) {
+      QTest::keyClick(Widget(DialogItem(windows.dialog, id)), Qt::Key_Return);
+    }
+  });
+  Do([&] {
+    EXPECT_TRUE(windows.boxes.empty());
+    EXPECT_TRUE(Button(IDC_START)->isEnabled());  // Enter started nothing
+    QTest::keyClick(Log(), Qt::Key_Escape);  // No
+  });
+  Do([&] {
+    EXPECT_EQ(windows.boxes, std::vector<std::string>{"終了しますか？"});
+    QTest::keyClick(Log(), Qt::Key_Escape);  // Yes
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(windows.boxes.size(), 2u);
+}
+
+TEST_F(QtDialogTest, AnOpenListTakesEscapeAndTheLogBoxStaysEditable) {
+  CMainDlg dialog;
+  Do([&] {
+    Combo(IDC_VIEW_CHOICE)->showPopup();
+    QWidget* list = Combo(IDC_VIEW_CHOICE)->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+  });
+  Do([&] {
+    EXPECT_FALSE(Combo(IDC_VIEW_CHOICE)->view()->isVisible());
+    EXPECT_TRUE(windows.boxes.empty());
+    Log()->setFocus();
+    QTest::keyClicks(Log(), "abc");
+  });
+  Do([&] { EXPECT_TRUE(Log()->toPlainText().startsWith("abc")); });
+  EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+TEST_F(QtDialogTest, TheCloseBoxClosesWithoutAsking) {
+  CMainDlg dialog;
+  Do([&] { Widget(windows.dialog)->close(); });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(windows.boxes.empty());
+}
+
+TEST_F(QtDialogTest, WithoutRightsTheErrorBoxComesAndStartStaysDisabled) {
+  WithoutRights noRights(*drive);
+  PlatformOverride rightsOverride{noRights};
+  windows.answers = {IDOK};
+  CMainDlg dialog;
+  Do([&] {
+    EXPECT_EQ(windows.boxes,
+              std::vector<std::string>{"Quenvarix ・・・ 管理者権限が必要です。"});
+    EXPECT_FALSE(Button(IDC_START)->isEnabled());
+  });
+  dialog.DoModal();
+}
+
+TEST_F(QtDialogTest, TheExceptionDialogShowsAndCopiesTheReportAndClosesOnEnter) {
+  CExceptionDlg dialog(nullptr);
+  dialog.m_reportText = "=↓=== Quenvarix Version 0.1.5 例外レポート =========\r\n";
+  Do([&] {
+    EXPECT_EQ(Widget(windows.dialog)->windowTitle().toStdString(),
+              "Quenvarix 例外発生");
+    EXPECT_EQ(windows.Control<QPlainTextEdit>(IDC_REPORT_TEXT)->toPlainText().toStdString(),
+              "=↓=== Quenvarix Version 0.1.5 例外レポート =========\n");
+    Click(IDC_COPY_REPORT);
+  });
+  Do([&] {
+    EXPECT_EQ(Clipboard(), dialog.m_reportText);
+    QTest::keyClick(windows.Control<QPlainTextEdit>(IDC_REPORT_TEXT), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

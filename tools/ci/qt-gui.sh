@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The Linux dialog program on a virtual X display: the main dialog opens with
+# its caption and help text; a run on a simulated drive, started from the
+# keyboard, ends with its report, and Copy puts the report or the whole log
+# on the clipboard as UTF-8; the focus is back on Start after the run; an
+# open drop-down list takes Escape, while Escape in the dialog asks before
+# quitting; Close with Yes ends the program; a program that faults on purpose
+# shows its crash report in the report dialog of a second process.
+# Screenshots go to a temporary folder outside the repository, printed at
+# the end.
+#
+#   tools/ci/qt-gui.sh BUILD_DIR
+#
+# BUILD_DIR is a Linux build with Qt 6, holding quenvarix and
+# dialog_crash_demo_linux. Needs xvfb, xdotool, xclip, imagemagick and
+# fonts-noto-cjk.
+set -euo pipefail
+
+build=$(cd "${1:?usage: qt-gui.sh BUILD_DIR}" && pwd)
+shots=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-qt-gui.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-qt-work.XXXXXX")
+export LC_ALL=C.UTF-8
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work
+main_caption="Quenvarix version 0.1.5"
+
+check=qt-gui
+source "$(dirname "$0")/gui-common.sh"
+cleanup() {
+  stop_started
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_virtual_display 1024x768
+
+
+shot() {
+  sleep 1
+  import -window root "$shots/$1.png"
+  echo "qt-gui: screenshot $shots/$1.png"
+}
+find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+wait_window() {
+  local tries
+  for tries in $(seq $((${2:-10} * 10))); do
+    [[ -n $(find_window "$1") ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | tr -d '\r'; }
+# Waits up to five seconds for the clipboard to hold a line matching $1.
+clipboard_has() {
+  local tries
+  for tries in $(seq 25); do
+    clipboard | grep -q "$1" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Clicks the middle of a control given in dialog units of the main dialog
+# (412 x 271): the dialog's pixel size gives the scale.
+click_at() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" $(($1 * WIDTH / 412)) $(($2 * HEIGHT / 271)) \
+    sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3
+}
+start=(32 14) view=(167 14) copy=(243 14) close=(380 14)
+focus_dialog() {
+  xdotool mousemove --window "$window" 5 5
+  xdotool windowfocus --sync "$window"
+}
+
+# --- The main dialog on a simulated drive -----------------------------------
+"$build/quenvarix" --simulate 7200 >"$work/quenvarix.log" 2>&1 &
+pids+=($!)
+wait_window "$main_caption" 30 || fail "no window captioned '$main_caption'"
+window=$(find_window "$main_caption")
+shot main-dialog
+
+# The drive list has the focus; Tab moves it to Start, Space presses it.
+focus_dialog
+xdotool key Tab space
+for _ in $(seq 50); do
+  click_at "${copy[@]}"
+  clipboard | grep -q "回転数(推定)" && break
+  sleep 0.2
+done
+clipboard | grep -q "回転数(推定)　　　　　：　7200 rpm" ||
+  fail "the run did not copy a report of 7200 rpm"
+clipboard | grep -q "QVSIM DT7200-500G SIM72D0004 (simulated)" ||
+  fail "the report does not name the simulated drive"
+echo "qt-gui: the report on the clipboard:"
+clipboard | sed 's/^/    /'
+shot run-ended-results-only
+
+# The display choice: Down in the closed list picks "すべて"; Copy then
+# takes the whole log.
+click_at "${view[@]}"
+xdotool key Escape   # the list opened by the click closes; no question
+sleep 0.5
+[[ -z $(find_window Quenvarix) ]] || fail "Escape on the open list asked to quit"
+xdotool key Down
+click_at "${copy[@]}"
+clipboard_has "^対象 ： PHYSICALDRIVE0 (QVSIM DT7200-500G SIM72D0004 (simulated))" ||
+  fail "すべて did not copy the log"
+clipboard | grep -q "回転数(推定)" || fail "the whole log lacks the report"
+shot run-ended-everything
+
+# Escape in the dialog asks; No (Escape in the box) keeps the dialog.
+focus_dialog
+xdotool key Escape
+wait_window Quenvarix 10 || fail "Escape did not ask before quitting"
+shot escape-asks
+xdotool windowfocus --sync "$(find_window Quenvarix)" key Escape
+sleep 0.5
+[[ -z $(find_window Quenvarix) ]] || fail "No did not close the question"
+[[ -n $(find_window "$main_caption") ]] || fail "No closed the dialog"
+
+# Close, Yes: the program ends.
+click_at "${close[@]}"
+wait_window Quenvarix 10 || fail "Close did not ask before quitting"
+xdotool windowfocus --sync "$(find_window Quenvarix)" key Return
+for _ in $(seq 50); do
+  [[ -z $(find_window "$main_caption") ]] && break
+  sleep 0.1
+done
+[[ -z $(find_window "$main_caption") ]] || fail "Yes did not close the dialog"
+
+# --- The crash report dialog ------------------------------------------------
+crash_caption="Quenvarix 例外発生"
+"$build/dialog_crash_demo_linux" "$build/quenvarix" 2>"$work/crash.log" &
+pids+=($!)
+wait_window "$crash_caption" 30 || fail "no crash report dialog"
+shot crash-dialog
+grep -q "ExceptionCode = C0000005 (EXCEPTION_ACCESS_VIOLATION)" "$work/crash.log" ||
+  fail "the report lacks the access violation"
+echo "qt-gui: the crash report:"
+tr -d '\r' <"$work/crash.log" | sed 's/^/    /'
+xdotool windowfocus --sync "$(find_window "$crash_caption")" key Escape
+for _ in $(seq 50); do
+  [[ -z $(find_window "$crash_caption") ]] && break
+  sleep 0.1
+done
+[[ -z $(find_window "$crash_caption") ]] || fail "the crash dialog did not close"
+
+echo "qt-gui: passed; screenshots in $shots"

@@ -1,0 +1,79 @@
+#include "ui/drive_source/drive_source.h"
+
+#include "platform/sim/drive_presets.h"
+#include "platform/sim/model_file.h"
+#include "platform/sim/simulated_platform.h"
+
+namespace qv {
+
+namespace {
+
+void KeepInput(std::optional<FileId>* input, const FileId& id) {
+  if (input != nullptr) *input = id;
+}
+
+// A preset by name, or else a model file by path.
+bool LoadModel(const std::string& nameOrPath, FileSystem& files,
+               sim::DriveModel* model, std::optional<FileId>* input,
+               std::string* error) {
+  if (const sim::DriveModel* preset = sim::FindPreset(nameOrPath)) {
+    *model = *preset;
+    return true;
+  }
+  std::string text;
+  FileId id;
+  if (!files.ReadBounded(nameOrPath, sim::kMaxModelFileBytes, &text, &id,
+                         error)) {
+    *error = *error == "no such file"
+                 ? "'" + nameOrPath +
+                       "' is neither a preset (see --presets) nor a file"
+                 : "--simulate " + nameOrPath + ": " + *error;
+    return false;
+  }
+  if (!sim::ParseDriveModel(text, model, error)) {
+    *error = "--simulate " + nameOrPath + ": " + *error;
+    return false;
+  }
+  KeepInput(input, id);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> SimulatedDriveFrom(const std::string& nameOrPath,
+                                             bool mark, FileSystem& files,
+                                             std::optional<FileId>* input,
+                                             std::string* error) {
+  sim::DriveModel model;
+  if (!LoadModel(nameOrPath, files, &model, input, error)) return nullptr;
+  // The serial number ends the description.
+  if (mark) model.identity.serial += kSimulatedMark;
+  auto simulated = std::make_unique<sim::SimulatedPlatform>();
+  if (!simulated->AddDrive(0, model)) {
+    *error = nameOrPath + ": " + sim::CheckDriveModel(model);
+    return nullptr;
+  }
+  return simulated;
+}
+
+std::unique_ptr<ReplayPlatform> ReplayedDriveFrom(const std::string& path,
+                                                  bool mark, FileSystem& files,
+                                                  std::optional<FileId>* input,
+                                                  std::string* error) {
+  std::string text;
+  FileId id;
+  Trace trace;
+  if (!files.ReadBounded(path, kMaxTraceBytes, &text, &id, error) ||
+      !ParseTrace(text, &trace, error)) {
+    *error = "--replay " + path + ": " + *error;
+    return nullptr;
+  }
+  if (mark) {
+    trace.hasDescription = true;
+    trace.description += kSimulatedMark;
+  }
+  KeepInput(input, id);
+  return std::make_unique<ReplayPlatform>(std::move(trace));
+}
+
+}  // namespace qv
