@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -150,12 +151,12 @@ std::vector<Crossing> CrossingChain(const std::vector<int>& events, int gap,
 // How many crossings a track length of `spt` sectors fits: the crossing read
 // of track n lies at most one stride past the track's first sector, so
 // read x step - n x spt must fall inside one window of a stride's width.
-int FittingCrossings(const std::vector<Crossing>& chain, int step, long spt,
-                     std::vector<long>& scratch) {
+int FittingCrossings(const std::vector<Crossing>& chain, int step,
+                     std::int64_t spt, std::vector<std::int64_t>& scratch) {
   scratch.clear();
   for (const Crossing& c : chain) {
-    scratch.push_back(static_cast<long>(c.read) * step -
-                      static_cast<long>(c.track) * spt);
+    scratch.push_back(static_cast<std::int64_t>(c.read) * step -
+                      static_cast<std::int64_t>(c.track) * spt);
   }
   std::sort(scratch.begin(), scratch.end());
   int best = 0;
@@ -171,7 +172,7 @@ int FittingCrossings(const std::vector<Crossing>& chain, int step, long spt,
 struct TrackFit {
   bool fits = false;
   int crossings = 0;
-  long sectorsPerTrack = 0;
+  std::int64_t sectorsPerTrack = 0;
   std::vector<Crossing> chain;
 };
 
@@ -204,10 +205,11 @@ TrackFit FitTracks(const std::vector<int>& events, int count, int step) {
   // the first and last crossing.
   const double guess =
       static_cast<double>(chain.back().read - chain.front().read) * step / tracks;
-  const long low = std::max(1L, static_cast<long>(guess * 0.97));
-  const long high = static_cast<long>(guess * 1.03) + 1;
-  std::vector<long> scratch;
-  for (long spt = low; spt <= high; ++spt) {
+  const std::int64_t low =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(guess * 0.97));
+  const std::int64_t high = static_cast<std::int64_t>(guess * 1.03) + 1;
+  std::vector<std::int64_t> scratch;
+  for (std::int64_t spt = low; spt <= high; ++spt) {
     const int fit = FittingCrossings(chain, step, spt, scratch);
     if (fit > result.crossings ||
         (fit == result.crossings && std::fabs(spt - guess) <
@@ -255,7 +257,7 @@ std::vector<std::vector<int>> EventGroups(const std::vector<int>& events,
 double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
                           double mode, double margin) {
   double sum = 0;
-  long reads = 0;
+  std::int64_t reads = 0;
   for (std::size_t j = 1; j < chain.size(); ++j) {
     if (chain[j].track != chain[j - 1].track + 1) continue;
     double run = 0;
@@ -325,7 +327,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   }
   p.crossings = best.crossings;
   p.modalMs = TrackPacedInterval(ms, best.chain, mode.value, mode.closeness);
-  const long bestSpt = best.sectorsPerTrack;
+  const std::int64_t bestSpt = best.sectorsPerTrack;
   p.sectorsPerTrack = static_cast<int>(bestSpt);
 
   // interval = (k x spt + step) sectors' time; the smallest k that gives a
