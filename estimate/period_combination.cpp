@@ -12,6 +12,8 @@ namespace {
 // misfit too (a wrong track length, a stray rhythm).
 constexpr double kKeepWithin = 0.002;
 constexpr int kFewestProbes = 2;
+// At least one probe in this many must fit.
+constexpr int kLeastShareOfProbes = 3;
 // Two zones of one spindle agree far better than this.
 constexpr double kZonesAgreeWithin = 0.005;
 
@@ -63,8 +65,11 @@ ZonePeriod CombineZone(const ProbePeriod* probes, int count) {
       zone.sectorsPerTrack = p.sectorsPerTrack;
     }
   }
-  // A zone of a single stride has but one probe to go by.
-  if (static_cast<int>(kept.size()) < std::min(kFewestProbes, count)) {
+  // A zone of a single stride has but one probe to go by; where most probes
+  // of a sweep miss the rhythm, the few that seem to fit are no better.
+  const int needed = std::max(std::min(kFewestProbes, count),
+                              (count + kLeastShareOfProbes - 1) / kLeastShareOfProbes);
+  if (static_cast<int>(kept.size()) < needed) {
     zone.sectorsPerTrack = 0;
     return zone;
   }

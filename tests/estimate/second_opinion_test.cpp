@@ -49,6 +49,15 @@ TEST(CombineZoneTest, LeavesOutMisfitsAndStraysAndSaysHowWideTheRestLie) {
   EXPECT_EQ(flat.commonMisfit, PeriodMisfit::kNoCrossings);
   // A zone of a single stride goes by its one probe.
   EXPECT_DOUBLE_EQ(CombineZone(none + 2, 1).rpm, 6000);
+
+  // Two that agree among thirty that miss the rhythm are a stray rhythm.
+  ProbePeriod sweep[30];
+  for (ProbePeriod& p : sweep) p = Misfit(PeriodMisfit::kIrregular);
+  sweep[4] = Fitting(9.1);
+  sweep[17] = Fitting(9.1);
+  EXPECT_EQ(CombineZone(sweep, 30).rpm, 0);
+  for (int i = 0; i < 10; ++i) sweep[i] = Fitting(9.1);
+  EXPECT_GT(CombineZone(sweep, 30).rpm, 0);
 }
 
 ZonePeriod Zone(double rpm, int used, PeriodMisfit misfit = PeriodMisfit::kNone) {
