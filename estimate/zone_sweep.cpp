@@ -31,6 +31,16 @@ double RatioOrZero(double part, double whole) {
   return whole > 0 ? part / whole : 0;
 }
 
+// The period analysis of a probe's analysed reads (those after the first
+// 100, as in the run-length analysis) at the stride it read, or an empty one
+// when a read failed.
+ProbePeriod PeriodOfKept(const KeptReadTimes& kept) {
+  if (!kept.kept) return ProbePeriod{};
+  return AnalyseProbePeriod(kept.times.ms + kFirstAnalysedRead,
+                            kAnalysisReads - kFirstAnalysedRead,
+                            kept.strideSectors);
+}
+
 }  // namespace
 
 StrideRange StrideRangeFor(std::int32_t zoneRate) {
@@ -63,20 +73,22 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
   const int n = range.hi - range.lo;
 
   StrideResults r;
+  KeptReadTimes kept;
   for (int s = range.lo; s < range.hi; ++s) {
     const int i = s - range.lo;
     AppendLogNotify(context, "%3d/%3d回目： ", i + 1, n);
     double acc = -1;
     ++summary.trials;
-    const double speed =
-        ProbeRotation(drive, s, acc, position, r.avgBurst[i], r.avgSustained[i],
-                      r.maxBurst[i], r.maxSustained[i], outerZone);
+    const double speed = ProbeRotationKeepingTimes(
+        drive, s, acc, position, r.avgBurst[i], r.avgSustained[i],
+        r.maxBurst[i], r.maxSustained[i], outerZone,
+        strides != nullptr ? &kept : nullptr);
     r.speed[i] = speed;
     r.acc[i] = acc;
     if (strides != nullptr) {
       strides->stride[i] = {s,           speed,         acc,
                             r.avgBurst[i], r.avgSustained[i], r.maxBurst[i],
-                            r.maxSustained[i]};
+                            r.maxSustained[i], PeriodOfKept(kept)};
       strides->count = i + 1;
     }
     if (speed > 0) {

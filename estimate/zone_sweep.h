@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "probe/period_analysis.h"
+
 namespace qv {
 
 struct EstimationContext;
@@ -38,6 +40,7 @@ struct StrideResult {
   double avgSustained = -1;
   double maxBurst = -1;
   double maxSustained = -1;
+  ProbePeriod period;  // the period analysis of the same reads
 };
 struct ZoneStrides {
   int count = 0;

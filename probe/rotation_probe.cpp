@@ -2,12 +2,24 @@
 
 #include "drive/physical_drive.h"
 #include "probe/run_lengths.h"
+#include "probe/strided_times.h"
 
 namespace qv {
 
 double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
                      double& maxSustained, bool outerZone) {
+  return ProbeRotationKeepingTimes(drive, step, acc, position, avgBurst,
+                                   avgSustained, maxBurst, maxSustained,
+                                   outerZone, nullptr);
+}
+
+double ProbeRotationKeepingTimes(int drive, int step, double& acc,
+                                 std::int64_t& position, double& avgBurst,
+                                 double& avgSustained, double& maxBurst,
+                                 double& maxSustained, bool outerZone,
+                                 KeptReadTimes* kept) {
+  if (kept != nullptr) kept->kept = false;
   acc = -1;
   avgBurst = -1;
   avgSustained = -1;
@@ -33,16 +45,9 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
   std::int64_t previous = os.PerformanceCounter();
   if (!outerZone) position -= span;
 
-  bool readFailed = false;
-  for (int i = 0; i < kRotationReads; ++i) {
-    if (!ReadSectorAt(device, position + i * stride, buffer, blockBytes)) {
-      readFailed = true;
-      break;
-    }
-    const std::int64_t sample = os.PerformanceCounter();
-    interval[i] = sample - previous;
-    previous = sample;
-  }
+  const bool readFailed =
+      !TimeStridedReads(device, buffer, position, stride, blockBytes,
+                        kRotationReads, previous, interval);
 
   if (outerZone) position += span;
   const double frequency = static_cast<double>(os.PerformanceFrequency());
@@ -52,6 +57,11 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
     ReadTimes times;
     for (int i = 0; i < kRotationReads; ++i) {
       times.ms[i] = static_cast<double>(interval[i]) / frequency * 1000;
+    }
+    if (kept != nullptr) {
+      kept->times = times;
+      kept->strideSectors = static_cast<int>(stride / kSectorBytes);
+      kept->kept = true;
     }
     RotationFigures figures;
     if (AnalyseRuns(times, stride, figures)) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "probe/run_lengths.h"
+
 namespace qv {
 
 inline constexpr int kRotationReads = 4096;
@@ -19,5 +21,20 @@ inline constexpr int kRotationReads = 4096;
 double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
                      double& maxSustained, bool outerZone);
+
+// A probe's read times, kept for analyses of their own.
+struct KeptReadTimes {
+  bool kept = false;  // true when every read succeeded
+  int strideSectors = 0;  // the stride read, in 512-byte sectors
+  ReadTimes times;
+};
+
+// The same, also handing the read times to *kept when it is not null; the
+// timed loop is the same.
+double ProbeRotationKeepingTimes(int drive, int step, double& acc,
+                                 std::int64_t& position, double& avgBurst,
+                                 double& avgSustained, double& maxBurst,
+                                 double& maxSustained, bool outerZone,
+                                 KeptReadTimes* kept);
 
 }  // namespace qv

@@ -159,6 +159,7 @@ refused 2 "empty" --replay ''
 refused 2 "'-' (standard output) is for --json only" --simulate ssd --record -
 refused 2 "--list does not use --json" --list --simulate ssd --json out.json
 refused 2 "--list does not use --record" --list --simulate ssd --record out.trace
+refused 2 "--list does not use --quick" --list --simulate ssd --quick
 refused 2 "--list does not use --drive" --list --drive 1
 refused 2 "--drive counts from 1" --drive 0
 refused 2 "--version takes no other option" --version --json out.json

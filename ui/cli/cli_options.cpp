@@ -14,6 +14,7 @@ const char kCliUsage[] =
     "usage: quenvarix-cli [--list] [--presets] [--version]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
+    "                     [--quick]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
     "  --list            list the drives, numbered as the dialog numbers them,\n"
@@ -26,6 +27,8 @@ const char kCliUsage[] =
     "  --record FILE     write every read of the run to a trace file\n"
     "  --replay FILE     run again with every read answered from a trace\n"
     "  --json FILE       also write the result as JSON (- for standard output)\n"
+    "  --quick           a short run: the revolution period and the drive's own\n"
+    "                    rate only, in seconds rather than minutes\n"
     "Outputs are written whole or not at all, never onto a device, a directory\n"
     "or a file that the run reads. Model files are read up to 1 MiB, traces up\n"
     "to 16 MiB.\n"
@@ -65,7 +68,7 @@ bool RefuseUnusedOptions(const CliOptions& options,
     }
   }
   if (options.list) {
-    for (const char* unused : {"--drive", "--record", "--json"}) {
+    for (const char* unused : {"--drive", "--record", "--json", "--quick"}) {
       if (used(unused)) {
         *error = std::string("--list does not use ") + unused;
         return false;
@@ -106,6 +109,8 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->list = true;
     } else if (arg == "--presets") {
       options->presets = true;
+    } else if (arg == "--quick") {
+      options->quick = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--version") {

@@ -19,6 +19,7 @@
 #include "ui/cli/output_files.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
+#include "ui/cli/second_opinion_json.h"
 #include "ui/version.h"
 
 namespace qv::cli {
@@ -151,7 +152,14 @@ int Run(int argc, char** argv) {
 
   context.m_selectedDrive = setup.drive;
   RunRecord record;
-  RunWithLiveLog(context, record, jsonToStandardOutput ? stderr : stdout);
+  QuickRecord quick;
+  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
+  if (options.quick) {
+    RunWorkerWithLiveLog(
+        context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
+  } else {
+    RunWithLiveLog(context, record, log);
+  }
   UsePlatform(nullptr);
   if (setup.replay != nullptr) {
     const std::string mismatch = setup.replay->Mismatch();
@@ -162,14 +170,16 @@ int Run(int argc, char** argv) {
       !FinishOutput(*recordFile, recordName, trace.Text(), &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const std::string json = ResultJson(record, version);
+  const std::string json = options.quick ? QuickResultJson(quick, version)
+                                         : ResultJson(record, version);
   if (jsonToStandardOutput) {
     std::fputs(json.c_str(), stdout);  // checked with the rest of the output
   } else if (jsonFile != nullptr &&
              !FinishOutput(*jsonFile, jsonName, json, &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  return record.reported ? kExitReport : kExitRunFailed;
+  const bool reported = options.quick ? quick.done : record.reported;
+  return reported ? kExitReport : kExitRunFailed;
 }
 
 // Whatever went to standard output must have arrived: a report that could
