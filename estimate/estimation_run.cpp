@@ -19,7 +19,26 @@ std::int32_t WholeMegabytes(int bytesPerSecond) {
   return bytesPerSecond / 1000 / 1000;
 }
 
+// The second opinion on a reported run; asks the drive for its own rate.
+SecondOpinion SecondOpinionOf(const RunRecord& r) {
+  const RunMeasurements& m = r.measurements;
+  SecondOpinion o;
+  o.reportRpm = ReportSpeed(m.outerSpeed, m.innerSpeed);
+  o.reportLabelled = *r.facts.verdict.label != '\0';
+  o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
+  if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
+  o.reported = QueryReportedRotation(m.drive);
+  o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
+  return o;
+}
+
 }  // namespace
+
+ZonePeriod ZonePeriodOf(const ZoneStrides& strides) {
+  ProbePeriod probes[30];
+  for (int i = 0; i < strides.count; ++i) probes[i] = strides.stride[i].period;
+  return CombineZone(probes, strides.count);
+}
 
 void RunEstimation(EstimationContext& context) {
   RunEstimationRecording(context, nullptr);
@@ -85,6 +104,8 @@ void RunEstimationRecording(EstimationContext& context, RunRecord* record) {
   context.m_inReport = true;
   r.facts = WriteResultReport(context, m);
   r.reported = true;
+  r.second = SecondOpinionOf(r);
+  WriteSecondOpinion(context, r.second);
   context.m_inReport = false;
   PostRunEnded(context);
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "estimate/result_report.h"
+#include "estimate/second_opinion.h"
 #include "estimate/zone_sweep.h"
 #include "platform/platform.h"
 
@@ -25,7 +26,11 @@ struct RunRecord {
   ReportFacts facts;
   ZoneStrides outerStrides;
   ZoneStrides innerStrides;
+  SecondOpinion second;  // the block after the report
 };
+
+// The period of one zone from the period analyses of its sweep's probes.
+ZonePeriod ZonePeriodOf(const ZoneStrides& strides);
 
 // RunEstimation that also fills *record when it is not null.
 void RunEstimationRecording(EstimationContext& context, RunRecord* record);

@@ -3,5 +3,8 @@ add_library(qv_sweep STATIC ${CMAKE_CURRENT_LIST_DIR}/zone_sweep.cpp
 target_link_libraries(qv_sweep PUBLIC qv_probe qv_stats qv_context)
 
 add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
-                          ${CMAKE_CURRENT_LIST_DIR}/result_report.cpp)
+                          ${CMAKE_CURRENT_LIST_DIR}/result_report.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/period_combination.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/second_opinion.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/quick_run.cpp)
 target_link_libraries(qv_run PUBLIC qv_sweep qv_clock_check qv_version)

@@ -48,6 +48,16 @@ void KeepRhythm(ZoneStrides& strides, double central,
   if (chosen >= 0) strides.rhythm.readMs = std::move(readTimes[chosen]);
 }
 
+// The period analysis of a probe's analysed reads (those after the first
+// 100, as in the run-length analysis) at the stride it read, or an empty one
+// when a read failed.
+ProbePeriod PeriodOfKept(const KeptReadTimes& kept) {
+  if (!kept.kept) return ProbePeriod{};
+  return AnalyseProbePeriod(kept.times.ms + kFirstAnalysedRead,
+                            kAnalysisReads - kFirstAnalysedRead,
+                            kept.strideSectors);
+}
+
 }  // namespace
 
 StrideRange StrideRangeFor(std::int32_t zoneRate) {
@@ -80,6 +90,7 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
   const int n = range.hi - range.lo;
 
   StrideResults r;
+  KeptReadTimes kept;
   // Only a recording sweep keeps every probe's read times, for its picture.
   std::vector<std::vector<double>> readTimes(strides != nullptr ? n : 0);
   for (int s = range.lo; s < range.hi; ++s) {
@@ -90,13 +101,16 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
     const double speed = ProbeRotationKeepingTimes(
         drive, s, acc, position, r.avgBurst[i], r.avgSustained[i],
         r.maxBurst[i], r.maxSustained[i], outerZone,
-        strides != nullptr ? &readTimes[i] : nullptr);
+        strides != nullptr ? &kept : nullptr);
     r.speed[i] = speed;
     r.acc[i] = acc;
     if (strides != nullptr) {
+      if (kept.kept) {
+        readTimes[i].assign(kept.times.ms, kept.times.ms + kAnalysisReads);
+      }
       strides->stride[i] = {s,           speed,         acc,
                             r.avgBurst[i], r.avgSustained[i], r.maxBurst[i],
-                            r.maxSustained[i]};
+                            r.maxSustained[i], PeriodOfKept(kept)};
       strides->count = i + 1;
     }
     if (speed > 0) {

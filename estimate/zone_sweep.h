@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "probe/period_analysis.h"
+
 namespace qv {
 
 struct EstimationContext;
@@ -39,6 +41,7 @@ struct StrideResult {
   double avgSustained = -1;
   double maxBurst = -1;
   double maxSustained = -1;
+  ProbePeriod period;  // the period analysis of the same reads
 };
 // The read times of the one probe of a sweep that stands for the zone.
 struct ProbeRhythm {

@@ -2,6 +2,7 @@
 
 #include "drive/physical_drive.h"
 #include "probe/run_lengths.h"
+#include "probe/strided_times.h"
 
 namespace qv {
 
@@ -17,8 +18,8 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
                                  std::int64_t& position, double& avgBurst,
                                  double& avgSustained, double& maxBurst,
                                  double& maxSustained, bool outerZone,
-                                 std::vector<double>* readTimes) {
-  if (readTimes != nullptr) readTimes->clear();
+                                 KeptReadTimes* kept) {
+  if (kept != nullptr) kept->kept = false;
   acc = -1;
   avgBurst = -1;
   avgSustained = -1;
@@ -44,30 +45,23 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
   std::int64_t previous = os.PerformanceCounter();
   if (!outerZone) position -= span;
 
-  int readsDone = 0;
-  for (; readsDone < kRotationReads; ++readsDone) {
-    const int i = readsDone;
-    if (!ReadSectorAt(device, position + i * stride, buffer, blockBytes)) break;
-    const std::int64_t sample = os.PerformanceCounter();
-    interval[i] = sample - previous;
-    previous = sample;
-  }
+  const bool readFailed =
+      !TimeStridedReads(device, buffer, position, stride, blockBytes,
+                        kRotationReads, previous, interval);
 
   if (outerZone) position += span;
   const double frequency = static_cast<double>(os.PerformanceFrequency());
-  const bool readFailed = readsDone < kRotationReads;
-  if (readTimes != nullptr) {
-    readTimes->resize(readsDone);
-    for (int i = 0; i < readsDone; ++i) {
-      (*readTimes)[i] = static_cast<double>(interval[i]) / frequency * 1000;
-    }
-  }
 
   double rpm = -1;
   if (!readFailed) {
     ReadTimes times;
     for (int i = 0; i < kRotationReads; ++i) {
       times.ms[i] = static_cast<double>(interval[i]) / frequency * 1000;
+    }
+    if (kept != nullptr) {
+      kept->times = times;
+      kept->strideSectors = static_cast<int>(stride / kSectorBytes);
+      kept->kept = true;
     }
     RotationFigures figures;
     if (AnalyseRuns(times, stride, figures)) {

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "probe/run_lengths.h"
 
 namespace qv {
 
@@ -21,14 +22,19 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
                      double& maxSustained, bool outerZone);
 
-// ProbeRotation that also hands over the time of every read it made, in
-// milliseconds (all 4096, or those before a failed read). They are copied
-// after the last read, so the timed loop stays as it is; *readTimes is left
-// empty when the drive cannot be opened.
+// A probe's read times, kept for analyses of their own.
+struct KeptReadTimes {
+  bool kept = false;  // true when every read succeeded
+  int strideSectors = 0;  // the stride read, in 512-byte sectors
+  ReadTimes times;
+};
+
+// The same, also handing the read times to *kept when it is not null; the
+// timed loop is the same.
 double ProbeRotationKeepingTimes(int drive, int step, double& acc,
                                  std::int64_t& position, double& avgBurst,
                                  double& avgSustained, double& maxBurst,
                                  double& maxSustained, bool outerZone,
-                                 std::vector<double>* readTimes);
+                                 KeptReadTimes* kept);
 
 }  // namespace qv

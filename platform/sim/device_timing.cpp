@@ -16,13 +16,36 @@ double JitterSource::NextSigned() {
   return static_cast<double>(NextBits() >> 11) * 0x1.0p-52 - 1.0;
 }
 
+namespace {
+
+// Keeps the hiccup draws apart from the jitter and phase draws of the same
+// seed.
+constexpr std::uint64_t kHiccupSalt = 0x2545F4914F6CDD1Dull;
+
+}  // namespace
+
+HostHiccups::HostHiccups(const HarderDrive& harder, std::uint64_t seed)
+    : share_(harder.hiccupShare),
+      minSeconds_(harder.hiccupMinUs * 1e-6),
+      spanSeconds_((harder.hiccupMaxUs - harder.hiccupMinUs) * 1e-6),
+      draws_(seed ^ kHiccupSalt) {}
+
+double HostHiccups::NextSeconds() {
+  if (share_ <= 0) return 0;
+  const double chance = (draws_.NextSigned() + 1) / 2;
+  const double where = (draws_.NextSigned() + 1) / 2;
+  return chance < share_ ? minSeconds_ + spanSeconds_ * where : 0;
+}
+
 FlatLatency::FlatLatency(const DriveModel& model)
     : latencyUs_(model.latencyUs + model.overheadUs),
       jitterUs_(model.overheadJitterUs),
-      jitter_(model.seed) {}
+      jitter_(model.seed),
+      hiccups_(model.harder, model.seed) {}
 
 std::int64_t FlatLatency::ReadTicks(const ReadRequest&) {
-  const double us = latencyUs_ + jitterUs_ * jitter_.NextSigned();
+  const double us = latencyUs_ + jitterUs_ * jitter_.NextSigned() +
+                    hiccups_.NextSeconds() * 1e6;
   const std::int64_t ticks = std::llround(us * (kTicksPerSecond / 1e6));
   return ticks > 0 ? ticks : 0;
 }

@@ -42,6 +42,23 @@ class JitterSource {
   std::uint64_t state_;
 };
 
+// The host hiccups of one drive (HarderDrive): a deterministic stream of
+// delays from draws of their own, so that turning them on changes no other
+// draw.
+class HostHiccups {
+ public:
+  HostHiccups(const HarderDrive& harder, std::uint64_t seed);
+  // The delay of the next command in seconds (0 for most); draws nothing when
+  // hiccups are off.
+  double NextSeconds();
+
+ private:
+  double share_;
+  double minSeconds_;
+  double spanSeconds_;
+  JitterSource draws_;
+};
+
 // A device without rotation: every read costs latency + overhead ± jitter,
 // whatever it reads and however many sectors.
 class FlatLatency final : public DeviceTiming {
@@ -53,6 +70,7 @@ class FlatLatency final : public DeviceTiming {
   double latencyUs_;
   double jitterUs_;
   JitterSource jitter_;
+  HostHiccups hiccups_;
 };
 
 // Read i takes exactly what the script returns for (i, offset), in ticks;

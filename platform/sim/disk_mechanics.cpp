@@ -20,7 +20,16 @@ DiskMechanics::DiskMechanics(const DriveModel& model)
       overheadSeconds_(model.overheadUs * 1e-6),
       jitterSeconds_(model.overheadJitterUs * 1e-6),
       phase_(0),
-      jitter_(model.seed) {
+      jitter_(model.seed),
+      hiccups_(model.harder, model.seed),
+      missUnits_(0),
+      hitUnits_(0),
+      segmentSectors_(model.harder.readAheadSectors),
+      bandCylinders_(model.harder.serpentineCylinders),
+      heads_(model.heads),
+      sectorCount_(SectorCount(model)) {
+  missUnits_ = Units(model.harder.missOverheadUs * 1e-6);
+  hitUnits_ = Units(model.harder.cacheHitUs * 1e-6);
   headSwitchUnits_ = Units(model.headSwitchMs * 0.001);
   phase_ = static_cast<std::int64_t>(JitterSource(model.seed ^ kPhaseSalt)
                                          .NextBits() %
@@ -36,8 +45,10 @@ DiskMechanics::DiskMechanics(const DriveModel& model)
     layout.sectorsPerCylinder =
         static_cast<std::int64_t>(zone.sectorsPerTrack) * model.heads;
     layout.trackSkew = TrackSkew(model, z);
+    layout.cylinderSkew = CylinderSkew(model, z);
     layout.skewPerCylinder =
-        layout.trackSkew * (model.heads - 1) + CylinderSkew(model, z);
+        layout.trackSkew * (model.heads - 1) + layout.cylinderSkew;
+    layout.cylinders = zone.cylinders;
     zones_.push_back(layout);
     lba += static_cast<std::uint64_t>(layout.sectorsPerCylinder) *
            static_cast<std::uint64_t>(zone.cylinders);
@@ -62,6 +73,7 @@ DiskMechanics::Place DiskMechanics::Locate(std::uint64_t lba) const {
   place.zone = ZoneOf(lba);
   const ZoneLayout& zone = zones_[place.zone];
   const std::uint64_t relative = lba - zone.firstLba;
+  if (bandCylinders_ > 0) return LocateSerpentine(relative, place.zone);
   const std::uint64_t perCylinder =
       static_cast<std::uint64_t>(zone.sectorsPerCylinder);
   const std::uint64_t perTrack =
@@ -74,8 +86,39 @@ DiskMechanics::Place DiskMechanics::Locate(std::uint64_t lba) const {
   return place;
 }
 
+DiskMechanics::Place DiskMechanics::LocateSerpentine(std::uint64_t relative,
+                                                    int zoneIndex) const {
+  const ZoneLayout& zone = zones_[zoneIndex];
+  const std::int64_t perTrack = zone.sectorsPerTrack;
+  const std::int64_t rel = static_cast<std::int64_t>(relative);
+  const std::int64_t band = rel / (bandCylinders_ * zone.sectorsPerCylinder);
+  const std::int64_t bandStart = band * bandCylinders_;
+  const std::int64_t width = std::min(bandCylinders_, zone.cylinders - bandStart);
+  const std::int64_t inBand = rel - bandStart * zone.sectorsPerCylinder;
+  const std::int64_t head = inBand / (width * perTrack);
+  const std::int64_t track = inBand % (width * perTrack) / perTrack;
+  // Surfaces alternate direction, so that each switch stays on its cylinder.
+  const std::int64_t surface = band * heads_ + head;
+  Place place;
+  place.zone = zoneIndex;
+  place.cylinder = zone.firstCylinder + bandStart +
+                   (surface % 2 == 0 ? track : width - 1 - track);
+  place.head = static_cast<int>(head);
+  place.sector = static_cast<int>(rel % perTrack);
+  place.track = bandStart * heads_ + head * width + track;
+  place.switches = surface;
+  return place;
+}
+
 std::int64_t DiskMechanics::SlotOf(const Place& place) const {
   const ZoneLayout& zone = zones_[place.zone];
+  if (bandCylinders_ > 0) {
+    const std::int64_t skew =
+        ((place.track - place.switches) * zone.cylinderSkew +
+         place.switches * zone.trackSkew) %
+        zone.sectorsPerTrack;
+    return (place.sector + skew) % zone.sectorsPerTrack;
+  }
   const std::int64_t skew =
       ((place.cylinder - zone.firstCylinder) * zone.skewPerCylinder +
        place.head * zone.trackSkew) %
@@ -96,12 +139,71 @@ std::int64_t DiskMechanics::PositioningUnits(const Place& target) const {
   return Units(seek_.Seconds(static_cast<double>(distance)));
 }
 
+std::uint64_t DiskMechanics::FilledBy(std::int64_t at) const {
+  if (!ahead_.reading || at <= ahead_.aheadStart) return ahead_.aheadLba;
+  const Place place = Locate(ahead_.aheadLba);
+  const ZoneLayout& zone = zones_[place.zone];
+  // Beyond a few turns the segment is full in any case; the cap keeps the
+  // product below from overflowing.
+  const std::int64_t turns =
+      static_cast<std::int64_t>(segmentSectors_) / zone.sectorsPerTrack + 2;
+  const std::int64_t passed =
+      std::min(at - ahead_.aheadStart, turns * kUnitsPerRevolution);
+  std::int64_t slots = passed * zone.sectorsPerTrack / kUnitsPerRevolution;
+  std::uint64_t lba = ahead_.aheadLba;
+  std::int64_t onTrack = zone.sectorsPerTrack - place.sector;
+  while (slots > 0 && lba < ahead_.windowCap) {
+    const std::int64_t take = std::min(slots, onTrack);
+    lba += static_cast<std::uint64_t>(take);
+    slots -= take;
+    // The next track starts after its skew, the time of the switch.
+    slots -= zone.trackSkew;
+    onTrack = zone.sectorsPerTrack;
+  }
+  return std::min(lba, ahead_.windowCap);
+}
+
+std::int64_t DiskMechanics::NextPassage(std::uint64_t lba,
+                                        std::int64_t at) const {
+  const Place place = Locate(lba);
+  const std::int64_t start = SlotStart(zones_[place.zone], SlotOf(place));
+  std::int64_t wait = start - (at + phase_) % kUnitsPerRevolution;
+  if (wait < 0) wait += kUnitsPerRevolution;
+  return at + wait;
+}
+
 std::int64_t DiskMechanics::ReadTicks(const ReadRequest& request) {
   const std::int64_t angleAtIssue =
       ((request.now % kUnitsPerRevolution) * unitsPerTick_ + phase_) %
       kUnitsPerRevolution;
   std::int64_t elapsed = Units(
-      std::max(0.0, overheadSeconds_ + jitterSeconds_ * jitter_.NextSigned()));
+      std::max(0.0, overheadSeconds_ + jitterSeconds_ * jitter_.NextSigned()) +
+      hiccups_.NextSeconds());
+  const std::int64_t issued = request.now * unitsPerTick_;
+  if (segmentSectors_ > 0) {
+    const std::uint64_t filled = FilledBy(issued + elapsed);
+    if (ahead_.reading && request.lba >= ahead_.windowLo &&
+        request.lba + request.sectors <= filled) {
+      elapsed += hitUnits_;
+      // A full segment had stopped the platter reads; taking sectors from it
+      // makes room, and reading resumes when the next sector comes round.
+      if (filled >= ahead_.windowCap && filled < sectorCount_) {
+        ahead_.aheadLba = filled;
+        ahead_.aheadStart = NextPassage(filled, issued + elapsed);
+      }
+      ahead_.windowLo = request.lba + request.sectors;
+      ahead_.windowCap =
+          std::min(ahead_.windowLo + segmentSectors_, sectorCount_);
+      return (elapsed + unitsPerTick_ - 1) / unitsPerTick_;
+    }
+    if (ahead_.reading && filled < sectorCount_) {
+      const Place at = Locate(filled);
+      cylinder_ = at.cylinder;
+      head_ = at.head;
+    }
+    ahead_.reading = false;
+  }
+  elapsed += missUnits_;
   std::uint64_t lba = request.lba;
   std::uint32_t remaining = request.sectors;
   while (remaining > 0) {
@@ -120,6 +222,10 @@ std::int64_t DiskMechanics::ReadTicks(const ReadRequest& request) {
     head_ = place.head;
     lba += onTrack;
     remaining -= onTrack;
+  }
+  if (segmentSectors_ > 0 && lba < sectorCount_) {
+    ahead_ = {true, lba, std::min(lba + segmentSectors_, sectorCount_), lba,
+              issued + elapsed};
   }
   return (elapsed + unitsPerTick_ - 1) / unitsPerTick_;
 }

@@ -31,6 +31,10 @@ class DiskMechanics final : public DeviceTiming {
     std::int64_t cylinder = 0;  // counted over the whole disk
     int head = 0;
     int sector = 0;  // within the track
+    // Tracks before this one in its zone, in the order the LBAs run, and the
+    // head switches among them (serpentine layout only; else unused).
+    std::int64_t track = 0;
+    std::int64_t switches = 0;
   };
   Place Locate(std::uint64_t lba) const;
 
@@ -46,9 +50,28 @@ class DiskMechanics final : public DeviceTiming {
     std::int64_t sectorsPerTrack;
     std::int64_t trackSkew;
     std::int64_t skewPerCylinder;
+    std::int64_t cylinderSkew;
+    std::int64_t cylinders;
+  };
+
+  // The read-ahead segment: sectors [windowLo_, windowCap_) may be held;
+  // the drive has been reading from aheadLba_ on since aheadStart_ (absolute
+  // angle units) unless the prefetch stopped.
+  struct ReadAhead {
+    bool reading = false;
+    std::uint64_t windowLo = 0;
+    std::uint64_t windowCap = 0;
+    std::uint64_t aheadLba = 0;
+    std::int64_t aheadStart = 0;
   };
 
   int ZoneOf(std::uint64_t lba) const;
+  Place LocateSerpentine(std::uint64_t relative, int zoneIndex) const;
+  // The end of what the read-ahead holds at absolute time `at`.
+  std::uint64_t FilledBy(std::int64_t at) const;
+  // The absolute time at or after `at` when the start of `lba` comes under
+  // the head.
+  std::int64_t NextPassage(std::uint64_t lba, std::int64_t at) const;
   std::int64_t SlotOf(const Place& place) const;
   std::int64_t SlotStart(const ZoneLayout& zone, std::int64_t slot) const;
   std::int64_t PositioningUnits(const Place& target) const;
@@ -62,6 +85,14 @@ class DiskMechanics final : public DeviceTiming {
   double jitterSeconds_;
   std::int64_t phase_;
   JitterSource jitter_;
+  HostHiccups hiccups_;
+  std::int64_t missUnits_;
+  std::int64_t hitUnits_;
+  std::uint64_t segmentSectors_;
+  std::int64_t bandCylinders_;
+  int heads_;
+  std::uint64_t sectorCount_;
+  ReadAhead ahead_;
   std::int64_t cylinder_ = 0;
   int head_ = 0;
 };

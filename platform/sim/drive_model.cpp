@@ -121,6 +121,9 @@ std::string CheckDriveModel(const DriveModel& model) {
       !PlausibleMs(model.overheadJitterUs * 0.001)) {
     return "overheadUs and overheadJitterUs must lie between 0 and 1e7";
   }
+  if (const char* harder = CheckHarderDrive(model.harder); *harder != '\0') {
+    return harder;
+  }
   if (!IsRotating(model)) {
     if (model.sectors < 1) return "a drive without rotation needs sectors";
     if (model.sectors > kMaxSectors) {
@@ -229,7 +232,11 @@ double SeekSeconds(const DriveModel& model, std::int64_t distance) {
 }
 
 double PredictAccessTime(const DriveModel& model, int percent) {
-  const double overhead = model.overheadUs * 1e-6;
+  const HarderDrive& h = model.harder;
+  const double overhead =
+      model.overheadUs * 1e-6 +
+      h.hiccupShare * (h.hiccupMinUs + h.hiccupMaxUs) * 0.5e-6 +
+      (IsRotating(model) ? h.missOverheadUs * 1e-6 : 0);
   if (!IsRotating(model)) return model.latencyUs * 1e-6 + overhead;
   const SeekProfile profile(model);
   const double range = static_cast<double>(

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/harder_drive.h"
 #include "platform/storage_descriptor.h"
 
 namespace qv::sim {
@@ -85,6 +86,9 @@ struct DriveModel {
   // answered verbatim instead of the descriptor built from identity.
   StorageIdentity identity;
   std::optional<std::vector<std::uint8_t>> rawDescriptor;
+
+  // Cache, drive overhead, hiccups and layout; all off by default.
+  HarderDrive harder;
 
   // The drive's own word on its rotation; absent: RotationReportOf().
   std::optional<RotationReport> rotationReport;

@@ -186,6 +186,22 @@ void ReadIdentity(FieldReader& fields, DriveModel* model) {
   id.Integer("busType", &model->identity.busType);
 }
 
+// The settings that make a drive harder to time (all optional).
+void ReadHarderDrive(FieldReader& fields, DriveModel* model) {
+  HarderDrive& h = model->harder;
+  fields.Number("missOverheadUs", &h.missOverheadUs);
+  fields.Integer("readAheadSectors", &h.readAheadSectors);
+  fields.Number("cacheHitUs", &h.cacheHitUs);
+  fields.Integer("serpentineCylinders", &h.serpentineCylinders);
+  const Json* hiccups = fields.Object("hiccups");
+  if (hiccups == nullptr) return;
+  FieldReader hic = fields.Nested(*hiccups, "hiccups");
+  hic.OnlyKnown({"share", "minUs", "maxUs"});
+  hic.Number("share", &h.hiccupShare);
+  hic.Number("minUs", &h.hiccupMinUs);
+  hic.Number("maxUs", &h.hiccupMaxUs);
+}
+
 // Each answer of the rotation report: a code (a truth value for the seek
 // penalty), or null for a command the drive refuses. Fields left out keep
 // what the model reports already.
@@ -224,7 +240,9 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
                     "headSwitchMs", "seek", "sectors", "latencyUs",
                     "overheadUs", "overheadJitterUs", "seed",
                     "lastBlockAddress", "logicalBlockBytes", "identity",
-                    "rawDescriptor", "rotationReport"});
+                    "rawDescriptor", "rotationReport", "missOverheadUs",
+                    "readAheadSectors", "cacheHitUs", "hiccups",
+                    "serpentineCylinders"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -247,6 +265,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
   fields.Integer("logicalBlockBytes", &model->logicalBlockBytes);
   ReadIdentity(fields, model);
+  ReadHarderDrive(fields, model);
   ReadRotationReport(fields, model);
   if (fields.Find("rawDescriptor") == nullptr) return;
   std::string hex;

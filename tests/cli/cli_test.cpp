@@ -99,6 +99,37 @@ TEST(Cli, SimulatedRunReportsTheSpeedAndTheSameFiguresAsJson) {
   EXPECT_EQ(result["outer"]["rpm"], 7200);
   EXPECT_EQ(result["strides"]["outer"].size(), result["outer"]["trials"]);
   EXPECT_TRUE(result["remarks"].get<std::string>().rfind("外[", 0) == 0);
+  EXPECT_EQ(result["period"]["rpm"], 7200.0);
+  EXPECT_EQ(result["period"]["reason"], nullptr);
+  EXPECT_EQ(result["period"]["outer"]["sectorsPerTrack"], 2279);
+  EXPECT_EQ(result["period"]["inner"]["regime"], "in-time");
+  EXPECT_EQ(result["period"]["outer"]["probesTried"], result["outer"]["trials"]);
+  EXPECT_TRUE(result["selfReported"].contains("nonRotating"));
+  EXPECT_EQ(result["verdict"], "agree");
+}
+
+TEST(Cli, QuickRunPrintsItsShortLogTheBlockAndTheSameKeys) {
+  const Result r = RunCli("--simulate 10000 --quick --json -");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("-↓-途中経過(短縮)", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm\n"), std::string::npos);
+  const auto result = nlohmann::json::parse(r.out);
+  EXPECT_EQ(result["quick"], true);
+  EXPECT_EQ(result["period"]["rpm"], 10000.0);
+  EXPECT_EQ(result["period"]["outer"]["probesTried"], 3);
+  EXPECT_TRUE(result.contains("selfReported"));
+  EXPECT_TRUE(result.contains("verdict"));
+}
+
+TEST(Cli, BehindASlowHostPathThePeriodHoldsWhereTheReportFails) {
+  WriteFile(TempPath("usb.json"), R"({"preset": "7200", "overheadUs": 500})");
+  const Result r = RunCli("--simulate " + TempPath("usb.json") + " --json -");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto result = nlohmann::json::parse(r.out);
+  EXPECT_NE(result["grade"], "ok");
+  EXPECT_EQ(result["period"]["rpm"], 7200.0);
+  EXPECT_EQ(result["verdict"], "report-doubtful");
+  EXPECT_NE(r.err.find("周期の 7200.0 rpm が確かです"), std::string::npos) << r.err;
 }
 
 TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {

@@ -159,6 +159,7 @@ refused 2 "empty" --replay ''
 refused 2 "'-' (standard output) is for --json only" --simulate ssd --record -
 refused 2 "--list does not use --json" --list --simulate ssd --json out.json
 refused 2 "--list does not use --record" --list --simulate ssd --record out.trace
+refused 2 "--list does not use --quick" --list --simulate ssd --quick
 refused 2 "--list does not use --drive" --list --drive 1
 refused 2 "--drive counts from 1" --drive 0
 refused 2 "--version takes no other option" --version --json out.json
@@ -195,6 +196,7 @@ refused 2 "not a directory" --simulate ssd --json plain/out.json
 # The picture is an output like the others.
 refused 2 "'-' (standard output) is for --json only" --simulate ssd --plot -
 refused 2 "--list does not use --plot" --list --simulate ssd --plot out.svg
+refused 2 "which --quick does not make" --simulate ssd --quick --plot out.svg
 refused 2 "same file as --simulate model.json" --simulate model.json --plot model-link.json
 refused 2 "same file as --json out" --simulate ssd --json out --plot ./out
 refused 2 "is a device" --simulate ssd --plot /dev/null

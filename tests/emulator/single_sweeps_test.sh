@@ -20,7 +20,7 @@ sweep() {
   cat "$work/$name.out"
   emulator_counters "$name"
   check_clean_text "$work/$name.out"
-  result=$(tail -n 1 "$work/$name.out")
+  result=$(grep "^sweep:" "$work/$name.out" | tail -n 1)
   [[ "$result" =~ ^sweep:\ ([0-9]+)\ rpm,\ ([0-9]+)/([0-9]+)\ strides$ ]] ||
     fail "$name: no sweep result: $result"
   rpm=${BASH_REMATCH[1]}

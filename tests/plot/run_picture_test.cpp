@@ -118,6 +118,12 @@ TEST(RunPicture, EveryPresetGivesASoundPictureOfItsStridesAndReads) {
     EXPECT_NE(run.svg.find("回転数(推定) " +
                            std::to_string(static_cast<int>(preset.rpm)) + " rpm"),
               std::string::npos);
+    // The period of the same reads is drawn across the sweep.
+    char period[64];
+    std::snprintf(period, sizeof period, ">周期 %.1f rpm<",
+                  run.record.second.period.rpm);
+    EXPECT_GT(run.record.second.period.rpm, 0);
+    EXPECT_NE(run.svg.find(period), std::string::npos) << period;
   }
 }
 
@@ -153,16 +159,18 @@ TEST(RunPicture, TheDrivesOwnWordIsShownBesideTheReport) {
     bool level;
   } cases[] = {
       {{ReportedRotation::Kind::kRate, 7200, "VPD B1h"},
-       "ドライブの申告：7200 rpm (VPD B1h)", true},
+       "自己申告の回転数：7200 rpm (VPD B1h)", true},
       {{ReportedRotation::Kind::kNonRotating, 0, "seek penalty"},
-       "ドライブの申告：回転しない媒体 (seek penalty)", false},
-      {{}, "ドライブの申告：答えなし", false},
+       "自己申告の回転数：回転しない媒体 (seek penalty)", false},
+      {{}, "自己申告の回転数：応答なし", false},
   };
   for (const Case& c : cases) {
-    const std::string svg = RunPictureSvg(run.record, "0.1.5", c.said);
+    RunRecord record = run.record;
+    record.second.reported = c.said;
+    const std::string svg = RunPictureSvg(record, "0.1.5");
     EXPECT_EQ(XmlLintErrors(svg), "");
     EXPECT_NE(svg.find(c.header), std::string::npos) << c.header;
-    EXPECT_EQ(svg.find("ドライブの申告 7200 rpm") != std::string::npos, c.level)
+    EXPECT_EQ(svg.find("自己申告 7200 rpm") != std::string::npos, c.level)
         << c.header;
   }
 }

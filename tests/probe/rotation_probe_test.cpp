@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "tests/probe/scripted_drive.h"
 
 namespace qv {
@@ -85,37 +83,35 @@ TEST(RotationProbe, FailuresLeaveOutputsUnsetAndMoveThePositionAsDocumented) {
   }
 }
 
-TEST(RotationProbe, KeepsTheTimeOfEveryReadItMadeAndGivesTheSameResult) {
+TEST(RotationProbe, KeepsTheTimeOfEveryReadWhenAllSucceedAndGivesTheSameResult) {
   const struct Case {
     const char* name;
+    bool opens;
     int failingRead;  // -1: every read succeeds
-    std::size_t keptReads;
-  } cases[] = {{"all reads", -1, 4096}, {"read 4000 fails", 4000, 4000}};
+  } cases[] = {{"all reads", true, -1},
+               {"read 4000 fails", true, 4000},
+               {"the drive does not open", false, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedMachine machine(kSectors);
+    if (!c.opens) machine.sim.FailOpen(0);
     if (c.failingRead >= 0) machine.sim.FailReadAfter(0, c.failingRead);
     std::int64_t position = 0;
     Outputs out;
-    std::vector<double> times(3, 99.0);  // replaced, not appended to
+    KeptReadTimes kept;
+    kept.kept = true;  // left from an earlier probe
     const double rpm = ProbeRotationKeepingTimes(
         0, 40, out.acc, position, out.avgBurst, out.avgSustained, out.maxBurst,
-        out.maxSustained, true, &times);
-    EXPECT_DOUBLE_EQ(rpm, c.failingRead < 0 ? 6000 : -1);
-    ASSERT_EQ(times.size(), c.keptReads);
-    for (std::size_t i = 0; i < times.size(); ++i) {
-      ASSERT_DOUBLE_EQ(times[i], RegularRhythm(i, 20) / 10000.0) << i;
+        out.maxSustained, true, &kept);
+    const bool whole = c.opens && c.failingRead < 0;
+    EXPECT_DOUBLE_EQ(rpm, whole ? 6000 : -1);
+    ASSERT_EQ(kept.kept, whole);
+    if (!whole) continue;
+    EXPECT_EQ(kept.strideSectors, 40);
+    for (int i = 0; i < kRotationReads; ++i) {
+      ASSERT_DOUBLE_EQ(kept.times.ms[i], RegularRhythm(i, 20) / 10000.0) << i;
     }
   }
-  ScriptedMachine closed(kSectors);
-  closed.sim.FailOpen(0);
-  std::int64_t position = 0;
-  Outputs out;
-  std::vector<double> times(3, 99.0);
-  ProbeRotationKeepingTimes(0, 40, out.acc, position, out.avgBurst,
-                            out.avgSustained, out.maxBurst, out.maxSustained,
-                            true, &times);
-  EXPECT_TRUE(times.empty());
 }
 
 TEST(RotationProbe, InnerZoneBelowTheStartOfTheDiskFailsWithoutReading) {

@@ -320,7 +320,12 @@ TEST_F(MainDialogTest, FocusGoesBackToStartWhenARunEndsUnlessTheUserMovedIt) {
     EXPECT_EQ(windows.FocusedControl(), IDC_DRIVE_LIST);
     windows.Click(IDC_START);
   });
-  Step([&] { EXPECT_EQ(windows.FocusedControl(), 0); });
+  // While the run goes nothing has the focus; a run on a drive that fails
+  // at once may already have ended and given it to Start.
+  Step([&] {
+    EXPECT_TRUE(windows.FocusedControl() == 0 ||
+                windows.FocusedControl() == IDC_START);
+  });
   WaitForRunEnd();
   Step([&] {
     EXPECT_EQ(windows.FocusedControl(), IDC_START);

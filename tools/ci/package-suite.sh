@@ -89,7 +89,7 @@ complete_line() {
 }
 [ "$(complete_line quenvarix-cli --sim)" = --simulate ] ||
   fail "bash completion does not complete --sim to --simulate"
-[ "$(complete_line quenvarix-cli --simulate 72)" = 7200 ] ||
+grep -qx 7200 <<<"$(complete_line quenvarix-cli --simulate 72)" ||
   fail "bash completion does not offer the preset 7200 after --simulate"
 echo "package: contents, dependencies, manual pages and completion checked"
 

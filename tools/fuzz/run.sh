@@ -15,6 +15,7 @@ clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \
   "$root/tools/fuzz/description_fuzzer.cpp" \
   "$root/drive/describe_descriptor.cpp" \
   "$root/drive/serial_number.cpp" \
+  "$root/platform/display_text.cpp" \
   -o "$out/description_fuzzer"
 
 # A descriptor holds 1040 bytes; longer inputs add nothing.

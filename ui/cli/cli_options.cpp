@@ -14,7 +14,7 @@ const char kCliUsage[] =
     "usage: quenvarix-cli [--list] [--presets] [--version]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
-    "                     [--plot FILE.svg]\n"
+    "                     [--plot FILE.svg] [--quick]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
     "  --list            list the drives, numbered as the dialog numbers them,\n"
@@ -29,6 +29,8 @@ const char kCliUsage[] =
     "  --json FILE       also write the result as JSON (- for standard output)\n"
     "  --plot FILE.svg   also draw the run as an SVG picture: the sweep, the\n"
     "                    rhythm of the reads and the transfer rates\n"
+    "  --quick           a short run: the revolution period and the drive's own\n"
+    "                    rate only, in seconds rather than minutes\n"
     "Outputs are written whole or not at all, never onto a device, a directory\n"
     "or a file that the run reads. Model files are read up to 1 MiB, traces up\n"
     "to 16 MiB.\n"
@@ -68,7 +70,8 @@ bool RefuseUnusedOptions(const CliOptions& options,
     }
   }
   if (options.list) {
-    for (const char* unused : {"--drive", "--record", "--json", "--plot"}) {
+    for (const char* unused :
+         {"--drive", "--record", "--json", "--quick", "--plot"}) {
       if (used(unused)) {
         *error = std::string("--list does not use ") + unused;
         return false;
@@ -117,6 +120,8 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->list = true;
     } else if (arg == "--presets") {
       options->presets = true;
+    } else if (arg == "--quick") {
+      options->quick = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--version") {
@@ -170,6 +175,10 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
   }
   if (!options->recordPath.empty() && options->source == DriveSource::kReplay) {
     *error = "--record and --replay cannot be combined";
+    return false;
+  }
+  if (options->quick && !options->plotPath.empty()) {
+    *error = "--plot draws a whole run's sweeps, which --quick does not make";
     return false;
   }
   return RefuseUnusedOptions(*options, given, error);

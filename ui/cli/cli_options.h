@@ -12,6 +12,7 @@ struct CliOptions {
   bool presets = false;
   bool help = false;
   bool version = false;
+  bool quick = false;       // --quick: only the period analysis
   DriveSource source = DriveSource::kPhysical;
   int drive = 0;            // --drive N: the drive index, N - 1
   std::string device;       // --device PATH

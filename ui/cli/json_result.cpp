@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/cli/second_opinion_json.h"
+
 namespace qv::cli {
 
 namespace {
@@ -61,9 +63,7 @@ const char* Grade(const RunRecord& record, int rpm) {
 }  // namespace
 
 int CombinedRpm(int outerSpeed, int innerSpeed) {
-  if (outerSpeed == 0) return innerSpeed;
-  if (innerSpeed == 0) return outerSpeed;
-  return static_cast<int>((innerSpeed + outerSpeed + 1) * 0.5);
+  return ReportSpeed(outerSpeed, innerSpeed);
 }
 
 std::string ResultJson(const RunRecord& record, const char* version) {
@@ -86,6 +86,7 @@ std::string ResultJson(const RunRecord& record, const char* version) {
     result["clockCheck"] = record.clockText;
     result["correction"] = m.clocks.correction;
     result["remarks"] = record.facts.remarks;
+    AddSecondOpinion(record.second, result);
   }
   result["strides"] = {{"outer", StridesJson(record.outerStrides)},
                        {"inner", StridesJson(record.innerStrides)}};

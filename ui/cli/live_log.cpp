@@ -20,12 +20,18 @@ std::string TerminalText(const std::string& logText) {
 
 void RunWithLiveLog(EstimationContext& context, RunRecord& record,
                     std::FILE* out) {
+  RunWorkerWithLiveLog(
+      context, [&context, &record] { RunEstimationRecording(context, &record); },
+      out);
+}
+
+void RunWorkerWithLiveLog(EstimationContext& context,
+                          const std::function<void()>& run, std::FILE* out) {
   NoticeQueue notices;
   context.m_notifyWindow = &notices;
   // The worker is joined so that the queue and the context it posts to
   // outlive its last notice.
-  std::thread worker(
-      [&context, &record] { RunEstimationRecording(context, &record); });
+  std::thread worker(run);
   Notice notice;
   std::string pending;
   while (notices.Wait(&notice)) {

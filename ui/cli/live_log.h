@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "estimate/estimation_context.h"
@@ -19,5 +20,10 @@ std::string TerminalText(const std::string& logText);
 // worker has posted its end of run and finished.
 void RunWithLiveLog(EstimationContext& context, RunRecord& record,
                     std::FILE* out);
+
+// The same for any run that ends by posting its end of run: `run` is called
+// on the worker thread.
+void RunWorkerWithLiveLog(EstimationContext& context,
+                          const std::function<void()>& run, std::FILE* out);
 
 }  // namespace qv::cli

@@ -5,7 +5,6 @@
 
 #include "crash/crash_handler.h"
 #include "drive/physical_drive.h"
-#include "drive/reported_rotation.h"
 #include "estimate/estimation_context.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
@@ -20,6 +19,7 @@
 #include "ui/cli/output_files.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
+#include "ui/cli/second_opinion_json.h"
 #include "ui/plot/run_picture.h"
 #include "ui/version.h"
 
@@ -159,12 +159,14 @@ int Run(int argc, char** argv) {
 
   context.m_selectedDrive = setup.drive;
   RunRecord record;
-  RunWithLiveLog(context, record, jsonToStandardOutput ? stderr : stdout);
-  // The picture shows the drive's own word beside the report's; asked after
-  // the run, so that it never comes between the timed reads.
-  const ReportedRotation selfReported = plotFile == nullptr
-                                            ? ReportedRotation{}
-                                            : QueryReportedRotation(setup.drive);
+  QuickRecord quick;
+  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
+  if (options.quick) {
+    RunWorkerWithLiveLog(
+        context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
+  } else {
+    RunWithLiveLog(context, record, log);
+  }
   UsePlatform(nullptr);
   if (setup.replay != nullptr) {
     const std::string mismatch = setup.replay->Mismatch();
@@ -175,7 +177,8 @@ int Run(int argc, char** argv) {
       !FinishOutput(*recordFile, recordName, trace.Text(), &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const std::string json = ResultJson(record, version);
+  const std::string json = options.quick ? QuickResultJson(quick, version)
+                                         : ResultJson(record, version);
   if (jsonToStandardOutput) {
     std::fputs(json.c_str(), stdout);  // checked with the rest of the output
   } else if (jsonFile != nullptr &&
@@ -183,11 +186,12 @@ int Run(int argc, char** argv) {
     return Complain(error, kExitOutputFailed);
   }
   if (plotFile != nullptr &&
-      !FinishOutput(*plotFile, plotName,
-                    plot::RunPictureSvg(record, version, selfReported), &error)) {
+      !FinishOutput(*plotFile, plotName, plot::RunPictureSvg(record, version),
+                    &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  return record.reported ? kExitReport : kExitRunFailed;
+  const bool reported = options.quick ? quick.done : record.reported;
+  return reported ? kExitReport : kExitRunFailed;
 }
 
 // Whatever went to standard output must have arrived: a report that could

@@ -20,7 +20,7 @@ void DrawRowHeading(SvgWriter& svg, double rowTop, const std::string& title,
   svg.Text("text", {{"x", "24"}, {"y", SvgNumber(rowTop + 24)},
                     {"font-size", "18"}, {"font-weight", "bold"}},
            title);
-  DrawLegend(svg, 40, rowTop + 50, legend);
+  DrawLegend(svg, 40, rowTop + 48, kPictureWidth - 20, legend);
 }
 
 void DrawColumnHeading(SvgWriter& svg, double rowTop, int column,

@@ -121,11 +121,17 @@ void DrawBand(SvgWriter& svg, const PlotFrame& frame, double lo, double hi) {
                      {"fill", std::string("url(#") + kBandPattern + ")"}});
 }
 
-double DrawLegend(SvgWriter& svg, double x, double y,
-                  const std::vector<LegendItem>& items) {
+void DrawLegend(SvgWriter& svg, double x, double y, double right,
+                const std::vector<LegendItem>& items) {
   constexpr double kFont = 13;
+  constexpr double kSampleWidth = 36;
+  const double left = x;
   svg.Open("g", {{"class", "legend"}, {"font-size", "13"}});
   for (const LegendItem& item : items) {
+    if (x > left && x + kSampleWidth + TextWidth(item.text, kFont) > right) {
+      x = left;
+      y += 18;
+    }
     const double middle = y - 4.5;
     switch (item.kind) {
       case LegendItem::Kind::kMark:
@@ -153,7 +159,6 @@ double DrawLegend(SvgWriter& svg, double x, double y,
     x += TextWidth(item.text, kFont) + 22;
   }
   svg.Close();
-  return x;
 }
 
 }  // namespace qv::plot

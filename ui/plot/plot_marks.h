@@ -48,9 +48,9 @@ struct LegendItem {
   std::string text;
 };
 
-// The items in one row from (x, y), the text baseline; returns the row's
-// right end.
-double DrawLegend(SvgWriter& svg, double x, double y,
-                  const std::vector<LegendItem>& items);
+// The items in a row from (x, y), the text baseline, going on in a second
+// row 18 units lower when an item would pass `right`.
+void DrawLegend(SvgWriter& svg, double x, double y, double right,
+                const std::vector<LegendItem>& items);
 
 }  // namespace qv::plot

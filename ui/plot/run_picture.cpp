@@ -14,6 +14,7 @@ constexpr const char* kFontStack =
     "Meiryo, sans-serif";
 const LineStyle kReportLine{"#000000", 2.2, ""};
 const LineStyle kSelfReportedLine{"#6a3d9a", 2, "2 3"};
+const LineStyle kPeriodLine{"#1a7a3a", 1.8, "9 3 2 3"};
 
 // The speed as the report prints it ("7201 rpm (内周のみ)"), 0 for "失敗".
 int ReportedRpm(const RunRecord& record) {
@@ -39,15 +40,15 @@ std::string SelfReportText(const ReportedRotation& r) {
     case Kind::kNonRotating:
       return "回転しない媒体" + from;
     case Kind::kNotReported:
-      return "回転数の申告なし" + from;
+      return "申告なし" + from;
     case Kind::kNoAnswer:
       break;
   }
-  return "答えなし";
+  return "応答なし";
 }
 
 void DrawHeader(SvgWriter& svg, const RunRecord& record,
-                const std::string& version, const ReportedRotation& selfReported) {
+                const std::string& version) {
   const RunMeasurements& m = record.measurements;
   svg.Open("g", {{"id", "header"}});
   svg.Text("text", {{"x", "24"}, {"y", "34"}, {"font-size", "22"},
@@ -60,7 +61,7 @@ void DrawHeader(SvgWriter& svg, const RunRecord& record,
            "対象 HDD：" + m.description);
   svg.Text("text", {{"x", SvgNumber(kPictureWidth - 24)}, {"y", "62"},
                     {"font-size", "14"}, {"text-anchor", "end"}},
-           "ドライブの申告：" + SelfReportText(selfReported));
+           "自己申告の回転数：" + SelfReportText(record.second.reported));
   const std::string speed =
       record.reported
           ? record.facts.verdict.text + record.facts.verdict.label
@@ -77,8 +78,7 @@ void DrawHeader(SvgWriter& svg, const RunRecord& record,
 
 }  // namespace
 
-std::string RunPictureSvg(const RunRecord& record, const std::string& version,
-                          const ReportedRotation& selfReported) {
+std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
   const RunMeasurements& m = record.measurements;
   PictureData data{{{"外周", &record.outerStrides, &m.outer, m.outerSpeed},
                     {"内周", &record.innerStrides, &m.inner, m.innerSpeed}},
@@ -89,9 +89,15 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version,
         {"回転数(推定) " + std::to_string(reported) + " rpm", 1.0 * reported,
          kReportLine});
   }
+  const RunPeriod& period = record.second.period;
+  if (period.rpm > 0) {
+    data.levels.push_back(
+        {"周期 " + FixedText(period.rpm, 1) + " rpm", period.rpm, kPeriodLine});
+  }
+  const ReportedRotation& selfReported = record.second.reported;
   if (selfReported.kind == ReportedRotation::Kind::kRate) {
     data.levels.push_back(
-        {"ドライブの申告 " + std::to_string(selfReported.rpm) + " rpm",
+        {"自己申告 " + std::to_string(selfReported.rpm) + " rpm",
          1.0 * selfReported.rpm, kSelfReportedLine});
   }
 
@@ -102,7 +108,7 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version,
   DefineBandPattern(svg);
   svg.Close();
   svg.Empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-  DrawHeader(svg, record, version, selfReported);
+  DrawHeader(svg, record, version);
   DrawSweepRow(svg, kHeaderHeight, data);
   DrawRhythmRow(svg, kHeaderHeight + kRowHeight, data);
   DrawRateRow(svg, kHeaderHeight + 2 * kRowHeight, data);

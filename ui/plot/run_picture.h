@@ -5,14 +5,12 @@
 
 #include <string>
 
-#include "drive/reported_rotation.h"
 #include "estimate/estimation_run.h"
 
 namespace qv::plot {
 
-// `selfReported`: what the drive says of its own rotation rate, drawn as a
-// speed of its own beside the report's.
-std::string RunPictureSvg(const RunRecord& record, const std::string& version,
-                          const ReportedRotation& selfReported = {});
+// The report's speed, the period of the same reads and the drive's own
+// rate are drawn across the sweep, each as a speed of its own.
+std::string RunPictureSvg(const RunRecord& record, const std::string& version);
 
 }  // namespace qv::plot

@@ -12,6 +12,7 @@ namespace {
 constexpr double kBandFraction = 0.01;
 const MarkStyle kStrideMark{Marker::kDot, "#1f4e9c", 4.5};
 const MarkStyle kFailedMark{Marker::kCross, "#b03020", 5};
+const MarkStyle kPeriodMark{Marker::kRing, "#1a7a3a", 6.5};
 const LineStyle kZoneLine{"#404040", 1.5, "7 4"};
 
 // One range for both zones, so that their speeds compare at a glance.
@@ -19,7 +20,9 @@ ValueRange SpeedRange(const PictureData& data) {
   ValueRange ys;
   for (const ZoneView& zone : data.zones) {
     for (int i = 0; i < zone.strides->count; ++i) {
-      if (zone.strides->stride[i].rpm > 0) ys.Include(zone.strides->stride[i].rpm);
+      const StrideResult& r = zone.strides->stride[i];
+      if (r.rpm > 0) ys.Include(r.rpm);
+      if (r.period.fits()) ys.Include(r.period.rpm());
     }
     if (zone.speed > 0) {
       ys.Include(zone.speed * (1 - kBandFraction));
@@ -79,6 +82,11 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
   for (int i = 0; i < s.count; ++i) {
     const StrideResult& r = s.stride[i];
     const double x = frame.x(r.step);
+    // The period of the same reads, a ring large enough to show around the
+    // report's dot where both agree.
+    if (r.period.fits()) {
+      DrawMarker(svg, kPeriodMark, x, frame.y.Clamped(r.period.rpm()));
+    }
     if (r.rpm > 0) {
       DrawMarker(svg, kStrideMark, x, frame.y.Clamped(r.rpm));
     } else {
@@ -95,6 +103,7 @@ void DrawSweepRow(SvgWriter& svg, double rowTop, const PictureData& data) {
   std::vector<LegendItem> legend = {
       {LegendItem::Kind::kMark, kStrideMark, {}, "stride ごとの回転数"},
       {LegendItem::Kind::kMark, kFailedMark, {}, "失敗 (下端)"},
+      {LegendItem::Kind::kMark, kPeriodMark, {}, "周期 (同じ読み)"},
       {LegendItem::Kind::kLine, {}, kZoneLine, "たぶん中央 (ゾーンの結果)"},
       {LegendItem::Kind::kBand, {}, {}, "その ±1 %"},
   };

@@ -1,0 +1,40 @@
+// The quick run: only what the period analysis needs. A short probe per zone
+// finds the track length and chooses the strides, a few more probes per zone
+// time the revolution, and the drive is asked for its own rate; the run
+// prints its own short log and the second opinion's block, on a worker
+// thread like the full run.
+#pragma once
+
+#include <string>
+
+#include "estimate/second_opinion.h"
+#include "probe/period_analysis.h"
+
+namespace qv {
+
+struct EstimationContext;
+
+// After a first probe that finds the track and chooses the strides.
+inline constexpr int kQuickProbes = 3;
+
+struct QuickZone {
+  bool read = false;  // some probe's reads all succeeded
+  int count = 0;
+  // One more for the first probe, which is left out once it has chosen.
+  ProbePeriod probe[kQuickProbes + 1];
+};
+
+struct QuickRecord {
+  bool done = false;  // false: the drive could not be read at all
+  int drive = -1;
+  std::string description;
+  QuickZone outer;
+  QuickZone inner;
+  SecondOpinion second;
+};
+
+// Runs on the context's m_selectedDrive and ends with WM_LOG_UPDATE lParam 1
+// to m_notifyWindow; fills *record when it is not null.
+void RunQuickEstimation(EstimationContext& context, QuickRecord* record);
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+// The revolution period from the read times of one strided probe, in any
+// host regime. Reads inside a track complete a fixed interval apart: the
+// stride's share of a turn when each command arrives in time, a whole turn
+// more when it arrives too late. The reads that cross to the next track
+// stand apart from that interval, and their addresses lie one track apart,
+// which gives the sectors per track; with the interval and the stride that
+// gives the period, whichever number of turns the reads wait.
+#pragma once
+
+namespace qv {
+
+enum class PeriodMisfit {
+  kNone,
+  kTooFewReads,     // fewer reads than a rhythm needs
+  kNoRhythm,        // no interval that most reads share
+  kNoCrossings,     // nothing stands apart from the interval: no tracks
+  kIrregular,       // the reads that stand apart do not fall a track apart
+  kImplausible,     // the period it gives is no spindle's
+};
+
+struct ProbePeriod {
+  PeriodMisfit misfit = PeriodMisfit::kTooFewReads;
+  int step = 0;
+  double modalMs = 0;     // the within-track interval
+  int crossings = 0;      // track crossings that fit one track length
+  int sectorsPerTrack = 0;
+  int turnsWaited = 0;    // k: 0 when the commands arrive in time
+  double periodMs = 0;
+
+  bool fits() const { return misfit == PeriodMisfit::kNone; }
+  double rpm() const { return fits() ? 60000 / periodMs : 0; }
+};
+
+// Analyses `count` consecutive reads `step` sectors apart (read i at sector
+// i x step from the first), `ms[i]` the time of read i in milliseconds.
+ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step);
+
+// Plain words for a misfit, for logs and JSON.
+const char* PeriodMisfitText(PeriodMisfit misfit);
+
+}  // namespace qv

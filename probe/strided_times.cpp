@@ -1,0 +1,57 @@
+#include "probe/strided_times.h"
+
+#include "drive/physical_drive.h"
+
+namespace qv {
+
+bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
+                      std::int64_t stride, std::uint32_t blockBytes, int reads,
+                      std::int64_t previous, std::int64_t* interval) {
+  Platform& os = Os();
+  for (int i = 0; i < reads; ++i) {
+    if (!ReadSectorAt(device, first + i * stride, buffer, blockBytes)) {
+      return false;
+    }
+    const std::int64_t sample = os.PerformanceCounter();
+    interval[i] = sample - previous;
+    previous = sample;
+  }
+  return true;
+}
+
+bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
+                       bool outerZone, double* ms, int* strideSectors) {
+  if (reads < 1 || reads > kMostStridedReads) return false;
+  const DeviceHandle device = OpenDriveForReading(drive);
+  if (device == kInvalidDevice) return false;
+  void* buffer = AllocateSectorBuffer();
+  if (buffer == nullptr) {
+    CloseDrive(device);
+    return false;
+  }
+
+  const std::uint32_t blockBytes = GetDriveCapacity(drive).blockBytes;
+  const std::int64_t stride = WholeBlocks(
+      static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
+  *strideSectors = static_cast<int>(stride / kSectorBytes);
+  const std::int64_t span = stride * reads;
+  Platform& os = Os();
+  std::int64_t interval[kMostStridedReads];
+  if (!outerZone) position -= span;
+  const bool readFailed =
+      !TimeStridedReads(device, buffer, position, stride, blockBytes, reads,
+                        os.PerformanceCounter(), interval);
+  if (outerZone) position += span;
+
+  const double frequency = static_cast<double>(os.PerformanceFrequency());
+  if (!readFailed) {
+    for (int i = 0; i < reads; ++i) {
+      ms[i] = static_cast<double>(interval[i]) / frequency * 1000;
+    }
+  }
+  ReleaseSectorBuffer(buffer);
+  CloseDrive(device);
+  return !readFailed;
+}
+
+}  // namespace qv

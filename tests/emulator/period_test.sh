@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The period analysis through the real Linux path and the real clocks: a
+# quick run on the emulated 7200 rpm disk gives the period (held to 1 % as in
+# the whole-run test; how close it comes is printed, not asserted); and
+# with 0.6 ms of command overhead, beyond the rotation probe's domain, an
+# outer sweep fails or misses by more than 1 % where the period of the same
+# reads still holds. The overhead is the drive's own (missOverheadUs): the
+# emulator lets the real host path stand for the model's host overhead and
+# never makes a read arrive later than it really does.
+set -euo pipefail
+source "$(dirname "$0")/emulator_lib.sh"
+require_fixture
+require_plain_build
+[ -x "$QV_SWEEP" ] || fail "program not built: $QV_SWEEP"
+
+# within_one_percent RPM: true when RPM lies within 1 % of 7200.
+within_one_percent() {
+  awk -v r="$1" 'BEGIN { exit !(r >= 7128 && r <= 7272) }'
+}
+
+emulator_start quick 7200
+loop_attach "$work/quick/disk"
+note "quick run on the emulated 7200 rpm disk on $loop"
+"${pin[@]}" "$QV_CLI" --device "$loop" --quick --json "$work/quick.json" \
+  >"$work/quick.out" 2>"$work/quick.err" || fail "quick run: $(cat "$work/quick.err")"
+loop_detach "$loop"
+emulator_stop quick
+cat "$work/quick.out"
+check_clean_text "$work/quick.out"
+# The period's own rpm is the only one indented by four spaces.
+rpm=$(sed -n 's/^    "rpm": \([0-9.]*\)$/\1/p' "$work/quick.json")
+[ -n "$rpm" ] || fail "no period in the quick run's JSON"
+note "quick period $rpm rpm"
+within_one_percent "$rpm" || fail "quick period $rpm rpm is more than 1 % off"
+
+printf '{"preset": "7200", "missOverheadUs": 600}\n' >"$work/slow-host.json"
+emulator_start slow "$work/slow-host.json"
+loop_attach "$work/slow/disk"
+note "one outer sweep with 0.6 ms a command on $loop (about 80 s)"
+"${pin[@]}" "$QV_SWEEP" "$loop" >"$work/slow.out" 2>&1 || fail "sweep: $(cat "$work/slow.out")"
+loop_detach "$loop"
+emulator_stop slow
+cat "$work/slow.out"
+sweep=$(grep '^sweep:' "$work/slow.out")
+period=$(grep '^period:' "$work/slow.out")
+[[ "$sweep" =~ ^sweep:\ ([0-9]+)\ rpm ]] || fail "no sweep line: $sweep"
+awk -v r="${BASH_REMATCH[1]}" 'BEGIN { exit !(r < 7128 || r > 7272) }' ||
+  fail "the sweep held within 1 % despite the overhead: $sweep"
+[[ "$period" =~ ^period:\ ([0-9.]+)\ rpm ]] || fail "no period line: $period"
+note "period ${BASH_REMATCH[1]} rpm where the sweep failed"
+within_one_percent "${BASH_REMATCH[1]}" ||
+  fail "period ${BASH_REMATCH[1]} rpm is more than 1 % off with the overhead"
+echo "passed"

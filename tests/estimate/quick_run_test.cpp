@@ -1,0 +1,73 @@
+// The quick run: its short log, the strides it chooses, and the same block
+// as the full run.
+#include "estimate/quick_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "estimate/estimation_context.h"
+#include "platform/sim/drive_presets.h"
+#include "platform/sim/model_file.h"
+#include "platform/sim/simulated_platform.h"
+#include "tests/support/platform_override.h"
+
+namespace qv {
+namespace {
+
+QuickRecord QuickRun(const sim::DriveModel& model, EstimationContext& context) {
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  PlatformOverride use(machine);
+  context.m_selectedDrive = 0;
+  QuickRecord record;
+  RunQuickEstimation(context, &record);
+  return record;
+}
+
+TEST(QuickRunTest, TimesBothZonesWithAFewProbesAndWritesTheBlock) {
+  EstimationContext context;
+  const QuickRecord r = QuickRun(*sim::FindPreset("5400"), context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.outer.count, kQuickProbes);
+  EXPECT_EQ(r.inner.count, kQuickProbes);
+  for (const QuickZone* zone : {&r.outer, &r.inner}) {
+    for (int i = 0; i < zone->count; ++i) {
+      const ProbePeriod& p = zone->probe[i];
+      EXPECT_TRUE(p.fits());
+      // A few reads a track, so that crossings are many.
+      EXPECT_GT(p.sectorsPerTrack / p.step, 4);
+      EXPECT_LT(p.sectorsPerTrack / p.step, 8);
+    }
+  }
+  EXPECT_DOUBLE_EQ(r.second.period.rpm, 5400.0);
+  EXPECT_TRUE(r.second.againstSelfReport);
+  EXPECT_EQ(context.m_allText.rfind("-↓-途中経過(短縮)", 0), 0u);
+  EXPECT_EQ(context.m_resultText.rfind("====== 検算(回転周期と自己申告) ", 0), 0u);
+  EXPECT_EQ(context.m_allText.substr(context.m_allText.size() -
+                                     context.m_resultText.size()),
+            context.m_resultText);
+}
+
+TEST(QuickRunTest, ADeviceWithoutTracksStopsAfterTheFirstProbe) {
+  EstimationContext context;
+  const QuickRecord r = QuickRun(*sim::FindPreset("ssd"), context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.outer.count, 1);
+  EXPECT_EQ(r.second.period.reason, PeriodReason::kNoRhythm);
+  EXPECT_EQ(r.second.verdict, Verdict::kNonRotating);  // as the preset reports
+}
+
+TEST(QuickRunTest, AnUnreadableDriveEndsWithoutABlock) {
+  sim::SimulatedPlatform machine;
+  PlatformOverride use(machine);
+  EstimationContext context;
+  context.m_selectedDrive = 3;
+  QuickRecord r;
+  RunQuickEstimation(context, &r);
+  EXPECT_FALSE(r.done);
+  EXPECT_TRUE(context.m_resultText.empty());
+}
+
+}  // namespace
+}  // namespace qv

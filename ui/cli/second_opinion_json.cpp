@@ -1,0 +1,49 @@
+#include "ui/cli/second_opinion_json.h"
+
+namespace qv::cli {
+
+namespace {
+
+using nlohmann::json;
+
+json TextOrNull(const char* text) { return text == nullptr ? json(nullptr) : json(text); }
+
+json ZonePeriodJson(const ZonePeriod& zone) {
+  const bool found = zone.rpm > 0;
+  return {{"rpm", found ? json(zone.rpm) : json(nullptr)},
+          {"sectorsPerTrack", found ? json(zone.sectorsPerTrack) : json(nullptr)},
+          {"probesUsed", zone.probesUsed},
+          {"probesTried", zone.probesTried},
+          {"spread", found ? json(zone.spreadPercent) : json(nullptr)},
+          {"regime", TextOrNull(ZoneRegimeName(zone.regime))}};
+}
+
+json SelfReportedJson(const ReportedRotation& r) {
+  using Kind = ReportedRotation::Kind;
+  return {{"rpm", r.kind == Kind::kRate ? json(r.rpm) : json(nullptr)},
+          {"nonRotating", r.kind == Kind::kNonRotating},
+          {"source", r.kind == Kind::kNoAnswer ? json(nullptr) : json(r.source)}};
+}
+
+}  // namespace
+
+void AddSecondOpinion(const SecondOpinion& o, json& result) {
+  const RunPeriod& p = o.period;
+  result["period"] = {{"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
+                      {"reason", TextOrNull(PeriodReasonText(p.reason))},
+                      {"outer", ZonePeriodJson(p.outer)},
+                      {"inner", ZonePeriodJson(p.inner)}};
+  result["selfReported"] = SelfReportedJson(o.reported);
+  result["verdict"] = VerdictName(o.verdict);
+}
+
+std::string QuickResultJson(const QuickRecord& record, const char* version) {
+  json result = {{"version", version},
+                 {"drive", record.drive},
+                 {"description", record.description},
+                 {"quick", true}};
+  if (record.done) AddSecondOpinion(record.second, result);
+  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,19 @@
+// The second opinion's keys of the JSON result: "period", "selfReported"
+// and "verdict".
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "estimate/quick_run.h"
+#include "estimate/second_opinion.h"
+
+namespace qv::cli {
+
+void AddSecondOpinion(const SecondOpinion& opinion, nlohmann::json& result);
+
+// The result of a quick run: the drive and the second opinion's keys.
+std::string QuickResultJson(const QuickRecord& record, const char* version);
+
+}  // namespace qv::cli
