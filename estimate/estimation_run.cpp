@@ -122,4 +122,12 @@ std::jthread EstimationContext::StartEstimation(int drive,
   return std::jthread(EstimationThreadProc, this);
 }
 
+std::jthread StartEstimationRecording(EstimationContext& context, int drive,
+                                      NoticeTarget* window, RunRecord* record) {
+  context.m_selectedDrive = drive;
+  context.m_notifyWindow = window;
+  return std::jthread(
+      [&context, record] { RunEstimationRecording(context, record); });
+}
+
 }  // namespace qv

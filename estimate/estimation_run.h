@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 #include "estimate/result_report.h"
 #include "estimate/second_opinion.h"
 #include "estimate/zone_sweep.h"
+#include "platform/platform.h"
 
 namespace qv {
 
@@ -32,6 +34,12 @@ ZonePeriod ZonePeriodOf(const ZoneStrides& strides);
 
 // RunEstimation that also fills *record when it is not null.
 void RunEstimationRecording(EstimationContext& context, RunRecord* record);
+
+// EstimationContext::StartEstimation whose worker also fills *record; the
+// record belongs to the caller, who reads it only once the worker has been
+// joined and keeps it alive until then.
+std::jthread StartEstimationRecording(EstimationContext& context, int drive,
+                                      NoticeTarget* window, RunRecord* record);
 
 // Thread procedure: RunEstimation on the context that `parameter` points to.
 unsigned EstimationThreadProc(void* parameter);

@@ -1,7 +1,11 @@
 #include "estimate/zone_sweep.h"
 
+#include <utility>
+#include <vector>
+
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
+#include "estimate/representative_probe.h"
 #include "estimate/rounding.h"
 #include "estimate/statistics.h"
 #include "probe/rotation_probe.h"
@@ -29,6 +33,19 @@ struct StrideResults {
 
 double RatioOrZero(double part, double whole) {
   return whole > 0 ? part / whole : 0;
+}
+
+// Keeps the read times of the probe that stands for the zone.
+void KeepRhythm(ZoneStrides& strides, double central,
+                std::vector<std::vector<double>>& readTimes) {
+  std::vector<int> readCounts;
+  for (const std::vector<double>& times : readTimes) {
+    readCounts.push_back(static_cast<int>(times.size()));
+  }
+  const int chosen = RepresentativeStride(strides, central, readCounts);
+  strides.rhythm.strideIndex = chosen;
+  strides.rhythm.readMs.clear();
+  if (chosen >= 0) strides.rhythm.readMs = std::move(readTimes[chosen]);
 }
 
 // The period analysis of a probe's analysed reads (those after the first
@@ -74,6 +91,8 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
 
   StrideResults r;
   KeptReadTimes kept;
+  // Only a recording sweep keeps every probe's read times, for its picture.
+  std::vector<std::vector<double>> readTimes(strides != nullptr ? n : 0);
   for (int s = range.lo; s < range.hi; ++s) {
     const int i = s - range.lo;
     AppendLogNotify(context, "%3d/%3d回目： ", i + 1, n);
@@ -86,6 +105,9 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
     r.speed[i] = speed;
     r.acc[i] = acc;
     if (strides != nullptr) {
+      if (kept.kept) {
+        readTimes[i].assign(kept.times.ms, kept.times.ms + kAnalysisReads);
+      }
       strides->stride[i] = {s,           speed,         acc,
                             r.avgBurst[i], r.avgSustained[i], r.maxBurst[i],
                             r.maxSustained[i], PeriodOfKept(kept)};
@@ -103,6 +125,8 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
       AppendLogNotify(context, "失敗  (step=%3d)\r\n", s);
     }
   }
+
+  if (strides != nullptr) KeepRhythm(*strides, CentralOf(r.speed, n), readTimes);
 
   summary.meanAcc = MeanOf(r.acc, n);
   summary.rpmVariation = VariationOf(r.speed, n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "probe/period_analysis.h"
 
@@ -42,9 +43,15 @@ struct StrideResult {
   double maxSustained = -1;
   ProbePeriod period;  // the period analysis of the same reads
 };
+// The read times of the one probe of a sweep that stands for the zone.
+struct ProbeRhythm {
+  int strideIndex = -1;  // into ZoneStrides::stride; -1: no probe read
+  std::vector<double> readMs;  // every read the probe made, milliseconds
+};
 struct ZoneStrides {
   int count = 0;
   StrideResult stride[30];
+  ProbeRhythm rhythm;
 };
 
 // Sweeps one zone and returns its speed in whole rpm, 0 on failure; writes one

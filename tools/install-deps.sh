@@ -47,6 +47,8 @@ test_packages=(
   xvfb                  # the dialog program on a virtual display
   xdotool
   imagemagick
+  libxml2-utils         # xmllint reads the run pictures back
+  librsvg2-bin          # rsvg-convert renders them to PNG
   xclip                 # reads the Qt dialog program's clipboard
   debootstrap           # installs the package on a clean Debian
   bash-completion       # the package's checks

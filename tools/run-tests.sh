@@ -2,9 +2,10 @@
 # Runs every suite: the Linux build as it ships, again with AddressSanitizer
 # and UndefinedBehaviorSanitizer, again with ThreadSanitizer; the Windows
 # build under Wine, the dialog programs of both builds on a virtual display
-# (Qt and Wine), the packages made from both builds (the Debian one
-# installed on a clean Debian 12), and a bounded fuzzing run of the
-# drive-description parser. Build trees go to build/.
+# (Qt and Wine), pictures of simulated runs rendered to PNG, the packages
+# made from both builds (the Debian one installed on a clean Debian 12), and
+# a bounded fuzzing run of the drive-description parser. Build trees go to
+# build/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 passed=0
@@ -25,6 +26,7 @@ run_suite() {
 
 suites=$root/tools/ci
 run_suite linux "$suites/linux-suite.sh" linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite pictures "$suites/pictures.sh" "$root/build/linux"
 run_suite linux-gui "$suites/qt-gui.sh" "$root/build/linux"
 run_suite asan-ubsan "$suites/linux-suite.sh" asan -DCMAKE_BUILD_TYPE=Debug \
   -DQV_SANITIZE=address,undefined

@@ -18,7 +18,7 @@ if(WIN32)
   target_sources(qv_ui_framework PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/framework/cp932_conversion_win32.cpp
     ${CMAKE_CURRENT_LIST_DIR}/framework/win32/win32_window_system.cpp)
-  target_link_libraries(qv_ui_framework PRIVATE user32 gdi32)
+  target_link_libraries(qv_ui_framework PRIVATE user32 gdi32 comdlg32 shell32)
 else()
   target_sources(qv_ui_framework PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/framework/cp932_conversion_iconv.cpp
@@ -32,9 +32,10 @@ target_link_libraries(qv_dialog_layouts PUBLIC qv_ui_framework)
 
 add_library(qv_main_dialog STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_dialog/help_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/main_dialog/main_dlg.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/main_dialog/main_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_dialog/picture_file.cpp)
 target_link_libraries(qv_main_dialog PUBLIC
-  qv_ui_framework qv_context qv_identify qv_run qv_version)
+  qv_ui_framework qv_context qv_identify qv_run qv_version qv_plot)
 
 add_library(qv_main_app STATIC ${CMAKE_CURRENT_LIST_DIR}/main_dialog/main_app.cpp)
 target_link_libraries(qv_main_app PUBLIC qv_main_dialog qv_crash

@@ -160,6 +160,25 @@ TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
   EXPECT_EQ(largeReplayed.out, large.out);
 }
 
+TEST(Cli, PictureOfAReplayIsThePictureOfItsLiveRun) {
+  const std::string trace = TempPath("run.trace");
+  const std::string live = TempPath("live.svg");
+  const std::string replayed = TempPath("replayed.svg");
+  ASSERT_EQ(RunCli("--simulate 5400 --record " + trace + " --plot " + live).status, 0);
+  ASSERT_EQ(RunCli("--replay " + trace + " --plot " + replayed).status, 0);
+  const std::string picture = ReadFile(live);
+  EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+  EXPECT_NE(picture.find("id=\"rhythm-outer\""), std::string::npos);
+  EXPECT_EQ(ReadFile(replayed), picture);
+
+  // A picture that cannot be written is refused before anything is measured.
+  const Result unwritable =
+      RunCli("--simulate 5400 --plot " + TempPath("no-such-folder/x.svg"));
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_NE(unwritable.err.find("--plot"), std::string::npos) << unwritable.err;
+  EXPECT_EQ(unwritable.out, "");
+}
+
 TEST(Cli, FailedRunEndsWithStatusOne) {
   // A device whose reads take no time at all gives no transfer rate.
   WriteFile(TempPath("instant.json"),

@@ -193,6 +193,14 @@ refused 2 "is a device" --simulate ssd --json /dev/tty
 refused 2 "is no regular file" --simulate ssd --json fifo
 refused 2 "no such file or directory" --simulate ssd --json no/such/dir/out.json
 refused 2 "not a directory" --simulate ssd --json plain/out.json
+# The picture is an output like the others.
+refused 2 "'-' (standard output) is for --json only" --simulate ssd --plot -
+refused 2 "--list does not use --plot" --list --simulate ssd --plot out.svg
+refused 2 "which --quick does not make" --simulate ssd --quick --plot out.svg
+refused 2 "same file as --simulate model.json" --simulate model.json --plot model-link.json
+refused 2 "same file as --json out" --simulate ssd --json out --plot ./out
+refused 2 "is a device" --simulate ssd --plot /dev/null
+refused 2 "no such file or directory" --simulate ssd --plot no/such/dir/out.svg
 # The run fails after the outputs were reserved: the old file stays.
 refused 2 "the run left the trace" --replay moved.trace --json old.json
 refused 2 "the run made" --replay unread.trace --json old.json

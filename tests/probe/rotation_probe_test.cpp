@@ -83,6 +83,37 @@ TEST(RotationProbe, FailuresLeaveOutputsUnsetAndMoveThePositionAsDocumented) {
   }
 }
 
+TEST(RotationProbe, KeepsTheTimeOfEveryReadWhenAllSucceedAndGivesTheSameResult) {
+  const struct Case {
+    const char* name;
+    bool opens;
+    int failingRead;  // -1: every read succeeds
+  } cases[] = {{"all reads", true, -1},
+               {"read 4000 fails", true, 4000},
+               {"the drive does not open", false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMachine machine(kSectors);
+    if (!c.opens) machine.sim.FailOpen(0);
+    if (c.failingRead >= 0) machine.sim.FailReadAfter(0, c.failingRead);
+    std::int64_t position = 0;
+    Outputs out;
+    KeptReadTimes kept;
+    kept.kept = true;  // left from an earlier probe
+    const double rpm = ProbeRotationKeepingTimes(
+        0, 40, out.acc, position, out.avgBurst, out.avgSustained, out.maxBurst,
+        out.maxSustained, true, &kept);
+    const bool whole = c.opens && c.failingRead < 0;
+    EXPECT_DOUBLE_EQ(rpm, whole ? 6000 : -1);
+    ASSERT_EQ(kept.kept, whole);
+    if (!whole) continue;
+    EXPECT_EQ(kept.strideSectors, 40);
+    for (int i = 0; i < kRotationReads; ++i) {
+      ASSERT_DOUBLE_EQ(kept.times.ms[i], RegularRhythm(i, 20) / 10000.0) << i;
+    }
+  }
+}
+
 TEST(RotationProbe, InnerZoneBelowTheStartOfTheDiskFailsWithoutReading) {
   ScriptedMachine machine(kSectors);
   std::int64_t position = 4096ll * 512;  // less than one span from the start

@@ -8,6 +8,8 @@
 //   dialog_gui_driver click CAPTION ID       posts BM_CLICK to control ID
 //   dialog_gui_driver text CAPTION ID        prints control ID's text
 //   dialog_gui_driver enabled CAPTION ID     exit status 0 when enabled
+//   dialog_gui_driver syscommand CAPTION ID  posts WM_SYSCOMMAND ID to the window
+//   dialog_gui_driver settext CAPTION ID TEXT  sets control ID's text
 #include <windows.h>
 #include <shellapi.h>
 
@@ -49,8 +51,11 @@ void PrintUtf8(const std::wstring& text) {
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc != 4) {
-    std::fputs("usage: dialog_gui_driver wait|gone|click|text|enabled CAPTION ARG\n",
+  const bool setText = argc == 5 && std::wstring(argv[1]) == L"settext";
+  if (argv == nullptr || (argc != 4 && !setText)) {
+    std::fputs("usage: dialog_gui_driver "
+               "wait|gone|click|text|enabled|syscommand CAPTION ARG\n"
+               "       dialog_gui_driver settext CAPTION ID TEXT\n",
                stderr);
     return 2;
   }
@@ -59,6 +64,13 @@ int main() {
   const int number = std::wcstol(argv[3], nullptr, 10);
   if (command == L"wait") return WaitFor(caption, true, number) ? 0 : 1;
   if (command == L"gone") return WaitFor(caption, false, number) ? 0 : 1;
+  if (command == L"syscommand") {
+    HWND window = FindCaption(caption);
+    return window != nullptr &&
+                   PostMessageW(window, WM_SYSCOMMAND, number, 0)
+               ? 0
+               : 1;
+  }
   HWND control = Control(caption, number);
   if (control == nullptr) {
     std::fputs("no such window or control\n", stderr);
@@ -68,6 +80,14 @@ int main() {
     return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
   }
   if (command == L"enabled") return IsWindowEnabled(control) ? 0 : 1;
+  if (setText) {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(control, WM_SETTEXT, 0,
+                               reinterpret_cast<LPARAM>(argv[4]),
+                               SMTO_ABORTIFHUNG, 5000, &ignored)
+               ? 0
+               : 1;
+  }
   if (command == L"text") {
     DWORD_PTR length = 0;
     SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,

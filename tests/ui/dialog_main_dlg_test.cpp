@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -410,11 +412,82 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"CloseNo", false, IDNO, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainDialogTest, SystemMenuSavesTheLastRunsPictureAndOpensIt) {
+  MainDlgUnderTest dialog;
+  const std::string path = testing::TempDir() + "quenvarix_dialog_picture.svg";
+  const std::string unwritable = testing::TempDir() + "no-such-folder/x.svg";
+  std::remove(path.c_str());
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  Step([&] {
+    ASSERT_EQ(windows.SystemMenu().size(), 1u);
+    EXPECT_EQ(windows.SystemMenu()[0].commandId, IDM_SAVE_PICTURE);
+    EXPECT_NE(windows.SystemMenu()[0].text.find("結果の図"), std::string::npos);
+    // Before the first finished run the item is disabled and sends nothing.
+    EXPECT_FALSE(windows.SystemMenu()[0].enabled);
+    windows.ChooseSystemMenuItem(IDM_SAVE_PICTURE);
+  });
+  Step([&] {
+    EXPECT_TRUE(windows.saveQuestions.empty());
+    windows.Click(IDC_START);
+  });
+  WaitForRunEnd();
+  Step([&] {
+    ASSERT_TRUE(windows.SystemMenu()[0].enabled);
+    windows.saveAnswers = {"", unwritable, path};  // Cancel, a bad folder, a file
+    windows.AnswerBoxes({IDOK});
+    windows.ChooseSystemMenuItem(IDM_SAVE_PICTURE);
+    windows.ChooseSystemMenuItem(IDM_SAVE_PICTURE);
+    windows.ChooseSystemMenuItem(IDM_SAVE_PICTURE);
+  });
+  Step([&] {
+    ASSERT_EQ(windows.saveQuestions.size(), 3u);
+    const FakeWindowSystem::SaveQuestion& question = windows.saveQuestions[0];
+    EXPECT_EQ(question.owner, windows.Dialog());
+    EXPECT_EQ(question.title, "結果の図を保存");
+    EXPECT_EQ(question.typeName, "SVG 画像");
+    EXPECT_EQ(question.extension, "svg");
+    EXPECT_EQ(question.suggestedName.rfind("quenvarix", 0), 0u);
+    ASSERT_EQ(windows.Boxes().size(), 1u);
+    EXPECT_EQ(windows.Boxes()[0].text, "結果の図を保存できませんでした。");
+    EXPECT_EQ(windows.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    // Only the file that was written is opened.
+    EXPECT_EQ(windows.openedWithDesktop, std::vector<std::string>{path});
+    const std::string svg = read(path);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("ACME DISK-0"), std::string::npos);
+    EXPECT_NE(svg.find("結果レポートなし"), std::string::npos);  // the run failed
+    EXPECT_NE(svg.find("id=\"rhythm\""), std::string::npos);
+
+    // Without a viewer the user learns that the file is there all the same.
+    windows.desktopOpens = false;
+    windows.saveAnswers = {path};
+    windows.AnswerBoxes({IDOK});
+    windows.ChooseSystemMenuItem(IDM_SAVE_PICTURE);
+  });
+  Step([&] {
+    ASSERT_EQ(windows.Boxes().size(), 2u);
+    EXPECT_EQ(windows.Boxes()[1].text,
+              "結果の図を保存しましたが、開くプログラムが見つかりませんでした。");
+  });
+  dialog.DoModal();
+}
+
 TEST_F(MainDialogTest, CaptionCloseBoxClosesWithoutAsking) {
   MainDlgUnderTest dialog;
   Step([&] { windows.CloseBox(); });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_TRUE(windows.Boxes().empty());
+}
+
+TEST_F(MainDialogTest, TheSystemMenusOwnCloseStaysTheSystems) {
+  MainDlgUnderTest dialog;
+  Step([&] { windows.ChooseSystemMenuItem(0xF060); });  // SC_CLOSE
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(windows.Boxes().empty());
+  EXPECT_TRUE(windows.saveQuestions.empty());
 }
 
 TEST_F(MainDialogTest, ClosingDuringARunLeavesTheRunMarkedInProgress) {

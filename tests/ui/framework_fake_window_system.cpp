@@ -47,6 +47,47 @@ void FakeWindowSystem::PressKey(int controlId, WPARAM key) {
 
 void FakeWindowSystem::CloseBox() { Queue({dialog_, WM_CLOSE, 0, 0}); }
 
+void FakeWindowSystem::ChooseSystemMenuItem(int commandId) {
+  const auto ours = std::find_if(
+      systemMenu_.begin(), systemMenu_.end(),
+      [&](const MenuItem& item) { return item.commandId == commandId; });
+  if (ours != systemMenu_.end() && !ours->enabled) return;
+  Queue({dialog_, WM_SYSCOMMAND, static_cast<WPARAM>(commandId), 0});
+}
+
+bool FakeWindowSystem::AddSystemMenuItem(WindowHandle window, int commandId,
+                                         std::string_view text) {
+  EXPECT_EQ(window, dialog_);
+  EXPECT_EQ(commandId & 0xF, 0) << "the system keeps the four low bits";
+  EXPECT_LT(commandId, 0xF000) << "the system's own commands";
+  systemMenu_.push_back({commandId, std::string(text), true});
+  return true;
+}
+
+void FakeWindowSystem::EnableSystemMenuItem(WindowHandle window, int commandId,
+                                            bool enable) {
+  EXPECT_EQ(window, dialog_);
+  for (MenuItem& item : systemMenu_) {
+    if (item.commandId == commandId) item.enabled = enable;
+  }
+}
+
+std::string FakeWindowSystem::AskSaveFileName(WindowHandle owner,
+                                              std::string_view title,
+                                              std::string_view suggestedName,
+                                              std::string_view typeName,
+                                              std::string_view extension) {
+  saveQuestions.push_back({owner, std::string(title), std::string(suggestedName),
+                           std::string(typeName), std::string(extension)});
+  if (saveAnswers.empty()) {
+    ADD_FAILURE() << "a save dialog with no answer left";
+    return "";
+  }
+  std::string answer = saveAnswers.front();
+  saveAnswers.pop_front();
+  return answer;
+}
+
 void FakeWindowSystem::SelectItem(int controlId, int index) {
   Window& combo = At(ControlHandle(controlId));
   ASSERT_LT(index, static_cast<int>(combo.items.size()));
@@ -124,6 +165,7 @@ WindowHandle FakeWindowSystem::CreateDialogWindow(int templateId,
   if (found == layouts_.end()) return 0;
   layout_ = *found;
   windows_.clear();
+  systemMenu_.clear();
 
   const WindowHandle dialog = nextHandle_++;
   Window& window = windows_[dialog];
@@ -363,7 +405,14 @@ void FakeWindowSystem::Dispatch(const Message& message) {
   bool handled = false;
   if (message.window == dialog_) {
     SendToDialog(message.message, message.wParam, message.lParam, &handled);
-    if (!handled && message.message == WM_CLOSE) {
+    // The default processing turns the system menu's Close into WM_CLOSE,
+    // and WM_CLOSE into the dialog's cancel.
+    constexpr WPARAM kSystemClose = 0xF060;  // SC_CLOSE
+    const bool closes =
+        message.message == WM_CLOSE ||
+        (message.message == WM_SYSCOMMAND &&
+         (message.wParam & kSystemCommandMask) == kSystemClose);
+    if (!handled && closes) {
       SendToDialog(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0, &handled);
     }
     return;

@@ -2,7 +2,9 @@
 // built from their layout tables with the initialisation data that the
 // resource script would carry; controls keep their text, items, selection,
 // enabled state and scroll position; message boxes record themselves and
-// answer from a script; the clipboard keeps the bytes it was given.
+// answer from a script; the clipboard keeps the bytes it was given; the
+// system menu keeps its items; the save dialog answers from a script and the
+// desktop records what it was asked to open.
 //
 // The modal loop takes queued messages first; when the queue is empty it
 // runs the next user step of the script, and when no step is left it quits,
@@ -39,6 +41,18 @@ class FakeWindowSystem final : public WindowSystem {
     int x, y;
     IconHandle icon;
   };
+  struct MenuItem {
+    int commandId;
+    std::string text;
+    bool enabled;
+  };
+  struct SaveQuestion {
+    WindowHandle owner;
+    std::string title;
+    std::string suggestedName;
+    std::string typeName;
+    std::string extension;
+  };
 
   // --- The script -------------------------------------------------------
   // Steps run one at a time, each when the queue has run dry.
@@ -59,6 +73,9 @@ class FakeWindowSystem final : public WindowSystem {
   void Click(int controlId);
   void PressKey(int controlId, WPARAM key);
   void CloseBox();  // the caption's close button
+  // An item of the dialog's system menu, ours or the system's own (SC_CLOSE);
+  // a disabled item of ours sends nothing.
+  void ChooseSystemMenuItem(int commandId);
   // Directly on the control, as a user's choice or typing would be.
   void SelectItem(int controlId, int index);
   // Opens a combo box's list, which takes the focus as on Windows.
@@ -86,6 +103,13 @@ class FakeWindowSystem final : public WindowSystem {
   bool BoxShownWhileHidden() const { return boxShownWhileHidden_; }
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<PaintedIcon>& PaintedIcons() const { return painted_; }
+  const std::vector<MenuItem>& SystemMenu() const { return systemMenu_; }
+  // The save dialog's answers, in order: a path, or empty for Cancel. A
+  // question with no answer left fails the test and cancels.
+  std::deque<std::string> saveAnswers;
+  std::vector<SaveQuestion> saveQuestions;
+  std::vector<std::string> openedWithDesktop;
+  bool desktopOpens = true;  // whether a viewer starts
   // The clipboard's plain text (code page 932, with its zero) and Unicode
   // text (UTF-16, with its zero); empty while nothing was put there.
   const std::string& ClipboardPlainText() const { return clipboardText_; }
@@ -134,6 +158,18 @@ class FakeWindowSystem final : public WindowSystem {
   void EndPaint(WindowHandle window, const PaintSession& paint) override;
   void DrawIcon(DeviceContextHandle deviceContext, int x, int y,
                 IconHandle icon) override;
+  bool AddSystemMenuItem(WindowHandle window, int commandId,
+                         std::string_view text) override;
+  void EnableSystemMenuItem(WindowHandle window, int commandId,
+                            bool enable) override;
+  std::string AskSaveFileName(WindowHandle owner, std::string_view title,
+                              std::string_view suggestedName,
+                              std::string_view typeName,
+                              std::string_view extension) override;
+  bool OpenWithDesktop(std::string_view path) override {
+    openedWithDesktop.emplace_back(path);
+    return desktopOpens;
+  }
   bool PutTextOnClipboard(WindowHandle owner, std::string_view text) override;
   void EndProcessNow(int exitCode) override { endedProcess.push_back(exitCode); }
 
@@ -186,6 +222,7 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<Box> boxes_;
   bool boxShownWhileHidden_ = false;
   std::vector<PaintedIcon> painted_;
+  std::vector<MenuItem> systemMenu_;
   std::string clipboardText_;
   std::u16string clipboardUnicode_;
 };

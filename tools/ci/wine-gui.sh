@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dialog program on a virtual X display under Wine: the main dialog opens
 # with its caption, a run on Wine's unreadable drive ends with 失敗 and gives
-# Start back, Escape asks before quitting, a run on the simulated drive of
+# Start back, the system menu saves that run's picture through the save
+# dialog, Escape asks before quitting, a run on the simulated drive of
 # --simulate 7200 ends with its report, a program that faults on purpose
 # shows the crash report dialog, and at 150 % and 200 % (144 and 192 dpi)
 # the main dialog grows with the display. Screenshots go to a temporary
@@ -10,8 +11,8 @@
 #   tools/ci/wine-gui.sh BUILD_DIR
 #
 # BUILD_DIR is the mingw-w64 build holding Quenvarix.exe, dialog_gui_driver.exe
-# and dialog_crash_demo.exe. Needs wine, xvfb, xdotool, imagemagick and a
-# Japanese font (fonts-noto-cjk).
+# and dialog_crash_demo.exe. Needs wine, xvfb, xdotool, imagemagick,
+# libxml2-utils, librsvg2-bin and a Japanese font (fonts-noto-cjk).
 set -euo pipefail
 
 build=$(cd "${1:?usage: wine-gui.sh BUILD_DIR}" && pwd)
@@ -93,6 +94,32 @@ driver enabled "$main_caption" 1000 || fail "Start did not come back"
 shot run-ended
 echo "wine-gui: the run ended:"
 log_text | sed 's/^/    /'
+
+# The system menu's item (IDM_SAVE_PICTURE, 0x110) asks where to save the
+# picture of the run, under a Japanese file name, writes it, and hands it to
+# the desktop, which under Wine may have no viewer for it.
+save_caption="結果の図を保存"
+picture="$shots/結果の図.svg"
+driver syscommand "$main_caption" 272
+driver wait "$save_caption" 20 || fail "the save dialog did not open"
+sleep 1
+shot save-dialog
+# The file name field: cmb13 in the Explorer-style dialog, edt1 in the old.
+driver settext "$save_caption" 1148 "Z:${picture//\//\\}" ||
+  driver settext "$save_caption" 1152 "Z:${picture//\//\\}" ||
+  fail "the save dialog has no file name field"
+driver click "$save_caption" 1
+driver gone "$save_caption" 10 || fail "the save dialog stayed"
+for _ in $(seq 50); do [ -s "$picture" ] && break; sleep 0.2; done
+[ -s "$picture" ] || fail "no picture was written"
+xmllint --noout "$picture" || fail "the saved picture is not well-formed"
+rsvg-convert --background-color=white "$picture" -o "$shots/dialog-picture.png"
+echo "wine-gui: picture $shots/dialog-picture.png"
+if driver wait "Quenvarix" 3; then
+  shot no-viewer
+  driver click "Quenvarix" 1   # IDOK
+  driver gone "Quenvarix" 10 || fail "the box about the viewer stayed"
+fi
 
 # Escape asks "終了しますか？"; No keeps the dialog, Yes (through Close) ends it.
 # A click into the log box makes the dialog the active window, then the key

@@ -14,7 +14,7 @@ const char kCliUsage[] =
     "usage: quenvarix-cli [--list] [--presets] [--version]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
-    "                     [--quick]\n"
+    "                     [--plot FILE.svg] [--quick]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
     "  --list            list the drives, numbered as the dialog numbers them,\n"
@@ -27,6 +27,8 @@ const char kCliUsage[] =
     "  --record FILE     write every read of the run to a trace file\n"
     "  --replay FILE     run again with every read answered from a trace\n"
     "  --json FILE       also write the result as JSON (- for standard output)\n"
+    "  --plot FILE.svg   also draw the run as an SVG picture: the sweep, the\n"
+    "                    rhythm of the reads and the transfer rates\n"
     "  --quick           a short run: the revolution period and the drive's own\n"
     "                    rate only, in seconds rather than minutes\n"
     "Outputs are written whole or not at all, never onto a device, a directory\n"
@@ -34,7 +36,7 @@ const char kCliUsage[] =
     "to 16 MiB.\n"
     "Exit status: 0 report written, 1 run failed, 2 usage or input error,\n"
     "3 no permission to open physical drives, 4 an output (standard output,\n"
-    "--json or --record) could not be written.\n";
+    "--json, --record or --plot) could not be written.\n";
 
 namespace {
 
@@ -68,7 +70,8 @@ bool RefuseUnusedOptions(const CliOptions& options,
     }
   }
   if (options.list) {
-    for (const char* unused : {"--drive", "--record", "--json", "--quick"}) {
+    for (const char* unused :
+         {"--drive", "--record", "--json", "--quick", "--plot"}) {
       if (used(unused)) {
         *error = std::string("--list does not use ") + unused;
         return false;
@@ -76,6 +79,14 @@ bool RefuseUnusedOptions(const CliOptions& options,
     }
   }
   return true;
+}
+
+// Outputs other than --json take no '-': they are files, not a stream.
+bool NamesAFile(const std::string& option, const char* value,
+                std::string* error) {
+  if (std::string(value) != "-") return true;
+  *error = option + " writes a file; '-' (standard output) is for --json only";
+  return false;
 }
 
 }  // namespace
@@ -144,15 +155,14 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->source = DriveSource::kReplay;
       ++sources;
     } else if (arg == "--record") {
-      if (!value(&v)) return false;
-      if (std::string(v) == "-") {
-        *error = "--record writes a file; '-' (standard output) is for --json only";
-        return false;
-      }
+      if (!value(&v) || !NamesAFile(arg, v, error)) return false;
       options->recordPath = v;
     } else if (arg == "--json") {
       if (!value(&v)) return false;
       options->jsonPath = v;
+    } else if (arg == "--plot") {
+      if (!value(&v) || !NamesAFile(arg, v, error)) return false;
+      options->plotPath = v;
     } else {
       *error = "unknown option '" + arg + "'";
       return false;
@@ -165,6 +175,10 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
   }
   if (!options->recordPath.empty() && options->source == DriveSource::kReplay) {
     *error = "--record and --replay cannot be combined";
+    return false;
+  }
+  if (options->quick && !options->plotPath.empty()) {
+    *error = "--plot draws a whole run's sweeps, which --quick does not make";
     return false;
   }
   return RefuseUnusedOptions(*options, given, error);

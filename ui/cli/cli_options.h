@@ -20,6 +20,7 @@ struct CliOptions {
   std::string replayPath;   // --replay FILE
   std::string recordPath;   // --record FILE
   std::string jsonPath;     // --json FILE, "-" for standard output
+  std::string plotPath;     // --plot FILE.svg
 };
 
 // Fills *options from argv. On a usage error returns false and puts one line

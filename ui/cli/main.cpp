@@ -20,6 +20,7 @@
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
+#include "ui/plot/run_picture.h"
 #include "ui/version.h"
 
 namespace qv::cli {
@@ -114,14 +115,20 @@ int Run(int argc, char** argv) {
   OutputFiles outputs(files, setup.inputs);
   const std::string jsonName = "--json " + options.jsonPath;
   const std::string recordName = "--record " + options.recordPath;
+  const std::string plotName = "--plot " + options.plotPath;
   PendingFile* jsonFile = nullptr;
   PendingFile* recordFile = nullptr;
+  PendingFile* plotFile = nullptr;
   if (!options.jsonPath.empty() && !jsonToStandardOutput &&
       (jsonFile = outputs.Reserve("--json", options.jsonPath, &error)) == nullptr) {
     return BadInput(error);
   }
   if (!options.recordPath.empty() &&
       (recordFile = outputs.Reserve("--record", options.recordPath, &error)) == nullptr) {
+    return BadInput(error);
+  }
+  if (!options.plotPath.empty() &&
+      (plotFile = outputs.Reserve("--plot", options.plotPath, &error)) == nullptr) {
     return BadInput(error);
   }
   RunTrace trace(*setup.platform, recordFile == nullptr ? 0 : kTraceReads);
@@ -176,6 +183,11 @@ int Run(int argc, char** argv) {
     std::fputs(json.c_str(), stdout);  // checked with the rest of the output
   } else if (jsonFile != nullptr &&
              !FinishOutput(*jsonFile, jsonName, json, &error)) {
+    return Complain(error, kExitOutputFailed);
+  }
+  if (plotFile != nullptr &&
+      !FinishOutput(*plotFile, plotName, plot::RunPictureSvg(record, version),
+                    &error)) {
     return Complain(error, kExitOutputFailed);
   }
   const bool reported = options.quick ? quick.done : record.reported;

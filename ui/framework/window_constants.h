@@ -33,6 +33,7 @@ inline constexpr std::uint32_t WM_SETICON = 0x0080;
 inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr std::uint32_t WM_INITDIALOG = 0x0110;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
+inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
 inline constexpr std::uint32_t WM_USER = 0x0400;
 
@@ -54,6 +55,11 @@ inline constexpr std::uint32_t BN_CLICKED = 0;
 // Keys.
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
+
+// WM_SYSCOMMAND's wParam: the system keeps its four low bits for itself, so
+// a command of our own is a multiple of 16 below 0xF000 and is compared
+// with these bits masked off.
+inline constexpr WPARAM kSystemCommandMask = 0xFFF0;
 
 // Dialog results, command numbers and message box answers.
 inline constexpr int IDOK = 1;

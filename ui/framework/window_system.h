@@ -1,7 +1,8 @@
 // What the dialog framework needs from a window system: dialog windows built
 // from the program's templates, their controls, the thread's message queue
-// and dialog manager, message boxes, icons and painting, the clipboard, the
-// the end of the process.
+// and dialog manager, message boxes, icons and painting, the window's system
+// menu, the clipboard, the file dialog and the desktop's viewers, and the
+// end of the process.
 //
 // Texts cross this interface in UTF-8; a backend converts them to what its
 // window system takes. Text positions (selections, lengths) are in the
@@ -135,6 +136,29 @@ class WindowSystem {
   virtual void EndPaint(WindowHandle window, const PaintSession& paint) = 0;
   virtual void DrawIcon(DeviceContextHandle deviceContext, int x, int y,
                         IconHandle icon) = 0;
+
+  // --- The system menu ----------------------------------------------------
+  // Appends a separator and the command `commandId` (a multiple of 16 below
+  // 0xF000) with `text` to the window's system menu; choosing it sends
+  // WM_SYSCOMMAND with that id. False when the window has no system menu.
+  virtual bool AddSystemMenuItem(WindowHandle window, int commandId,
+                                 std::string_view text) = 0;
+  virtual void EnableSystemMenuItem(WindowHandle window, int commandId,
+                                    bool enable) = 0;
+
+  // --- Files and the desktop ----------------------------------------------
+  // Asks the user, in a dialog captioned `title`, where to save a file of
+  // type `typeName` ("SVG 画像") with `extension` ("svg", added when the
+  // user types none), proposing `suggestedName`; asks before replacing a
+  // file. The chosen path in UTF-8, or empty when the user cancels.
+  virtual std::string AskSaveFileName(WindowHandle owner,
+                                      std::string_view title,
+                                      std::string_view suggestedName,
+                                      std::string_view typeName,
+                                      std::string_view extension) = 0;
+  // Opens the file at `path` with the desktop's viewer for its type, without
+  // waiting for it; false when no viewer could be started.
+  virtual bool OpenWithDesktop(std::string_view path) = 0;
 
   // --- Clipboard, process -----------------------------------------
   // Replaces the clipboard's contents with `text` as plain text in code page

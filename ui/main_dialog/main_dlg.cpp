@@ -7,6 +7,7 @@
 
 #include "ui/framework/clipboard.h"
 #include "ui/main_dialog/help_text.h"
+#include "ui/main_dialog/picture_file.h"
 #include "ui/main_dialog/resource_ids.h"
 #include "ui/version.h"
 
@@ -21,6 +22,12 @@ constexpr const char* kNeedAdministrator =
     "Quenvarix ・・・ 管理者権限が必要です。";
 constexpr const char* kQuitQuestion = "終了しますか？";
 constexpr int kViewEverything = 1;  // "すべて"; 0 is "結果のみ"
+constexpr const char* kSavePictureItem = "結果の図を保存して開く(&P)...";
+constexpr const char* kSavePictureTitle = "結果の図を保存";
+constexpr const char* kPictureType = "SVG 画像";
+constexpr const char* kPictureNotWritten = "結果の図を保存できませんでした。";
+constexpr const char* kPictureNotOpened =
+    "結果の図を保存しましたが、開くプログラムが見つかりませんでした。";
 
 std::string FormatText(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
@@ -49,6 +56,7 @@ const MessageMapEntry CMainDlg::kMessageEntries[] = {
     OnMessage<&CMainDlg::OnLogUpdate>(WM_LOG_UPDATE),
     OnCommand<&CMainDlg::OnBnClickedCopy>(BN_CLICKED, IDC_COPY),
     OnCommand<&CMainDlg::OnBnClickedClose>(BN_CLICKED, IDC_CLOSE),
+    OnMessage<&CMainDlg::OnSysCommand>(WM_SYSCOMMAND),
 };
 const MessageMap CMainDlg::kMessageMap{&CDialog::kMessageMap,
                                        kMessageEntries};
@@ -99,6 +107,10 @@ bool CMainDlg::OnInitDialog() {
   SetWindowText(GetWindowText() + GetVersionString());
 
   m_bHelpInLog = true;
+  // Beside the dialog's eight controls: the picture of the last run, which
+  // exists only once a run has finished.
+  Ws().AddSystemMenuItem(m_hWnd, IDM_SAVE_PICTURE, kSavePictureItem);
+  Ws().EnableSystemMenuItem(m_hWnd, IDM_SAVE_PICTURE, false);
   return true;
 }
 
@@ -128,8 +140,9 @@ void CMainDlg::OnBnClickedStart() {
     m_editLog.SetWindowText("");
     m_bHelpInLog = false;
   }
-  m_worker = m_context.StartEstimation(m_comboDrive.GetCurSel(),
-                                       GetNoticeTarget());
+  m_runRecord = std::make_unique<RunRecord>();
+  m_worker = StartEstimationRecording(m_context, m_comboDrive.GetCurSel(),
+                                      GetNoticeTarget(), m_runRecord.get());
 }
 
 LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
@@ -144,8 +157,12 @@ LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
 
   if (lParam == kLogRunEnded) {
     // The worker posts this as its last act; only once it has returned is
-    // the run over.
+    // the run over, and its record complete.
     if (m_worker.joinable()) m_worker.join();
+    if (m_runRecord != nullptr) {
+      m_lastRun = std::move(m_runRecord);
+      Ws().EnableSystemMenuItem(m_hWnd, IDM_SAVE_PICTURE, true);
+    }
     m_btnStart.EnableWindow(true);
     m_comboDrive.EnableWindow(true);
   } else if (lParam == kLogShowHelp && m_bShowHelp) {
@@ -173,6 +190,30 @@ bool CMainDlg::ConfirmQuit() {
 
 void CMainDlg::OnBnClickedClose() {
   if (ConfirmQuit()) OnOK();
+}
+
+LRESULT CMainDlg::OnSysCommand(WPARAM wParam, LPARAM) {
+  if ((wParam & kSystemCommandMask) == IDM_SAVE_PICTURE) {
+    SaveLastRunPicture();
+  } else {
+    Default();  // moving, closing and the rest stay the system's
+  }
+  return 0;
+}
+
+void CMainDlg::SaveLastRunPicture() {
+  if (m_lastRun == nullptr) return;
+  const std::string path =
+      Ws().AskSaveFileName(m_hWnd, kSavePictureTitle,
+                           SuggestedPictureName(*m_lastRun), kPictureType, "svg");
+  if (path.empty()) return;
+  if (!WritePictureFile(path, *m_lastRun, GetVersionString())) {
+    MessageBox(kPictureNotWritten, kCaption, MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (!Ws().OpenWithDesktop(path)) {
+    MessageBox(kPictureNotOpened, kCaption, MB_OK | MB_ICONINFORMATION);
+  }
 }
 
 bool CMainDlg::PreTranslateMessage(Message* pMsg) {

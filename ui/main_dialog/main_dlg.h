@@ -2,9 +2,11 @@
 // copy the result reports or the whole log to the clipboard.
 #pragma once
 
+#include <memory>
 #include <thread>
 
 #include "estimate/estimation_context.h"
+#include "estimate/estimation_run.h"
 #include "ui/framework/controls.h"
 #include "ui/framework/dialog.h"
 
@@ -33,6 +35,11 @@ class CMainDlg : public ui::CDialog {
   ui::LRESULT OnLogUpdate(ui::WPARAM wParam, ui::LPARAM lParam);
   void OnBnClickedCopy();
   void OnBnClickedClose();
+  ui::LRESULT OnSysCommand(ui::WPARAM wParam, ui::LPARAM lParam);
+
+  // Asks where to save the last finished run's picture, writes it there and
+  // opens it with the desktop's viewer.
+  void SaveLastRunPicture();
 
   // Asks "終了しますか？"; true for Yes.
   bool ConfirmQuit();
@@ -46,6 +53,9 @@ class CMainDlg : public ui::CDialog {
   bool m_bShowHelp;
   ui::CComboBox m_comboView;
   bool m_bHelpInLog;
+  // What the worker of the current run fills, and the last finished run.
+  std::unique_ptr<RunRecord> m_runRecord;
+  std::unique_ptr<RunRecord> m_lastRun;
   // The run's thread, joined when its last notice arrives. Last, so that a
   // dialog destroyed during a run (only where the process does not end
   // first) waits for it before anything the run uses goes.

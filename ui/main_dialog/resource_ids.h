@@ -15,6 +15,9 @@ inline constexpr int IDC_COPY = 1005;
 inline constexpr int IDC_VIEW_CHOICE = 1007;
 inline constexpr int IDC_CLOSE = 1008;
 
+// The main dialog's system menu: save the last run's picture and open it.
+inline constexpr int IDM_SAVE_PICTURE = 0x0110;
+
 // Exception dialog.
 inline constexpr int IDC_REPORT_TEXT = 1003;
 inline constexpr int IDC_COPY_REPORT = 1004;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -14,7 +15,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +70,24 @@ class ScriptedQtWindows final : public QtWindowSystem {
     const int answer = answers.front();
     answers.pop_front();
     return answer;
+  }
+  // The save dialog answers from this list; the desktop records what it
+  // was asked to open.
+  std::deque<std::string> saveAnswers;
+  std::vector<std::string> opened;
+  std::string AskSaveFileName(WindowHandle, std::string_view, std::string_view,
+                              std::string_view, std::string_view) override {
+    if (saveAnswers.empty()) {
+      ADD_FAILURE() << "unexpected save dialog";
+      return "";
+    }
+    std::string answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+  }
+  bool OpenWithDesktop(std::string_view path) override {
+    opened.emplace_back(path);
+    return true;
   }
   template <typename T>
   T* Control(int id) {
@@ -202,6 +223,37 @@ TEST_F(QtDialogTest, AClickedRunEndsWithItsReportAndTheFocusBackOnStart) {
   Do([&] {
     EXPECT_EQ(Clipboard().rfind("-↓-途中経過", 0), 0u);
     EXPECT_NE(Clipboard().find("結果レポート"), std::string::npos);
+  });
+  dialog.DoModal();
+}
+
+TEST_F(QtDialogTest, TheWindowMenuSavesTheLastRunsPictureAndOpensIt) {
+  const std::string path = testing::TempDir() + "quenvarix_qt_picture.svg";
+  std::remove(path.c_str());
+  windows.saveAnswers = {path};
+  CMainDlg dialog;
+  QAction* item = nullptr;
+  Do([&] {
+    item = windows.SystemMenuAction(windows.dialog, IDM_SAVE_PICTURE);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Widget(windows.dialog)->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_NE(item->text().toStdString().find("結果の図"), std::string::npos);
+    EXPECT_FALSE(item->isEnabled());  // no finished run yet
+    Click(IDC_START);
+  });
+  WaitForRunEnd();
+  Do([&] {
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+  });
+  Until([&] { return !windows.opened.empty(); });
+  Do([&] {
+    EXPECT_EQ(windows.opened, std::vector<std::string>{path});
+    std::ifstream in(path, std::ios::binary);
+    const std::string svg(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("回転数(推定)：7200 rpm"), std::string::npos);
+    EXPECT_NE(svg.find("id=\"rhythm-outer\""), std::string::npos);
   });
   dialog.DoModal();
 }

@@ -1,9 +1,12 @@
 #include "ui/framework/qt/qt_window_system.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -18,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -113,6 +117,7 @@ struct QtWindowSystem::Dialog {
   QWidget* widget = nullptr;
   std::map<WindowHandle, const ControlLayout*> controls;
   QPainter* painter = nullptr;
+  std::map<int, QAction*> menuItems;  // owned by the widget
 };
 
 // The dialog's window: posted messages and the close box go to the queue,
@@ -691,6 +696,57 @@ void QtWindowSystem::DrawIcon(DeviceContextHandle deviceContext, int x, int y,
   if (deviceContext == 0 || found == icons_.end()) return;
   const int size = SystemMetric(SM_CXICON);
   found->second.paint(reinterpret_cast<QPainter*>(deviceContext), x, y, size, size);
+}
+
+bool QtWindowSystem::AddSystemMenuItem(WindowHandle window, int commandId,
+                                       std::string_view text) {
+  Dialog* dialog = DialogOf(window);
+  if (dialog == nullptr) return false;
+  auto* action = new QAction(FromUtf8(text), dialog->widget);
+  QObject::connect(action, &QAction::triggered, [this, window, commandId] {
+    Queue({window, WM_SYSCOMMAND, static_cast<WPARAM>(commandId), 0});
+  });
+  dialog->widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+  dialog->widget->addAction(action);
+  dialog->menuItems[commandId] = action;
+  return true;
+}
+
+void QtWindowSystem::EnableSystemMenuItem(WindowHandle window, int commandId,
+                                          bool enable) {
+  if (QAction* action = SystemMenuAction(window, commandId)) {
+    action->setEnabled(enable);
+  }
+}
+
+QAction* QtWindowSystem::SystemMenuAction(WindowHandle window,
+                                          int commandId) const {
+  Dialog* dialog = DialogOf(window);
+  if (dialog == nullptr) return nullptr;
+  const auto found = dialog->menuItems.find(commandId);
+  return found == dialog->menuItems.end() ? nullptr : found->second;
+}
+
+std::string QtWindowSystem::AskSaveFileName(WindowHandle owner,
+                                            std::string_view title,
+                                            std::string_view suggestedName,
+                                            std::string_view typeName,
+                                            std::string_view extension) {
+  QFileDialog dialog(Widget(owner), FromUtf8(title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(FromUtf8(typeName) + QStringLiteral(" (*.") +
+                       FromUtf8(extension) + QStringLiteral(")"));
+  dialog.setDefaultSuffix(FromUtf8(extension));
+  dialog.selectFile(FromUtf8(suggestedName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return "";
+  }
+  return dialog.selectedFiles().front().toStdString();
+}
+
+bool QtWindowSystem::OpenWithDesktop(std::string_view path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(FromUtf8(path)));
 }
 
 bool QtWindowSystem::PutTextOnClipboard(WindowHandle, std::string_view text) {

@@ -6,6 +6,10 @@
 // QDialog, whose own Enter and Escape handling would bypass the framework),
 // with a QPushButton, QPlainTextEdit, QComboBox or QLabel per control.
 //
+// The window's menu: no desktop under Qt offers a window's system menu to
+// programs, so its items are the dialog's context menu (a right click on
+// the dialog outside its controls); choosing one queues WM_SYSCOMMAND.
+//
 // Messages: button clicks, the close box and key presses in a dialog become
 // queued messages that the framework's modal loop takes with NextMessage();
 // a key is held back until the loop dispatches it, so PreTranslateMessage
@@ -24,6 +28,7 @@
 #include "ui/framework/dialog_layout.h"
 #include "ui/framework/window_system.h"
 
+class QAction;
 class QIcon;
 class QKeyEvent;
 class QObject;
@@ -83,8 +88,20 @@ class QtWindowSystem : public WindowSystem {
   void EndPaint(WindowHandle window, const PaintSession& paint) override;
   void DrawIcon(DeviceContextHandle deviceContext, int x, int y,
                 IconHandle icon) override;
+  bool AddSystemMenuItem(WindowHandle window, int commandId,
+                         std::string_view text) override;
+  void EnableSystemMenuItem(WindowHandle window, int commandId,
+                            bool enable) override;
+  std::string AskSaveFileName(WindowHandle owner, std::string_view title,
+                              std::string_view suggestedName,
+                              std::string_view typeName,
+                              std::string_view extension) override;
+  bool OpenWithDesktop(std::string_view path) override;
   bool PutTextOnClipboard(WindowHandle owner, std::string_view text) override;
   void EndProcessNow(int exitCode) override;
+
+  // The window's menu item of `commandId` (AddSystemMenuItem), or null.
+  QAction* SystemMenuAction(WindowHandle window, int commandId) const;
 
  protected:
   // Waits for the next batch of Qt events and handles it; false would end

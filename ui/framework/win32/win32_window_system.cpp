@@ -7,8 +7,11 @@
 #include "ui/framework/text_encoding.h"
 
 #include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/windows/window_notice_target.h"
 
@@ -252,6 +255,62 @@ class Win32Backend final : public WindowSystem {
                 IconHandle icon) override {
     ::DrawIcon(reinterpret_cast<HDC>(deviceContext), x, y,
                reinterpret_cast<HICON>(icon));
+  }
+
+  bool AddSystemMenuItem(WindowHandle window, int commandId,
+                         std::string_view text) override {
+    HMENU menu = GetSystemMenu(Hwnd(window), FALSE);
+    if (menu == nullptr) return false;
+    const std::wstring item = Wide(text);
+    return AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) &&
+           AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(commandId),
+                       item.c_str());
+  }
+
+  void EnableSystemMenuItem(WindowHandle window, int commandId,
+                            bool enable) override {
+    HMENU menu = GetSystemMenu(Hwnd(window), FALSE);
+    if (menu == nullptr) return;
+    EnableMenuItem(menu, static_cast<UINT>(commandId),
+                   MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+  }
+
+  std::string AskSaveFileName(WindowHandle owner, std::string_view title,
+                              std::string_view suggestedName,
+                              std::string_view typeName,
+                              std::string_view extension) override {
+    const std::wstring caption = Wide(title);
+    // The filter is pairs of texts, each ending in a zero, and one more zero.
+    const std::wstring pattern = L"*." + Wide(extension);
+    std::wstring filter = Wide(typeName) + L" (" + pattern + L")";
+    filter.push_back(L'\0');
+    filter += pattern;
+    filter.push_back(L'\0');
+    const std::wstring defaultExtension = Wide(extension);
+    std::vector<wchar_t> path(32768, L'\0');
+    const std::wstring suggested = Wide(suggestedName);
+    suggested.copy(path.data(), path.size() - 1);
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Hwnd(owner);
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrDefExt = defaultExtension.c_str();
+    dialog.lpstrTitle = caption.c_str();
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+                   OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog)) return "";
+    return Narrow(path.data(), std::wcslen(path.data()));
+  }
+
+  bool OpenWithDesktop(std::string_view path) override {
+    const std::wstring file = Wide(path);
+    // Above 32 is success; the viewer runs on by itself.
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
   }
 
   bool PutTextOnClipboard(WindowHandle owner, std::string_view text) override {

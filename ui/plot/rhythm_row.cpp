@@ -1,0 +1,168 @@
+// The rhythm: the read times of the probe that stands for each zone, over a
+// few revolutions, with the slow reads that close the runs standing out by
+// shape and the revolution marked.
+#include <algorithm>
+#include <string>
+
+#include "probe/run_lengths.h"
+#include "ui/plot/picture_layout.h"
+
+namespace qv::plot {
+
+namespace {
+
+constexpr int kMinimumReadsShown = 40;
+constexpr int kMaximumReadsShown = 400;
+constexpr double kRevolutionsShown = 4;
+constexpr double kMostRevolutionLines = 12;
+const MarkStyle kFastMark{Marker::kRing, "#1f4e9c", 4};
+const MarkStyle kSlowMark{Marker::kTriangle, "#b03020", 5};
+const LineStyle kThresholdLine{"#b03020", 1.2, "5 3"};
+const LineStyle kRevolutionLine{"#000000", 1, "2 3"};
+
+// One revolution in ms: the probe's own speed, else the zone's, else the
+// run's; 0 when nothing gave one.
+double RevolutionMs(const ZoneView& zone, const StrideResult& stride,
+                    const std::vector<SpeedLevel>& levels) {
+  double rpm = stride.rpm > 0 ? stride.rpm : zone.speed;
+  if (rpm <= 0 && !levels.empty()) rpm = levels.front().rpm;
+  return rpm > 0 ? 60000 / rpm : 0;
+}
+
+// The reads shown: from the first analysed read on, a few revolutions long
+// but at least kMinimumReadsShown reads.
+struct Window {
+  int first = 0;
+  int end = 0;                   // one past the last
+  std::vector<double> doneAtMs;  // completion of each read since `first`
+};
+
+Window ChooseWindow(const std::vector<double>& ms, double revolutionMs) {
+  Window w;
+  const int size = static_cast<int>(ms.size());
+  w.first = size > kFirstAnalysedRead ? kFirstAnalysedRead : 0;
+  // Without a revolution to count by, the fewest reads that show a pattern.
+  const double length = revolutionMs > 0 ? revolutionMs * kRevolutionsShown : 0;
+  double elapsed = 0;
+  for (int i = w.first; i < size; ++i) {
+    const int shown = i - w.first;
+    if (shown >= kMaximumReadsShown) break;
+    if (shown >= kMinimumReadsShown && elapsed + ms[i] > length) break;
+    elapsed += ms[i];
+    w.doneAtMs.push_back(elapsed);
+    w.end = i + 1;
+  }
+  return w;
+}
+
+// Dotted lines one revolution apart from the first slow read, the first
+// revolution named.
+void DrawRevolutions(SvgWriter& svg, const PlotFrame& frame,
+                     const std::vector<double>& ms, const Window& w,
+                     double revolutionMs) {
+  if (revolutionMs <= 0) {
+    svg.Text("text", {{"x", SvgNumber(frame.box.x + 8)},
+                      {"y", SvgNumber(frame.box.y + 20)}, {"font-size", "13"}},
+             "1回転: 回転数が出ないため不明");
+    return;
+  }
+  double start = 0;
+  for (int i = w.first; i < w.end; ++i) {
+    if (ms[i] > kSlowReadMs) {
+      start = w.doneAtMs[i - w.first];
+      break;
+    }
+  }
+  const double last = frame.x.domainHi();
+  // Beyond a dozen turns the lines would hide the reads; the arrow alone
+  // then tells a turn's length.
+  const bool lines = (last - start) / revolutionMs <= kMostRevolutionLines;
+  for (double t = start; lines && t <= last; t += revolutionMs) {
+    const double x = frame.x(t);
+    svg.Empty("line", {{"x1", SvgNumber(x)}, {"y1", SvgNumber(frame.box.y)},
+                       {"x2", SvgNumber(x)}, {"y2", SvgNumber(frame.box.Bottom())},
+                       {"stroke", kRevolutionLine.colour},
+                       {"stroke-width", SvgNumber(kRevolutionLine.width)},
+                       {"stroke-dasharray", kRevolutionLine.dashes}});
+  }
+  // The first revolution as an arrow with its length.
+  const double x1 = frame.x(start);
+  const double x2 = frame.x(std::min(start + revolutionMs, last));
+  const double y = frame.box.y + 16;
+  svg.Empty("path", {{"d", "M" + SvgNumber(x1) + "," + SvgNumber(y) + "H" +
+                               SvgNumber(x2) + "M" + SvgNumber(x1 + 7) + "," +
+                               SvgNumber(y - 4) + "L" + SvgNumber(x1) + "," +
+                               SvgNumber(y) + "L" + SvgNumber(x1 + 7) + "," +
+                               SvgNumber(y + 4) + "M" + SvgNumber(x2 - 7) +
+                               "," + SvgNumber(y - 4) + "L" + SvgNumber(x2) +
+                               "," + SvgNumber(y) + "L" + SvgNumber(x2 - 7) +
+                               "," + SvgNumber(y + 4)},
+                     {"fill", "none"}, {"stroke", "#000000"},
+                     {"stroke-width", "1.3"}});
+  svg.Text("text", {{"x", SvgNumber(x1 + 4)}, {"y", SvgNumber(y + 17)},
+                    {"font-size", "13"}, {"stroke", "#ffffff"},
+                    {"stroke-width", "3"}, {"paint-order", "stroke"}},
+           "1回転 = " + FixedText(revolutionMs, 2) + " ms");
+}
+
+void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
+              const std::vector<SpeedLevel>& levels) {
+  svg.Open("g", {{"id", column == 0 ? "rhythm-outer" : "rhythm-inner"}});
+  const ProbeRhythm& rhythm = zone.strides->rhythm;
+  const Box box = PlotBox(rowTop, column);
+  if (rhythm.strideIndex < 0 || rhythm.readMs.empty()) {
+    DrawColumnHeading(svg, rowTop, column, zone.name, "");
+    DrawEmptyNote(svg, box, "読み取りなし");
+    svg.Close();
+    return;
+  }
+  const StrideResult& stride = zone.strides->stride[rhythm.strideIndex];
+  const std::vector<double>& ms = rhythm.readMs;
+  const double revolutionMs = RevolutionMs(zone, stride, levels);
+  const Window w = ChooseWindow(ms, revolutionMs);
+  DrawColumnHeading(
+      svg, rowTop, column, zone.name,
+      "step=" + std::to_string(stride.step) + " の " +
+          (stride.rpm > 0 ? FixedText(stride.rpm, 0) + " rpm" : "失敗") +
+          "、読み " + std::to_string(w.first) + "〜" +
+          std::to_string(w.end - 1) + " 回目 (全 " +
+          std::to_string(ms.size()) + " 回)");
+
+  ValueRange xs;
+  xs.Include(0);
+  xs.Include(w.doneAtMs.empty() ? 1 : w.doneAtMs.back());
+  ValueRange ys;
+  ys.Include(0);
+  ys.Include(kSlowReadMs * 1.5);
+  for (int i = w.first; i < w.end; ++i) ys.Include(ms[i]);
+  ys.hi *= 1.25;  // room for the revolution's arrow
+  const PlotFrame frame(box, xs, ys);
+  DrawAxes(svg, frame, "経過時間 (ms)", "読み取り時間 (ms)");
+  DrawLevel(svg, frame, kSlowReadMs, kThresholdLine);
+  DrawRevolutions(svg, frame, ms, w, revolutionMs);
+  for (int i = w.first; i < w.end; ++i) {
+    const bool slow = ms[i] > kSlowReadMs;
+    DrawMarker(svg, slow ? kSlowMark : kFastMark, frame.x(w.doneAtMs[i - w.first]),
+               frame.y.Clamped(ms[i]));
+  }
+  svg.Close();
+}
+
+}  // namespace
+
+void DrawRhythmRow(SvgWriter& svg, double rowTop, const PictureData& data) {
+  svg.Open("g", {{"id", "rhythm"}});
+  DrawRowHeading(
+      svg, rowTop,
+      "読み取りのリズム — たぶん中央に最も近い stride の読み取り時間",
+      {{LegendItem::Kind::kMark, kFastMark, {}, "速い読み (0.8 ms 以下)"},
+       {LegendItem::Kind::kMark, kSlowMark, {}, "遅い読み (run の終わり)"},
+       {LegendItem::Kind::kLine, {}, kThresholdLine, "0.8 ms"},
+       {LegendItem::Kind::kLine, {}, kRevolutionLine, "1回転ごと"}});
+  for (int column = 0; column < 2; ++column) {
+    DrawZone(svg, rowTop, column, data.zones[column], data.levels);
+  }
+  svg.Close();
+}
+
+}  // namespace qv::plot

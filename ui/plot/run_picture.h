@@ -1,0 +1,16 @@
+// The picture of one run as a self-contained SVG document: the sweep, the
+// rhythm of the reads and the rates of both zones, with the drive's
+// description, the version and the date.
+#pragma once
+
+#include <string>
+
+#include "estimate/estimation_run.h"
+
+namespace qv::plot {
+
+// The report's speed, the period of the same reads and the drive's own
+// rate are drawn across the sweep, each as a speed of its own.
+std::string RunPictureSvg(const RunRecord& record, const std::string& version);
+
+}  // namespace qv::plot
