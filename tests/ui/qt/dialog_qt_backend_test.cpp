@@ -217,12 +217,15 @@ TEST_F(QtDialogTest, AClickedRunEndsWithItsReportAndTheFocusBackOnStart) {
   Do([&] {
     EXPECT_EQ(Clipboard().rfind("====== Quenvarix v" + version + " === 結果レポート", 0), 0u);
     EXPECT_NE(Clipboard().find("7200 rpm\r\n"), std::string::npos);
+    // The second opinion follows the report in what Copy gives.
+    EXPECT_NE(Clipboard().find("判定　　　　　　　　　：　一致"), std::string::npos);
     Combo(IDC_VIEW_CHOICE)->setCurrentIndex(1);
     Click(IDC_COPY);
   });
   Do([&] {
     EXPECT_EQ(Clipboard().rfind("-↓-途中経過", 0), 0u);
     EXPECT_NE(Clipboard().find("結果レポート"), std::string::npos);
+    EXPECT_NE(Clipboard().find("検算(回転周期と自己申告)"), std::string::npos);
   });
   dialog.DoModal();
 }
