@@ -30,6 +30,9 @@ struct SpeedLevel {
 struct PictureData {
   ZoneView zones[2];  // outer, inner
   std::vector<SpeedLevel> levels;
+  // A quick run: its strides carry periods only, no speed by the report's
+  // method and no rates.
+  bool quick = false;
 };
 
 inline constexpr double kPictureWidth = 1200;
