@@ -18,6 +18,7 @@ struct ZoneView {
   const ZoneStrides* strides = nullptr;
   const ZoneSummary* summary = nullptr;
   int speed = 0;  // the sweep's result in rpm, 0 when the zone failed
+  double periodRpm = 0;  // the period of the zone's probes, 0 for none
 };
 
 // A speed drawn across the sweep: the report's, and any other opinion.

@@ -37,10 +37,13 @@ struct ReadSplit {
   }
 };
 
-// One revolution in ms: the probe's own speed, else the zone's, else the
+// One revolution in ms: the probe's own period, timed from these very
+// reads, else the zone's period, else the probe's speed, the zone's or the
 // run's; 0 when nothing gave one.
 double RevolutionMs(const ZoneView& zone, const StrideResult& stride,
                     const std::vector<SpeedLevel>& levels) {
+  if (stride.period.fits()) return stride.period.periodMs;
+  if (zone.periodRpm > 0) return 60000 / zone.periodRpm;
   double rpm = stride.rpm > 0 ? stride.rpm : zone.speed;
   if (rpm <= 0 && !levels.empty()) rpm = levels.front().rpm;
   return rpm > 0 ? 60000 / rpm : 0;

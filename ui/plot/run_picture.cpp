@@ -159,8 +159,11 @@ ZoneStrides QuickStrides(const QuickZone& zone, double periodRpm) {
 
 std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
   const RunMeasurements& m = record.measurements;
-  PictureData data{{{"外周", &record.outerStrides, &m.outer, m.outerSpeed},
-                    {"内周", &record.innerStrides, &m.inner, m.innerSpeed}},
+  const RunPeriod& period = record.second.period;
+  PictureData data{{{"外周", &record.outerStrides, &m.outer, m.outerSpeed,
+                     period.outer.rpm},
+                    {"内周", &record.innerStrides, &m.inner, m.innerSpeed,
+                     period.inner.rpm}},
                    {}};
   const int reported = ReportedRpm(record);
   if (reported > 0) {
@@ -184,7 +187,9 @@ std::string QuickRunPictureSvg(const QuickRecord& record,
   const ZoneStrides outer = QuickStrides(record.outer, period.outer.rpm);
   const ZoneStrides inner = QuickStrides(record.inner, period.inner.rpm);
   const ZoneSummary none;
-  PictureData data{{{"外周", &outer, &none, 0}, {"内周", &inner, &none, 0}}, {}};
+  PictureData data{{{"外周", &outer, &none, 0, period.outer.rpm},
+                    {"内周", &inner, &none, 0, period.inner.rpm}},
+                   {}};
   data.quick = true;
   AddSecondOpinionLevels(record.second, data);
   // A quick run keeps no clock readings: its picture has no date.
