@@ -72,6 +72,8 @@ bool ProbeOnce(EstimationContext& context, int drive, bool outer, int step,
   zone.read = true;
   const ProbePeriod p =
       AnalyseProbePeriod(ms + kSkippedReads, reads - kSkippedReads, stride);
+  zone.step[zone.count] = step;
+  zone.readMs[zone.count].assign(ms, ms + reads);
   zone.probe[zone.count++] = p;
   LogProbe(context, p);
   return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "estimate/second_opinion.h"
 #include "probe/period_analysis.h"
@@ -22,6 +23,10 @@ struct QuickZone {
   int count = 0;
   // One more for the first probe, which is left out once it has chosen.
   ProbePeriod probe[kQuickProbes + 1];
+  // The step and every read time of each probe, kept after its reads for
+  // the picture of the run.
+  int step[kQuickProbes + 1] = {};
+  std::vector<double> readMs[kQuickProbes + 1];
 };
 
 struct QuickRecord {

@@ -161,15 +161,23 @@ TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
 }
 
 TEST(Cli, PictureOfAReplayIsThePictureOfItsLiveRun) {
-  const std::string trace = TempPath("run.trace");
-  const std::string live = TempPath("live.svg");
-  const std::string replayed = TempPath("replayed.svg");
-  ASSERT_EQ(RunCli("--simulate 5400 --record " + trace + " --plot " + live).status, 0);
-  ASSERT_EQ(RunCli("--replay " + trace + " --plot " + replayed).status, 0);
-  const std::string picture = ReadFile(live);
-  EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
-  EXPECT_NE(picture.find("id=\"rhythm-outer\""), std::string::npos);
-  EXPECT_EQ(ReadFile(replayed), picture);
+  // A whole run and a quick run, whose picture says that it is one.
+  for (const std::string quick : {"", "--quick "}) {
+    SCOPED_TRACE(quick);
+    const std::string trace = TempPath("run.trace");
+    const std::string live = TempPath("live.svg");
+    const std::string replayed = TempPath("replayed.svg");
+    ASSERT_EQ(RunCli(quick + "--simulate 5400 --record " + trace + " --plot " + live)
+                  .status,
+              0);
+    ASSERT_EQ(RunCli(quick + "--replay " + trace + " --plot " + replayed).status, 0);
+    const std::string picture = ReadFile(live);
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+    EXPECT_NE(picture.find("id=\"rhythm-outer\""), std::string::npos);
+    EXPECT_EQ(picture.find("短縮実行: 回転周期のみ") != std::string::npos,
+              !quick.empty());
+    EXPECT_EQ(ReadFile(replayed), picture);
+  }
 
   // A picture that cannot be written is refused before anything is measured.
   const Result unwritable =

@@ -196,7 +196,6 @@ refused 2 "not a directory" --simulate ssd --json plain/out.json
 # The picture is an output like the others.
 refused 2 "'-' (standard output) is for --json only" --simulate ssd --plot -
 refused 2 "--list does not use --plot" --list --simulate ssd --plot out.svg
-refused 2 "which --quick does not make" --simulate ssd --quick --plot out.svg
 refused 2 "same file as --simulate model.json" --simulate model.json --plot model-link.json
 refused 2 "same file as --json out" --simulate ssd --json out --plot ./out
 refused 2 "is a device" --simulate ssd --plot /dev/null

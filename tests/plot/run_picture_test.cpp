@@ -13,6 +13,7 @@
 #include <string>
 
 #include "estimate/estimation_context.h"
+#include "estimate/quick_run.h"
 #include "platform/notice_queue.h"
 #include "platform/sim/drive_presets.h"
 #include "platform/sim/model_file.h"
@@ -27,9 +28,11 @@ struct DrawnRun {
   std::string svg;
 };
 
-DrawnRun PictureOf(const sim::DriveModel& model,
-              const std::function<void(sim::SimulatedPlatform&)>& change,
-              const std::string& description) {
+// Runs `run` in a context on one simulated drive of `model`.
+void RunOn(const sim::DriveModel& model,
+           const std::function<void(sim::SimulatedPlatform&)>& change,
+           const std::string& description,
+           const std::function<void(EstimationContext&)>& run) {
   sim::SimulatedPlatform sim;
   EXPECT_TRUE(sim.AddDrive(0, model));
   if (change) change(sim);
@@ -40,8 +43,16 @@ DrawnRun PictureOf(const sim::DriveModel& model,
   context.m_selectedDrive = 0;
   context.m_driveCount = 1;
   context.m_driveNames[0] = description;
+  run(context);
+}
+
+DrawnRun PictureOf(const sim::DriveModel& model,
+              const std::function<void(sim::SimulatedPlatform&)>& change,
+              const std::string& description) {
   DrawnRun run;
-  RunEstimationRecording(context, &run.record);
+  RunOn(model, change, description, [&run](EstimationContext& context) {
+    RunEstimationRecording(context, &run.record);
+  });
   run.svg = RunPictureSvg(run.record, "0.1.5");
   return run;
 }
@@ -88,23 +99,33 @@ std::vector<std::string> BadCoordinates(const std::string& svg) {
   return bad;
 }
 
-void ExpectSoundPicture(const DrawnRun& run) {
-  EXPECT_EQ(XmlLintErrors(run.svg), "");
+void ExpectSoundPicture(const std::string& svg) {
+  EXPECT_EQ(XmlLintErrors(svg), "");
   for (const char* id : {"header", "sweep", "sweep-outer", "sweep-inner",
                          "rhythm", "rhythm-outer", "rhythm-inner", "rates",
                          "rates-outer", "rates-inner"}) {
-    EXPECT_NE(run.svg.find(std::string("id=\"") + id + "\""), std::string::npos)
+    EXPECT_NE(svg.find(std::string("id=\"") + id + "\""), std::string::npos)
         << id;
   }
-  EXPECT_EQ(BadCoordinates(run.svg), std::vector<std::string>{});
-  EXPECT_NE(run.svg.find("Noto Sans CJK JP"), std::string::npos);
+  EXPECT_EQ(BadCoordinates(svg), std::vector<std::string>{});
+  EXPECT_NE(svg.find("Noto Sans CJK JP"), std::string::npos);
+}
+
+// How often `text` occurs in svg[from, to).
+int Occurrences(const std::string& svg, const std::string& text,
+                std::size_t from, std::size_t to) {
+  int n = 0;
+  for (std::size_t at = svg.find(text, from); at < to; at = svg.find(text, at + 1)) {
+    ++n;
+  }
+  return n;
 }
 
 TEST(RunPicture, EveryPresetGivesASoundPictureOfItsStridesAndReads) {
   for (const sim::DriveModel& preset : sim::Presets()) {
     SCOPED_TRACE(preset.name);
     const DrawnRun run = PictureOf(preset, nullptr, "QVSIM " + preset.name);
-    ExpectSoundPicture(run);
+    ExpectSoundPicture(run.svg);
     if (!sim::IsRotating(preset)) {
       EXPECT_NE(run.svg.find("成功した stride なし"), std::string::npos);
       continue;
@@ -146,8 +167,52 @@ TEST(RunPicture, RunsThatGoWrongStillGiveASoundPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const DrawnRun run = PictureOf(c.model, c.change, "QVSIM");
-    ExpectSoundPicture(run);
+    ExpectSoundPicture(run.svg);
     EXPECT_NE(run.svg.find(c.shows), std::string::npos);
+  }
+}
+
+TEST(RunPicture, QuickRunsShowThePeriodOfEachProbeAndNoRates) {
+  const struct Case {
+    const char* name;
+    sim::DriveModel model;
+    int rpm;  // 0: no period
+  } cases[] = {
+      {"the 7200 preset", *sim::FindPreset("7200"), 7200},
+      {"a slow host path", ModelFile("slow-host.json"), 7200},
+      {"a disk that does not turn", *sim::FindPreset("ssd"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuickRecord record;
+    RunOn(c.model, nullptr, "QVSIM",
+          [&record](EstimationContext& context) { RunQuickEstimation(context, &record); });
+    const std::string svg = QuickRunPictureSvg(record, "0.1.5");
+    ExpectSoundPicture(svg);
+    EXPECT_EQ(Occurrences(svg, "短縮実行: 回転周期のみ", 0, svg.size()), 2);
+    // One period ring per fitting probe, and not one dot by the report's
+    // method, which a quick run does not use.
+    const std::size_t sweep = svg.find("id=\"sweep-outer\"");
+    const std::size_t rhythm = svg.find("id=\"rhythm\"");
+    int fitting = 0;
+    for (const QuickZone* zone : {&record.outer, &record.inner}) {
+      for (int i = 0; i < zone->count; ++i) fitting += zone->probe[i].fits() ? 1 : 0;
+    }
+    EXPECT_EQ(Occurrences(svg, "fill=\"#ffffff\" stroke=\"#1a7a3a\"", sweep, rhythm),
+              fitting);
+    EXPECT_EQ(Occurrences(svg, "r=\"4.5\" fill=\"#1f4e9c\"", sweep, rhythm), 0);
+    EXPECT_EQ(Occurrences(svg, ">測定なし<", rhythm, svg.size()), 2);
+    if (c.rpm == 0) {
+      EXPECT_EQ(fitting, 0);
+      continue;
+    }
+    EXPECT_GT(fitting, 0);
+    EXPECT_NE(svg.find("周期 " + std::to_string(c.rpm) + ".0 rpm"), std::string::npos);
+    EXPECT_NE(svg.find("自己申告 " + std::to_string(c.rpm) + " rpm"), std::string::npos);
+    // The revolution is the period of the probe shown.
+    char revolution[40];
+    std::snprintf(revolution, sizeof revolution, "1回転 = %.2f ms", 60000.0 / c.rpm);
+    EXPECT_EQ(Occurrences(svg, revolution, rhythm, svg.size()), 2) << revolution;
   }
 }
 
@@ -178,7 +243,7 @@ TEST(RunPicture, TheDrivesOwnWordIsShownBesideTheReport) {
 TEST(RunPicture, TheDescriptionIsEscapedAndCleaned) {
   const DrawnRun run = PictureOf(*sim::FindPreset("5400"), nullptr,
                             std::string("A<B>&\"C\" \x01\xFF 外付け"));
-  ExpectSoundPicture(run);
+  ExpectSoundPicture(run.svg);
   EXPECT_NE(run.svg.find("対象 HDD：A&lt;B&gt;&amp;&quot;C&quot; \xEF\xBF\xBD\xEF\xBF\xBD 外付け"),
             std::string::npos);
 }

@@ -2,8 +2,9 @@
 # Pictures of simulated runs, drawn by quenvarix-cli --plot and rendered to
 # PNG with rsvg-convert, for a person to look at: a 7200 rpm preset, a
 # 15000 rpm disk whose report is doubtful, a slow host path where the report
-# fails, a failed inner zone, an SSD, and a replayed trace. The files go to a
-# temporary folder outside the repository, printed at the end.
+# fails, a failed inner zone, an SSD, a replayed trace, and a quick run of the
+# 15000 rpm disk. The files go to a temporary folder outside the repository,
+# printed at the end.
 #
 #   tools/ci/pictures.sh BUILD_DIR
 #
@@ -24,7 +25,7 @@ draw() {
   "$cli" "$@" --plot "$out/$name.svg" >"$out/$name.log" || [ $? -eq 1 ]
   xmllint --noout "$out/$name.svg"
   rsvg-convert --background-color=white "$out/$name.svg" -o "$out/$name.png"
-  echo "pictures: $out/$name.png ($(grep -m1 '回転数(推定)' "$out/$name.log" || echo 'no report'))"
+  echo "pictures: $out/$name.png ($(grep -m1 -e '回転数(推定)' -e '回転周期からの回転数' "$out/$name.log" || echo 'no report'))"
 }
 
 draw 7200 --simulate 7200
@@ -34,4 +35,5 @@ draw failed-inner-zone --simulate "$models/failed-inner-zone.json"
 draw ssd --simulate ssd
 "$cli" --simulate 5400 --record "$out/5400.trace" >/dev/null
 draw 5400-replayed --replay "$out/5400.trace"
+draw 15000-rpm-quick --quick --simulate "$models/15000-rpm.json"
 echo "pictures: passed; pictures in $out"

@@ -177,10 +177,6 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
     *error = "--record and --replay cannot be combined";
     return false;
   }
-  if (options->quick && !options->plotPath.empty()) {
-    *error = "--plot draws a whole run's sweeps, which --quick does not make";
-    return false;
-  }
   return RefuseUnusedOptions(*options, given, error);
 }
 

@@ -186,7 +186,9 @@ int Run(int argc, char** argv) {
     return Complain(error, kExitOutputFailed);
   }
   if (plotFile != nullptr &&
-      !FinishOutput(*plotFile, plotName, plot::RunPictureSvg(record, version),
+      !FinishOutput(*plotFile, plotName,
+                    options.quick ? plot::QuickRunPictureSvg(quick, version)
+                                  : plot::RunPictureSvg(record, version),
                     &error)) {
     return Complain(error, kExitOutputFailed);
   }

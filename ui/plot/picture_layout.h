@@ -18,6 +18,7 @@ struct ZoneView {
   const ZoneStrides* strides = nullptr;
   const ZoneSummary* summary = nullptr;
   int speed = 0;  // the sweep's result in rpm, 0 when the zone failed
+  double periodRpm = 0;  // the period of the zone's probes, 0 for none
 };
 
 // A speed drawn across the sweep: the report's, and any other opinion.
@@ -30,6 +31,9 @@ struct SpeedLevel {
 struct PictureData {
   ZoneView zones[2];  // outer, inner
   std::vector<SpeedLevel> levels;
+  // A quick run: its strides carry periods only, no speed by the report's
+  // method and no rates.
+  bool quick = false;
 };
 
 inline constexpr double kPictureWidth = 1200;

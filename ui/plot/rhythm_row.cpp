@@ -2,6 +2,7 @@
 // few revolutions, with the slow reads that close the runs standing out by
 // shape and the revolution marked.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "probe/run_lengths.h"
@@ -20,10 +21,29 @@ const MarkStyle kSlowMark{Marker::kTriangle, "#b03020", 5};
 const LineStyle kThresholdLine{"#b03020", 1.2, "5 3"};
 const LineStyle kRevolutionLine{"#000000", 1, "2 3"};
 
-// One revolution in ms: the probe's own speed, else the zone's, else the
+// Which reads stand out: for the report's method those slower than 0.8 ms,
+// which end a run; for a quick probe, whose strides are too long for runs,
+// those that stand apart from its within-track interval: the crossings.
+struct ReadSplit {
+  double intervalMs = 0;  // 0: the 0.8 ms threshold
+
+  static ReadSplit For(const StrideResult& stride, bool quick) {
+    return {quick && stride.period.fits() ? stride.period.modalMs : 0};
+  }
+  double LineMs() const { return intervalMs > 0 ? intervalMs : kSlowReadMs; }
+  bool StandsOut(double ms) const {
+    if (intervalMs <= 0) return ms > kSlowReadMs;
+    return std::fabs(ms - intervalMs) > std::max(0.02, 0.05 * intervalMs);
+  }
+};
+
+// One revolution in ms: the probe's own period, timed from these very
+// reads, else the zone's period, else the probe's speed, the zone's or the
 // run's; 0 when nothing gave one.
 double RevolutionMs(const ZoneView& zone, const StrideResult& stride,
                     const std::vector<SpeedLevel>& levels) {
+  if (stride.period.fits()) return stride.period.periodMs;
+  if (zone.periodRpm > 0) return 60000 / zone.periodRpm;
   double rpm = stride.rpm > 0 ? stride.rpm : zone.speed;
   if (rpm <= 0 && !levels.empty()) rpm = levels.front().rpm;
   return rpm > 0 ? 60000 / rpm : 0;
@@ -59,7 +79,7 @@ Window ChooseWindow(const std::vector<double>& ms, double revolutionMs) {
 // revolution named.
 void DrawRevolutions(SvgWriter& svg, const PlotFrame& frame,
                      const std::vector<double>& ms, const Window& w,
-                     double revolutionMs) {
+                     const ReadSplit& split, double revolutionMs) {
   if (revolutionMs <= 0) {
     svg.Text("text", {{"x", SvgNumber(frame.box.x + 8)},
                       {"y", SvgNumber(frame.box.y + 20)}, {"font-size", "13"}},
@@ -68,7 +88,7 @@ void DrawRevolutions(SvgWriter& svg, const PlotFrame& frame,
   }
   double start = 0;
   for (int i = w.first; i < w.end; ++i) {
-    if (ms[i] > kSlowReadMs) {
+    if (split.StandsOut(ms[i])) {
       start = w.doneAtMs[i - w.first];
       break;
     }
@@ -105,8 +125,18 @@ void DrawRevolutions(SvgWriter& svg, const PlotFrame& frame,
            "1回転 = " + FixedText(revolutionMs, 2) + " ms");
 }
 
+// What the probe gave: the report's method's speed, or a quick probe's
+// period.
+std::string ProbeSpeedText(const StrideResult& stride, bool quick) {
+  if (quick) {
+    return stride.period.fits() ? "周期 " + FixedText(stride.period.rpm(), 1) + " rpm"
+                                : std::string("周期が合わず");
+  }
+  return stride.rpm > 0 ? FixedText(stride.rpm, 0) + " rpm" : "失敗";
+}
+
 void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
-              const std::vector<SpeedLevel>& levels) {
+              const std::vector<SpeedLevel>& levels, bool quick) {
   svg.Open("g", {{"id", column == 0 ? "rhythm-outer" : "rhythm-inner"}});
   const ProbeRhythm& rhythm = zone.strides->rhythm;
   const Box box = PlotBox(rowTop, column);
@@ -120,10 +150,11 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
   const std::vector<double>& ms = rhythm.readMs;
   const double revolutionMs = RevolutionMs(zone, stride, levels);
   const Window w = ChooseWindow(ms, revolutionMs);
+  const ReadSplit split = ReadSplit::For(stride, quick);
   DrawColumnHeading(
       svg, rowTop, column, zone.name,
       "step=" + std::to_string(stride.step) + " の " +
-          (stride.rpm > 0 ? FixedText(stride.rpm, 0) + " rpm" : "失敗") +
+          ProbeSpeedText(stride, quick) +
           "、読み " + std::to_string(w.first) + "〜" +
           std::to_string(w.end - 1) + " 回目 (全 " +
           std::to_string(ms.size()) + " 回)");
@@ -133,15 +164,15 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
   xs.Include(w.doneAtMs.empty() ? 1 : w.doneAtMs.back());
   ValueRange ys;
   ys.Include(0);
-  ys.Include(kSlowReadMs * 1.5);
+  ys.Include(split.LineMs() * 1.5);
   for (int i = w.first; i < w.end; ++i) ys.Include(ms[i]);
   ys.hi *= 1.25;  // room for the revolution's arrow
   const PlotFrame frame(box, xs, ys);
   DrawAxes(svg, frame, "経過時間 (ms)", "読み取り時間 (ms)");
-  DrawLevel(svg, frame, kSlowReadMs, kThresholdLine);
-  DrawRevolutions(svg, frame, ms, w, revolutionMs);
+  DrawLevel(svg, frame, split.LineMs(), kThresholdLine);
+  DrawRevolutions(svg, frame, ms, w, split, revolutionMs);
   for (int i = w.first; i < w.end; ++i) {
-    const bool slow = ms[i] > kSlowReadMs;
+    const bool slow = split.StandsOut(ms[i]);
     DrawMarker(svg, slow ? kSlowMark : kFastMark, frame.x(w.doneAtMs[i - w.first]),
                frame.y.Clamped(ms[i]));
   }
@@ -152,15 +183,25 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
 
 void DrawRhythmRow(SvgWriter& svg, double rowTop, const PictureData& data) {
   svg.Open("g", {{"id", "rhythm"}});
+  std::vector<LegendItem> legend;
+  if (data.quick) {
+    legend = {{LegendItem::Kind::kMark, kFastMark, {}, "トラック内の読み"},
+              {LegendItem::Kind::kMark, kSlowMark, {}, "トラックの切れ目"},
+              {LegendItem::Kind::kLine, {}, kThresholdLine, "トラック内の間隔"},
+              {LegendItem::Kind::kLine, {}, kRevolutionLine, "1回転ごと"}};
+  } else {
+    legend = {{LegendItem::Kind::kMark, kFastMark, {}, "速い読み (0.8 ms 以下)"},
+              {LegendItem::Kind::kMark, kSlowMark, {}, "遅い読み (run の終わり)"},
+              {LegendItem::Kind::kLine, {}, kThresholdLine, "0.8 ms"},
+              {LegendItem::Kind::kLine, {}, kRevolutionLine, "1回転ごと"}};
+  }
   DrawRowHeading(
       svg, rowTop,
-      "読み取りのリズム — たぶん中央に最も近い stride の読み取り時間",
-      {{LegendItem::Kind::kMark, kFastMark, {}, "速い読み (0.8 ms 以下)"},
-       {LegendItem::Kind::kMark, kSlowMark, {}, "遅い読み (run の終わり)"},
-       {LegendItem::Kind::kLine, {}, kThresholdLine, "0.8 ms"},
-       {LegendItem::Kind::kLine, {}, kRevolutionLine, "1回転ごと"}});
+      data.quick ? "読み取りのリズム — 周期の中央に最も近い probe の読み取り時間"
+                 : "読み取りのリズム — たぶん中央に最も近い stride の読み取り時間",
+      legend);
   for (int column = 0; column < 2; ++column) {
-    DrawZone(svg, rowTop, column, data.zones[column], data.levels);
+    DrawZone(svg, rowTop, column, data.zones[column], data.levels, data.quick);
   }
   svg.Close();
 }

@@ -6,11 +6,17 @@
 #include <string>
 
 #include "estimate/estimation_run.h"
+#include "estimate/quick_run.h"
 
 namespace qv::plot {
 
 // The report's speed, the period of the same reads and the drive's own
 // rate are drawn across the sweep, each as a speed of its own.
 std::string RunPictureSvg(const RunRecord& record, const std::string& version);
+
+// The same picture of a quick run: the period of each of its probes against
+// the stride, the rhythm of one of them, and no rates.
+std::string QuickRunPictureSvg(const QuickRecord& record,
+                               const std::string& version);
 
 }  // namespace qv::plot

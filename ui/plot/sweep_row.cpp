@@ -55,11 +55,32 @@ std::string SweepNote(const ZoneView& zone) {
          std::to_string(zone.summary->trials) + " 成功、" + result;
 }
 
+// A quick run's probes come in no order of stride.
+std::string QuickSweepNote(const ZoneView& zone) {
+  const ZoneStrides& s = *zone.strides;
+  const std::string note = "短縮実行: 回転周期のみ";
+  if (s.count == 0) return note;
+  int first = s.stride[0].step;
+  int last = first;
+  int fits = 0;
+  for (int i = 0; i < s.count; ++i) {
+    first = std::min(first, s.stride[i].step);
+    last = std::max(last, s.stride[i].step);
+    fits += s.stride[i].period.fits() ? 1 : 0;
+  }
+  return note + "、step " + std::to_string(first) +
+         (last != first ? "〜" + std::to_string(last) : std::string()) +
+         "、周期 " + std::to_string(fits) + "/" + std::to_string(s.count) +
+         " 回合う";
+}
+
 void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
-              const ValueRange& speeds, const std::vector<SpeedLevel>& levels) {
+              const ValueRange& speeds, const std::vector<SpeedLevel>& levels,
+              bool quick) {
   const ZoneStrides& s = *zone.strides;
   svg.Open("g", {{"id", column == 0 ? "sweep-outer" : "sweep-inner"}});
-  DrawColumnHeading(svg, rowTop, column, zone.name, SweepNote(zone));
+  DrawColumnHeading(svg, rowTop, column, zone.name,
+                    quick ? QuickSweepNote(zone) : SweepNote(zone));
   const Box box = PlotBox(rowTop, column);
   if (s.count == 0) {
     DrawEmptyNote(svg, box, "測定なし");
@@ -76,7 +97,7 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
   for (const SpeedLevel& level : levels) {
     if (level.rpm > 0) DrawLevel(svg, frame, level.rpm, level.style);
   }
-  if (zone.summary->successes == 0) {
+  if (!quick && zone.summary->successes == 0) {
     DrawFrameNote(svg, box, "成功した stride なし");
   }
   for (int i = 0; i < s.count; ++i) {
@@ -87,7 +108,11 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
     if (r.period.fits()) {
       DrawMarker(svg, kPeriodMark, x, frame.y.Clamped(r.period.rpm()));
     }
-    if (r.rpm > 0) {
+    if (quick) {
+      // The probe timed no speed by the report's method; a cross tells
+      // that its period did not fit either.
+      if (!r.period.fits()) DrawMarker(svg, kFailedMark, x, box.Bottom() - 10);
+    } else if (r.rpm > 0) {
       DrawMarker(svg, kStrideMark, x, frame.y.Clamped(r.rpm));
     } else {
       DrawMarker(svg, kFailedMark, x, box.Bottom() - 10);
@@ -100,20 +125,27 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
 
 void DrawSweepRow(SvgWriter& svg, double rowTop, const PictureData& data) {
   svg.Open("g", {{"id", "sweep"}});
-  std::vector<LegendItem> legend = {
-      {LegendItem::Kind::kMark, kStrideMark, {}, "stride ごとの回転数"},
-      {LegendItem::Kind::kMark, kFailedMark, {}, "失敗 (下端)"},
-      {LegendItem::Kind::kMark, kPeriodMark, {}, "周期 (同じ読み)"},
-      {LegendItem::Kind::kLine, {}, kZoneLine, "たぶん中央 (ゾーンの結果)"},
-      {LegendItem::Kind::kBand, {}, {}, "その ±1 %"},
-  };
+  std::vector<LegendItem> legend;
+  if (data.quick) {
+    legend = {{LegendItem::Kind::kMark, kPeriodMark, {}, "周期 (probe ごと)"},
+              {LegendItem::Kind::kMark, kFailedMark, {}, "周期が合わず (下端)"}};
+  } else {
+    legend = {
+        {LegendItem::Kind::kMark, kStrideMark, {}, "stride ごとの回転数"},
+        {LegendItem::Kind::kMark, kFailedMark, {}, "失敗 (下端)"},
+        {LegendItem::Kind::kMark, kPeriodMark, {}, "周期 (同じ読み)"},
+        {LegendItem::Kind::kLine, {}, kZoneLine, "たぶん中央 (ゾーンの結果)"},
+        {LegendItem::Kind::kBand, {}, {}, "その ±1 %"},
+    };
+  }
   for (const SpeedLevel& level : data.levels) {
     legend.push_back({LegendItem::Kind::kLine, {}, level.style, level.label});
   }
   DrawRowHeading(svg, rowTop, "回転数の推定 — stride ごと", legend);
   const ValueRange speeds = SpeedRange(data);
   for (int column = 0; column < 2; ++column) {
-    DrawZone(svg, rowTop, column, data.zones[column], speeds, data.levels);
+    DrawZone(svg, rowTop, column, data.zones[column], speeds, data.levels,
+             data.quick);
   }
   svg.Close();
 }
