@@ -98,7 +98,10 @@ void DrawZone(SvgWriter& svg, double rowTop, int column, const ZoneView& zone,
     if (level.rpm > 0) DrawLevel(svg, frame, level.rpm, level.style);
   }
   if (!quick && zone.summary->successes == 0) {
-    DrawFrameNote(svg, box, "成功した stride なし");
+    // Below the middle, where the levels drawn from other sources stand,
+    // and above the failed strides' marks along the bottom edge.
+    const Box lower{box.x, box.y + box.height * 0.55, box.width, box.height * 0.3};
+    DrawFrameNote(svg, lower, "成功した stride なし");
   }
   for (int i = 0; i < s.count; ++i) {
     const StrideResult& r = s.stride[i];
