@@ -3,8 +3,11 @@
 # quick run on the emulated 7200 rpm disk gives the period (held to 1 % as in
 # the whole-run test; how close it comes is printed, not asserted); and
 # with 0.6 ms of command overhead, beyond the rotation probe's domain, an
-# outer sweep fails or misses by more than 1 % where the period of the same
-# reads still holds. The overhead is the drive's own (missOverheadUs): the
+# outer sweep fails or misses by more than 1 % where a quick run on the same
+# disk still finds the period. (The sweep's own period is printed, not held:
+# its stride comes from a sustained rate that the overhead fools, and a few
+# sectors a read leave only a handful of track crossings in one probe.) The
+# overhead is the drive's own (missOverheadUs): the
 # emulator lets the real host path stand for the model's host overhead and
 # never makes a read arrive later than it really does.
 set -euo pipefail
@@ -38,16 +41,20 @@ emulator_start slow "$work/slow-host.json"
 loop_attach "$work/slow/disk"
 note "one outer sweep with 0.6 ms a command on $loop (about 80 s)"
 "${pin[@]}" "$QV_SWEEP" "$loop" >"$work/slow.out" 2>&1 || fail "sweep: $(cat "$work/slow.out")"
-loop_detach "$loop"
-emulator_stop slow
 cat "$work/slow.out"
 sweep=$(grep '^sweep:' "$work/slow.out")
-period=$(grep '^period:' "$work/slow.out")
 [[ "$sweep" =~ ^sweep:\ ([0-9]+)\ rpm ]] || fail "no sweep line: $sweep"
 awk -v r="${BASH_REMATCH[1]}" 'BEGIN { exit !(r < 7128 || r > 7272) }' ||
   fail "the sweep held within 1 % despite the overhead: $sweep"
-[[ "$period" =~ ^period:\ ([0-9.]+)\ rpm ]] || fail "no period line: $period"
-note "period ${BASH_REMATCH[1]} rpm where the sweep failed"
-within_one_percent "${BASH_REMATCH[1]}" ||
-  fail "period ${BASH_REMATCH[1]} rpm is more than 1 % off with the overhead"
+note "quick run on the same disk"
+"${pin[@]}" "$QV_CLI" --device "$loop" --quick --json "$work/slow.json" \
+  >"$work/slow-quick.out" 2>"$work/slow-quick.err" ||
+  fail "quick run with the overhead: $(cat "$work/slow-quick.err")"
+loop_detach "$loop"
+emulator_stop slow
+cat "$work/slow-quick.out"
+rpm=$(sed -n 's/^    "rpm": \([0-9.]*\)$/\1/p' "$work/slow.json")
+[ -n "$rpm" ] || fail "no period in the quick run's JSON with the overhead"
+note "period $rpm rpm where the sweep failed"
+within_one_percent "$rpm" || fail "period $rpm rpm is more than 1 % off with the overhead"
 echo "passed"
