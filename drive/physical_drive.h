@@ -46,6 +46,10 @@ std::uint64_t ReadCapacitySectors(DeviceHandle device,
 // answer.
 DriveCapacity GetDriveCapacity(int drive);
 
+// GetDriveCapacity(drive).blockBytes, asked without printing anything: for
+// the probes that need the block length alone and never asked the capacity.
+std::uint32_t GetDriveBlockBytes(int drive);
+
 // GetDriveCapacity(drive).sectors.
 std::uint64_t GetDriveSectorCount(int drive);
 

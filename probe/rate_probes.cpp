@@ -39,6 +39,11 @@ class ProbeSession {
     blockBytes_ = capacity.blockBytes;
     return capacity;
   }
+  // Asks the block length alone, for a probe that needs no size.
+  std::uint32_t AskBlockBytes(int drive) {
+    blockBytes_ = GetDriveBlockBytes(drive);
+    return blockBytes_;
+  }
   bool Read(std::int64_t offset) {
     return ReadSectorAt(device_, offset, buffer_, blockBytes_);
   }
@@ -73,12 +78,17 @@ void WarmUpDrive(int drive) {
 int ProbeSustainedRate(int drive, bool outerZone) {
   ProbeSession session(drive);
   if (!session.ready()) return 0;
-  const DriveCapacity capacity = session.AskCapacity(drive);
-  const std::int64_t stride = WholeBlocks(kRateStrideBytes, capacity.blockBytes);
-  // The inner stretch ends at the end of the disk.
-  const std::int64_t base =
-      outerZone ? 0
-                : SignedSectorCount(capacity) * kSectorBytes - kRateReads * stride;
+  // The outer stretch starts at the start of the disk and needs only the
+  // block length; the inner one ends at the end of the disk.
+  std::int64_t stride = 0;
+  std::int64_t base = 0;
+  if (outerZone) {
+    stride = WholeBlocks(kRateStrideBytes, session.AskBlockBytes(drive));
+  } else {
+    const DriveCapacity capacity = session.AskCapacity(drive);
+    stride = WholeBlocks(kRateStrideBytes, capacity.blockBytes);
+    base = SignedSectorCount(capacity) * kSectorBytes - kRateReads * stride;
+  }
 
   Platform& os = Os();
   std::int64_t start = os.PerformanceCounter();

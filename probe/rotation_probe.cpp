@@ -36,7 +36,7 @@ double ProbeRotationKeepingTimes(int drive, int step, double& acc,
 
   // The stride is a whole number of the drive's blocks: each read is one
   // block, and the next one starts where a block starts.
-  const std::uint32_t blockBytes = GetDriveCapacity(drive).blockBytes;
+  const std::uint32_t blockBytes = GetDriveBlockBytes(drive);
   const std::int64_t stride = WholeBlocks(
       static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
   const std::int64_t span = stride * kRotationReads;

@@ -30,7 +30,7 @@ bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
     return false;
   }
 
-  const std::uint32_t blockBytes = GetDriveCapacity(drive).blockBytes;
+  const std::uint32_t blockBytes = GetDriveBlockBytes(drive);
   const std::int64_t stride = WholeBlocks(
       static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
   *strideSectors = static_cast<int>(stride / kSectorBytes);
