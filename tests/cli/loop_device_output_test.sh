@@ -6,15 +6,7 @@
 # The program is QV_CLI. Needs root and loop devices; skips without them.
 set -euo pipefail
 
-readonly SKIPPED=77
-skip() {
-  echo "skipped: ${0##*/}: $*"
-  exit "$SKIPPED"
-}
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/test_script_lib.sh"
 
 cli=${QV_CLI:?QV_CLI names the program}
 [ -x "$cli" ] || fail "program not built: $cli"

@@ -4,17 +4,7 @@
 #
 # The tests find their programs in QV_CLI, QV_EMULATOR and QV_SWEEP.
 
-readonly SKIPPED=77
-
-skip() {
-  echo "skipped: ${0##*/}: $*"
-  exit "$SKIPPED"
-}
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_script_lib.sh"
 
 note() { echo "-- $*"; }
 
