@@ -28,7 +28,7 @@ SecondOpinion SecondOpinionOf(const RunRecord& r) {
   o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
   if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
   o.reported = QueryReportedRotation(m.drive);
-  o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
+  JudgeSecondOpinion(o);
   return o;
 }
 

@@ -22,6 +22,23 @@ struct ZonePeriod {
   double spreadPercent = 0;  // range of the used probes' periods
   ZoneRegime regime = ZoneRegime::kNone;
   PeriodMisfit commonMisfit = PeriodMisfit::kNone;  // most frequent, unused ones
+  int strides = 0;  // different strides among the used probes
+  // The checks across strides, both false where the strides were too alike
+  // to make them: the track length stayed put in sectors while the strides
+  // changed (a stall at a fixed time would scale it with the stride), and
+  // one number of waited turns per probe gave nearly all fitting probes one
+  // period.
+  bool tracksChecked = false;
+  bool turnsChecked = false;
+  // The slow reads kept the same spacing in time whatever the stride: a
+  // stall of the host, not a revolution.
+  bool stall = false;
+  // What the reads show of the drive, over all probes tried: the share of
+  // reads a cache answered, the shortest read, and at the period found the
+  // time one stride's passage takes.
+  double fastShare = 0;
+  double fastestMs = 0;
+  double passageMs = 0;
 };
 
 // Probes of `count` strides of one zone.
@@ -32,13 +49,22 @@ enum class PeriodReason {
   kNoRhythm,       // no probe shows tracks: no rotation to time
   kTooFewProbes,   // too few probes fit in either zone
   kZonesDisagree,  // both zones give a period, and not the same
+  kStall,          // the slow reads keep their spacing in time: a host stall
 };
+
+enum class Confidence { kNone, kLow, kMedium, kHigh };
 
 struct RunPeriod {
   double rpm = 0;  // one decimal; 0 with a reason
   PeriodReason reason = PeriodReason::kNone;
   ZonePeriod outer;
   ZonePeriod inner;
+  // Both zones gave a period and they differ; the run went by the zone whose
+  // probes fitted far better.
+  bool zonesDiffer = false;
+  Confidence confidence = Confidence::kNone;
+  int checksPassed = 0;
+  int checksMade = 0;
 };
 
 RunPeriod CombineRun(const ZonePeriod& outer, const ZonePeriod& inner);
@@ -48,6 +74,7 @@ RunPeriod CombineRun(const ZonePeriod& outer, const ZonePeriod& inner);
 void CorrectPeriod(double c, RunPeriod& period);
 
 const char* ZoneRegimeName(ZoneRegime regime);     // "in-time", ... or null
+const char* ConfidenceName(Confidence confidence);  // "high", ... or null
 const char* PeriodReasonText(PeriodReason reason);  // plain words, or null
 
 }  // namespace qv

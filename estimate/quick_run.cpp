@@ -41,6 +41,7 @@ const char* MisfitText(PeriodMisfit misfit) {
     case PeriodMisfit::kNoCrossings: return "トラックの切れ目が見えない";
     case PeriodMisfit::kIrregular: return "切れ目が1周ごとに並ばない";
     case PeriodMisfit::kImplausible: return "回転数として有り得ない";
+    case PeriodMisfit::kContradicted: return "遅い読み出しが周期と矛盾";
   }
   return "";
 }
@@ -157,7 +158,7 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
                         CombineZone(r.inner.probe, r.inner.count));
   o.reported = QueryReportedRotation(r.drive);
   o.reportRpm = o.reported.kind == ReportedRotation::Kind::kRate ? o.reported.rpm : 0;
-  o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
+  JudgeSecondOpinion(o);
   context.m_inReport = true;
   WriteSecondOpinion(context, o);
   context.m_inReport = false;

@@ -24,7 +24,6 @@ constexpr int kFewestReadsPerTrack = 3;
 // that lands a period inside is the one taken.
 constexpr double kSlowestRpm = 3000;
 constexpr double kFastestRpm = 30000;
-constexpr int kMostTurnsWaited = 3;
 
 // How far two times of the same kind may lie apart at the least: the
 // counter's resolution and a few per mille.
@@ -252,8 +251,10 @@ std::vector<std::vector<int>> EventGroups(const std::vector<int>& events,
 // The within-track interval from whole tracks: the reads between two
 // neighbouring crossings, when none of them stands apart, summed. Each
 // read's time carries the jitter of its own end and its predecessor's; in a
-// sum of consecutive reads all but the outer two cancel. The mode's mean
-// when no track is clean.
+// sum of consecutive reads all but the outer two cancel. The read right after
+// a crossing is left out: its start was seen after a longer wait than its
+// end, and the host wakes later after longer waits, so only intervals between
+// like waits are compared. The mode's mean when no track is clean.
 double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
                           double mode, double margin) {
   double sum = 0;
@@ -265,6 +266,7 @@ double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
     bool clean = true;
     for (int i = chain[j - 1].read + 1; i < chain[j].read && clean; ++i) {
       clean = std::fabs(ms[i] - mode) <= margin;
+      if (i == chain[j - 1].read + 1) continue;
       run += ms[i];
       ++n;
     }
@@ -275,7 +277,96 @@ double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
   return reads > 0 ? sum / static_cast<double>(reads) : mode;
 }
 
+struct Candidate {
+  TrackFit fit;
+  double intervalMs = 0;
+  int turnsWaited = 0;
+  double periodMs = 0;  // 0: no spindle's speed
+};
+
+double PeriodFor(double intervalMs, double spt, int step, int turns) {
+  const double period = intervalMs * spt / (turns * spt + step);
+  const double rpm = 60000 / period;
+  return rpm < kSlowestRpm || rpm > kFastestRpm ? 0 : period;
+}
+
+// interval = (k x spt + step) sectors' time; the smallest k that gives a
+// spindle's speed. Probes of other strides may show that the reads waited
+// more turns.
+Candidate PeriodOf(const TrackFit& fit, double intervalMs, int step) {
+  Candidate c;
+  c.fit = fit;
+  c.intervalMs = intervalMs;
+  for (int k = 0; k <= kMostTurnsWaited; ++k) {
+    const double period =
+        PeriodFor(intervalMs, static_cast<double>(fit.sectorsPerTrack), step, k);
+    if (period <= 0) continue;
+    c.turnsWaited = k;
+    c.periodMs = period;
+    return c;
+  }
+  return c;
+}
+
+// A crossing costs the stride's passage and a switch: a read that the fit
+// takes for one and that ended sooner than the platter could have brought
+// its sector came from a cache, and the fit is wrong.
+constexpr double kMostTooFastShare = 0.1;
+// A read that waited for its sector to come round lasted whole turns more
+// than the interval, give or take this share of a turn.
+constexpr double kTurnTolerance = 0.03;
+// Two track lengths this far apart are different rhythms.
+constexpr double kOtherTrack = 0.03;
+
+double MedianOf(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2,
+                   values.end());
+  return values[values.size() / 2];
+}
+
+bool CrossingsOutpaceThePlatter(const Candidate& c, const double* ms, int step,
+                                double margin) {
+  const double passage =
+      c.periodMs * step / static_cast<double>(c.fit.sectorsPerTrack);
+  int tooFast = 0;
+  for (const Crossing& x : c.fit.chain) tooFast += ms[x.read] < passage - margin;
+  return tooFast > kMostTooFastShare * static_cast<double>(c.fit.chain.size());
+}
+
+// Another regular rhythm among the slow reads (one that fits a track length
+// of its own, on reads the candidate does not take for crossings) must be
+// reads that waited whole turns at the candidate's period; a rhythm that is
+// neither tracks nor turns belies the candidate.
+bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
+                         const double* ms, double margin) {
+  std::vector<int> taken;
+  for (const Crossing& x : c.fit.chain) taken.push_back(x.read);
+  for (const TrackFit& other : fits) {
+    std::vector<double> extra;
+    for (const Crossing& x : other.chain) {
+      if (std::binary_search(taken.begin(), taken.end(), x.read)) continue;
+      extra.push_back(ms[x.read] - c.intervalMs);
+    }
+    if (static_cast<int>(extra.size()) < kFewestCrossings ||
+        extra.size() * 2 < other.chain.size()) {
+      continue;
+    }
+    const double turns = MedianOf(extra) / c.periodMs;
+    const double whole = std::round(turns);
+    if (whole < 1 ||
+        std::fabs(turns - whole) * c.periodMs > kTurnTolerance * c.periodMs + margin) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+double PeriodWithTurns(const ProbePeriod& p, int turns) {
+  if (!p.fits()) return 0;
+  return PeriodFor(p.modalMs, p.sectorsPerTrack, p.step, turns);
+}
 
 const char* PeriodMisfitText(PeriodMisfit misfit) {
   switch (misfit) {
@@ -285,6 +376,7 @@ const char* PeriodMisfitText(PeriodMisfit misfit) {
     case PeriodMisfit::kNoCrossings: return "no track crossings";
     case PeriodMisfit::kIrregular: return "crossings not a track apart";
     case PeriodMisfit::kImplausible: return "no spindle speed fits";
+    case PeriodMisfit::kContradicted: return "slow reads belie the period";
   }
   return "";
 }
@@ -297,6 +389,8 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   const std::vector<double> times(ms, ms + count);
   const Mode mode = ModalTime(times);
   p.modalMs = mode.value;
+  p.count = count;
+  p.fastestMs = *std::min_element(ms, ms + count);
   if (mode.count < kLeastModalShare * count) {
     p.misfit = PeriodMisfit::kNoRhythm;
     return p;
@@ -308,6 +402,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   std::vector<int> events;
   for (int i = 0; i < count; ++i) {
     if (std::fabs(ms[i] - mode.value) > margin) events.push_back(i);
+    p.fastReads += ms[i] < mode.value - margin;
   }
   if (static_cast<int>(events.size()) < kFewestCrossings) {
     p.misfit = PeriodMisfit::kNoCrossings;
@@ -315,34 +410,42 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   }
   // Crossings take one time (or one per kind of switch), and so do reads
   // that a hiccup made wait a turn: try each large group of equal times on
-  // its own, and all events together.
-  TrackFit best;
+  // its own, and all events together. The fit with the most crossings that
+  // nothing else in the reads belies is taken.
+  std::vector<TrackFit> fits;
   for (const std::vector<int>& group : EventGroups(events, ms, mode.closeness)) {
-    const TrackFit fit = FitTracks(group, count, step);
-    if (fit.fits && fit.crossings > best.crossings) best = fit;
+    TrackFit fit = FitTracks(group, count, step);
+    if (fit.fits) fits.push_back(std::move(fit));
   }
-  if (!best.fits) {
+  if (fits.empty()) {
     p.misfit = PeriodMisfit::kIrregular;
     return p;
   }
-  p.crossings = best.crossings;
-  p.modalMs = TrackPacedInterval(ms, best.chain, mode.value, mode.closeness);
-  const std::int64_t bestSpt = best.sectorsPerTrack;
-  p.sectorsPerTrack = static_cast<int>(bestSpt);
-
-  // interval = (k x spt + step) sectors' time; the smallest k that gives a
-  // spindle's speed.
-  for (int k = 0; k <= kMostTurnsWaited; ++k) {
-    const double period = p.modalMs * bestSpt / (k * bestSpt + step);
-    const double rpm = 60000 / period;
-    if (rpm < kSlowestRpm) continue;
-    if (rpm > kFastestRpm) break;
-    p.turnsWaited = k;
-    p.periodMs = period;
+  std::sort(fits.begin(), fits.end(), [](const TrackFit& a, const TrackFit& b) {
+    return a.crossings > b.crossings;
+  });
+  p.misfit = PeriodMisfit::kImplausible;
+  for (const TrackFit& fit : fits) {
+    const Candidate c = PeriodOf(
+        fit, TrackPacedInterval(ms, fit.chain, mode.value, mode.closeness), step);
+    if (c.periodMs <= 0) continue;
+    if (CrossingsOutpaceThePlatter(c, ms, step, margin) ||
+        AnotherRhythmBelies(c, fits, ms, margin)) {
+      p.misfit = PeriodMisfit::kContradicted;
+      continue;
+    }
+    p.crossings = fit.crossings;
+    p.modalMs = c.intervalMs;
+    p.sectorsPerTrack = static_cast<int>(fit.sectorsPerTrack);
+    p.turnsWaited = c.turnsWaited;
+    p.periodMs = c.periodMs;
     p.misfit = PeriodMisfit::kNone;
+    // Faster than the platter: below the stride's passage at this period.
+    const double passage = c.periodMs * step / static_cast<double>(fit.sectorsPerTrack);
+    p.fastReads = static_cast<int>(
+        std::count_if(ms, ms + count, [&](double t) { return t < passage - margin; }));
     return p;
   }
-  p.misfit = PeriodMisfit::kImplausible;
   return p;
 }
 

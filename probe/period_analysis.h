@@ -16,6 +16,7 @@ enum class PeriodMisfit {
   kNoCrossings,     // nothing stands apart from the interval: no tracks
   kIrregular,       // the reads that stand apart do not fall a track apart
   kImplausible,     // the period it gives is no spindle's
+  kContradicted,    // its slow reads or its crossings belie the period
 };
 
 struct ProbePeriod {
@@ -26,6 +27,11 @@ struct ProbePeriod {
   int sectorsPerTrack = 0;
   int turnsWaited = 0;    // k: 0 when the commands arrive in time
   double periodMs = 0;
+  double fastestMs = 0;  // the shortest read
+  // Reads a cache answered: faster than the platter at the period found, or
+  // without a period well below the common interval.
+  int fastReads = 0;
+  int count = 0;         // reads analysed
 
   bool fits() const { return misfit == PeriodMisfit::kNone; }
   double rpm() const { return fits() ? 60000 / periodMs : 0; }
@@ -34,6 +40,12 @@ struct ProbePeriod {
 // Analyses `count` consecutive reads `step` sectors apart (read i at sector
 // i x step from the first), `ms[i]` the time of read i in milliseconds.
 ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step);
+
+inline constexpr int kMostTurnsWaited = 3;
+
+// The period a fitting probe's interval gives when its reads waited `turns`
+// whole turns; 0 when that is no spindle's speed.
+double PeriodWithTurns(const ProbePeriod& p, int turns);
 
 // Plain words for a misfit, for logs and JSON.
 const char* PeriodMisfitText(PeriodMisfit misfit);

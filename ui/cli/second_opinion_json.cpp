@@ -15,14 +15,21 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"probesUsed", zone.probesUsed},
           {"probesTried", zone.probesTried},
           {"spread", found ? json(zone.spreadPercent) : json(nullptr)},
-          {"regime", TextOrNull(ZoneRegimeName(zone.regime))}};
+          {"regime", TextOrNull(ZoneRegimeName(zone.regime))},
+          {"strides", zone.strides},
+          {"checkedAcrossStrides", zone.tracksChecked},
+          {"turnsConsistent", zone.turnsChecked},
+          {"stall", zone.stall},
+          {"cacheShare", zone.fastShare},
+          {"passageMs", zone.passageMs > 0 ? json(zone.passageMs) : json(nullptr)}};
 }
 
-json SelfReportedJson(const ReportedRotation& r) {
+json SelfReportedJson(const ReportedRotation& r, SelfReportCheck check) {
   using Kind = ReportedRotation::Kind;
   return {{"rpm", r.kind == Kind::kRate ? json(r.rpm) : json(nullptr)},
           {"nonRotating", r.kind == Kind::kNonRotating},
-          {"source", r.kind == Kind::kNoAnswer ? json(nullptr) : json(r.source)}};
+          {"source", r.kind == Kind::kNoAnswer ? json(nullptr) : json(r.source)},
+          {"againstPeriod", TextOrNull(SelfReportCheckName(check))}};
 }
 
 }  // namespace
@@ -31,9 +38,13 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
   const RunPeriod& p = o.period;
   result["period"] = {{"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
                       {"reason", TextOrNull(PeriodReasonText(p.reason))},
+                      {"confidence", TextOrNull(ConfidenceName(p.confidence))},
+                      {"checksPassed", p.checksPassed},
+                      {"checksMade", p.checksMade},
+                      {"zonesDiffer", p.zonesDiffer},
                       {"outer", ZonePeriodJson(p.outer)},
                       {"inner", ZonePeriodJson(p.inner)}};
-  result["selfReported"] = SelfReportedJson(o.reported);
+  result["selfReported"] = SelfReportedJson(o.reported, o.selfCheck);
   result["verdict"] = VerdictName(o.verdict);
 }
 
