@@ -333,18 +333,44 @@ bool CrossingsOutpaceThePlatter(const Candidate& c, const double* ms, int step,
   return tooFast > kMostTooFastShare * static_cast<double>(c.fit.chain.size());
 }
 
+// Where the candidate's tracks begin: the lowest of read x step - track x spt
+// over its fitting crossings, which all lie within a stride of it.
+std::int64_t TrackPhase(const TrackFit& fit, int step) {
+  std::vector<std::int64_t> offsets;
+  for (const Crossing& c : fit.chain) {
+    offsets.push_back(static_cast<std::int64_t>(c.read) * step -
+                      static_cast<std::int64_t>(c.track) * fit.sectorsPerTrack);
+  }
+  std::sort(offsets.begin(), offsets.end());
+  std::size_t best = 0;
+  int most = 0;
+  std::size_t end = 0;
+  for (std::size_t begin = 0; begin < offsets.size(); ++begin) {
+    end = std::max(end, begin);
+    while (end < offsets.size() && offsets[end] < offsets[begin] + step) ++end;
+    if (static_cast<int>(end - begin) > most) {
+      most = static_cast<int>(end - begin);
+      best = begin;
+    }
+  }
+  return offsets[best];
+}
+
 // Another regular rhythm among the slow reads (one that fits a track length
-// of its own, on reads the candidate does not take for crossings) must be
-// reads that waited whole turns at the candidate's period; a rhythm that is
-// neither tracks nor turns belies the candidate.
+// of its own, on reads that do not cross the candidate's tracks: a cylinder
+// switch every few tracks does) must be reads that waited whole turns at
+// the candidate's period; a rhythm that is neither tracks nor turns belies
+// the candidate.
 bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
-                         const double* ms, double margin) {
-  std::vector<int> taken;
-  for (const Crossing& x : c.fit.chain) taken.push_back(x.read);
+                         const double* ms, int step, double margin) {
+  const std::int64_t spt = c.fit.sectorsPerTrack;
+  const std::int64_t phase = TrackPhase(c.fit, step);
   for (const TrackFit& other : fits) {
     std::vector<double> extra;
     for (const Crossing& x : other.chain) {
-      if (std::binary_search(taken.begin(), taken.end(), x.read)) continue;
+      const std::int64_t into =
+          ((static_cast<std::int64_t>(x.read) * step - phase) % spt + spt) % spt;
+      if (into < step) continue;
       extra.push_back(ms[x.read] - c.intervalMs);
     }
     if (static_cast<int>(extra.size()) < kFewestCrossings ||
@@ -430,7 +456,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
         fit, TrackPacedInterval(ms, fit.chain, mode.value, mode.closeness), step);
     if (c.periodMs <= 0) continue;
     if (CrossingsOutpaceThePlatter(c, ms, step, margin) ||
-        AnotherRhythmBelies(c, fits, ms, margin)) {
+        AnotherRhythmBelies(c, fits, ms, step, margin)) {
       p.misfit = PeriodMisfit::kContradicted;
       continue;
     }
