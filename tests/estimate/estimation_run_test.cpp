@@ -189,7 +189,7 @@ TEST(LargeDiskRun, InnerRatesAreThoseOfTheInnermostZone) {
     model.rpm = 7200;
     // 5.5e9 sectors, 2.8 TB; the outer zone reaches past the 2 TiB mark.
     model.heads = 24;
-    model.zones = {{90000, 2200, {}, {}}, {30000, 1100, {}, {}}};
+    model.zones = {{90000, 2200, {}, {}, {}}, {30000, 1100, {}, {}, {}}};
     model.seek = {1.0, 40000, 8.0, 18.0};
     model.logicalBlockBytes = blockBytes;
     ASSERT_GT(90000ull * 24 * 2200, 1ull << 32);
