@@ -40,6 +40,11 @@ bool ShowsNoTracks(const ZonePeriod& zone) {
          zone.commonMisfit == PeriodMisfit::kNoRhythm;
 }
 
+double Span(const std::vector<double>& values) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return *high / *low - 1;
+}
+
 // The number of turns probe `p` waited if the zone's period is `period`, or
 // -1 when no number gives it.
 int TurnsFor(const ProbePeriod& p, double period) {
@@ -91,9 +96,41 @@ constexpr double kLeastStrideSpan = 0.03;
 // probes.
 constexpr double kMostlyConsistent = 0.9;
 
-double Span(const std::vector<double>& values) {
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return *high / *low - 1;
+// The spread of the probes' periods when each waited `shift` turns more
+// than TurnsFor(period) says; 0 when some count is impossible.
+double SpreadWithShift(const ProbePeriod* probes, int count, double period,
+                       int shift) {
+  std::vector<double> periods;
+  for (int i = 0; i < count; ++i) {
+    const int turns = TurnsFor(probes[i], period);
+    if (turns < 0) continue;
+    const double t = PeriodWithTurns(probes[i], turns + shift);
+    if (turns + shift < 0 || t <= 0) return 0;
+    periods.push_back(t);
+  }
+  return periods.size() < 2 ? 0 : Span(periods);
+}
+
+constexpr double kTurnsStandOut = 3;
+
+bool TurnsStandOut(const ProbePeriod* probes, int count, double period) {
+  const double own = SpreadWithShift(probes, count, period, 0);
+  for (const int shift : {-1, 1}) {
+    const double other = SpreadWithShift(probes, count, period, shift);
+    if (other > 0 && other < kTurnsStandOut * own + kKeepWithin / 2) return false;
+  }
+  return true;
+}
+
+bool TurnsAmbiguous(const ProbePeriod* probes, int count, double period) {
+  for (int i = 0; i < count; ++i) {
+    const int turns = TurnsFor(probes[i], period);
+    if (turns < 1) continue;
+    for (int k = 1; k <= kMostTurnsWaited; ++k) {
+      if (k != turns && PeriodWithTurns(probes[i], k) > 0) return true;
+    }
+  }
+  return false;
 }
 
 void ReadsShow(const ProbePeriod* probes, int count, ZonePeriod& zone) {
@@ -161,6 +198,23 @@ ZonePeriod CombineZone(const ProbePeriod* probes, int count) {
   for (int i = 0; i < count; ++i) fitting += probes[i].fits();
   zone.tracksChecked = apart;
   zone.turnsChecked = apart && kept.size() >= kMostlyConsistent * fitting;
+  // Across strides the wrong count of turns spreads the periods, the less
+  // the more turns were waited: the count found must gather them clearly
+  // tighter than one turn more or less would.
+  if (waiting && !TurnsStandOut(probes, count, common)) {
+    zone.turnsUnresolved = true;
+    zone.sectorsPerTrack = 0;
+    zone.passageMs = 0;
+    return zone;
+  }
+  // Reads that waited turns at a single stride (or strides too alike) leave
+  // k turns and k + 1 both possible.
+  if (!apart && TurnsAmbiguous(probes, count, common)) {
+    zone.turnsUnresolved = true;
+    zone.sectorsPerTrack = 0;
+    zone.passageMs = 0;
+    return zone;
+  }
   // A track holds the same sectors whatever the stride; a stall at a fixed
   // time lands the same reads apart, so its "track" grows with the stride.
   if (apart && Span(tracks) > Span(readsPerTrack)) {
@@ -255,6 +309,8 @@ RunPeriod CombineRun(const ZonePeriod& outer, const ZonePeriod& inner) {
     rpm = outer.rpm > 0 ? outer.rpm : inner.rpm;
   } else {
     run.reason = outer.stall || inner.stall ? PeriodReason::kStall
+                 : outer.turnsUnresolved || inner.turnsUnresolved
+                     ? PeriodReason::kTurnsUnresolved
                  : ShowsNoTracks(outer) && ShowsNoTracks(inner)
                      ? PeriodReason::kNoRhythm
                      : PeriodReason::kTooFewProbes;
@@ -289,6 +345,8 @@ const char* PeriodReasonText(PeriodReason reason) {
     case PeriodReason::kZonesDisagree: return "the zones disagree";
     case PeriodReason::kStall:
       return "slow reads keep their spacing in time whatever the stride";
+    case PeriodReason::kTurnsUnresolved:
+      return "reads waited turns at strides too alike to count them";
   }
   return nullptr;
 }

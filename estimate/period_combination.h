@@ -33,6 +33,8 @@ struct ZonePeriod {
   // The slow reads kept the same spacing in time whatever the stride: a
   // stall of the host, not a revolution.
   bool stall = false;
+  // The reads waited whole turns, and strides too alike to tell how many.
+  bool turnsUnresolved = false;
   // What the reads show of the drive, over all probes tried: the share of
   // reads a cache answered, the shortest read, and at the period found the
   // time one stride's passage takes.
@@ -50,6 +52,7 @@ enum class PeriodReason {
   kTooFewProbes,   // too few probes fit in either zone
   kZonesDisagree,  // both zones give a period, and not the same
   kStall,          // the slow reads keep their spacing in time: a host stall
+  kTurnsUnresolved,  // reads waited turns, and no other stride told how many
 };
 
 enum class Confidence { kNone, kLow, kMedium, kHigh };

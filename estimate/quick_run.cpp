@@ -23,6 +23,11 @@ constexpr int kSkippedReads = 8;
 // quarter, a third, a half), also when the first guess of the track is a
 // little off.
 constexpr double kReadsPerTrack[kQuickProbes] = {6.45, 5.55, 7.45};
+// Every stride and start is a whole number of 4 KiB: on disks that store
+// 4096-byte physical sectors behind 512-byte blocks a read ends only when its
+// physical sector has passed, and strides of whole physical sectors keep
+// every read at the same place in its sector.
+constexpr int kStrideQuantum = 8;
 // Each of them reads for about this long, within these bounds.
 constexpr double kProbeBudgetMs = 1000;
 constexpr int kFewestReads = 384;
@@ -95,7 +100,9 @@ void QuickZoneProbes(EstimationContext& context, int drive, bool outer,
                      QuickZone& zone) {
   std::int64_t position =
       outer ? 0
-            : static_cast<std::int64_t>(GetDriveSectorCount(drive) * kSectorBytes);
+            : AlignToBlock(static_cast<std::int64_t>(GetDriveSectorCount(drive) *
+                                                     kSectorBytes),
+                           kStrideQuantum * kSectorBytes);
   if (!ProbeOnce(context, drive, outer, kFirstStep, kFirstReads, position, zone)) {
     return;
   }
@@ -117,7 +124,9 @@ void QuickZoneProbes(EstimationContext& context, int drive, bool outer,
   zone.count = 0;
   const int track = last.sectorsPerTrack;
   for (const double perTrack : kReadsPerTrack) {
-    const int step = std::max(1, static_cast<int>(std::lround(track / perTrack)));
+    const int step =
+        kStrideQuantum *
+        std::max(1, static_cast<int>(std::lround(track / perTrack / kStrideQuantum)));
     if (!ProbeOnce(context, drive, outer, step, ReadsFor(last, step), position,
                    zone)) {
       return;

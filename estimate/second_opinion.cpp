@@ -31,6 +31,8 @@ const char* ReasonText(PeriodReason reason) {
     case PeriodReason::kTooFewProbes: return "周期の合う測定が足りません";
     case PeriodReason::kZonesDisagree: return "外周と内周の周期が合いません";
     case PeriodReason::kStall: return "遅い読み出しが回転ではなく一定の時間おきに現れます";
+    case PeriodReason::kTurnsUnresolved:
+      return "読み出しが毎回何周か待っていて、似た stride だけでは何周か決まりません";
   }
   return "";
 }

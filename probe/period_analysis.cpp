@@ -391,7 +391,12 @@ bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
 
 double PeriodWithTurns(const ProbePeriod& p, int turns) {
   if (!p.fits()) return 0;
-  return PeriodFor(p.modalMs, p.sectorsPerTrack, p.step, turns);
+  const double period = PeriodFor(p.modalMs, p.sectorsPerTrack, p.step, turns);
+  // Every read lasts at least the command's own time, and a read that
+  // waited waits less than a turn beyond it: the interval exceeds the
+  // shortest read by less than one revolution.
+  if (turns > 0 && p.modalMs - p.fastestMs > period * (1 + kTurnTolerance)) return 0;
+  return period;
 }
 
 const char* PeriodMisfitText(PeriodMisfit misfit) {
@@ -453,7 +458,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   p.misfit = PeriodMisfit::kImplausible;
   for (const TrackFit& fit : fits) {
     const Candidate c = PeriodOf(
-        fit, TrackPacedInterval(ms, fit.chain, mode.value, mode.closeness), step);
+        fit, TrackPacedInterval(ms, fit.chain, mode.value, margin), step);
     if (c.periodMs <= 0) continue;
     if (CrossingsOutpaceThePlatter(c, ms, step, margin) ||
         AnotherRhythmBelies(c, fits, ms, step, margin)) {

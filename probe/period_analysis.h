@@ -41,10 +41,11 @@ struct ProbePeriod {
 // i x step from the first), `ms[i]` the time of read i in milliseconds.
 ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step);
 
-inline constexpr int kMostTurnsWaited = 3;
+inline constexpr int kMostTurnsWaited = 6;
 
 // The period a fitting probe's interval gives when its reads waited `turns`
-// whole turns; 0 when that is no spindle's speed.
+// whole turns; 0 when that is no spindle's speed, or when its shortest read
+// shows that the commands take too little time to wait that many turns.
 double PeriodWithTurns(const ProbePeriod& p, int turns);
 
 // Plain words for a misfit, for logs and JSON.

@@ -130,7 +130,13 @@ TEST(Cli, BehindASlowHostPathThePeriodHoldsWhereTheReportFails) {
   EXPECT_NE(result["grade"], "ok");
   EXPECT_EQ(result["period"]["rpm"], 7200.0);
   EXPECT_EQ(result["verdict"], "report-doubtful");
-  EXPECT_NE(r.err.find("周期の 7200.0 rpm が確かです"), std::string::npos) << r.err;
+  // One zone's strides alone carry the period, and the block says why the
+  // report failed.
+  EXPECT_NE(r.err.find("周期の 7200.0 rpm がおそらく正しい値です"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("stride の通過 0.31 ms より長くかかり、毎回1周待っています (内周)"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {

@@ -24,6 +24,7 @@ ProbePeriod Fitting(double periodMs, int turns = 0, int spt = 2000, int step = 2
   p.sectorsPerTrack = spt;
   p.step = step;
   p.modalMs = (turns * spt + step) * periodMs / spt;
+  p.fastestMs = p.modalMs;
   return p;
 }
 
@@ -34,8 +35,8 @@ ProbePeriod Misfit(PeriodMisfit why) {
 }
 
 TEST(CombineZoneTest, LeavesOutMisfitsAndStraysAndSaysHowWideTheRestLie) {
-  const ProbePeriod probes[] = {Fitting(10.0, 0, 2000), Fitting(10.001, 1, 2001),
-                                Fitting(9.999), Fitting(10.1),
+  const ProbePeriod probes[] = {Fitting(10.0, 0, 2000, 200), Fitting(10.001, 1, 2001, 210),
+                                Fitting(9.999, 0, 2000, 220), Fitting(10.1, 0, 2000, 230),
                                 Misfit(PeriodMisfit::kIrregular)};
   const ZonePeriod zone = CombineZone(probes, 5);
   EXPECT_DOUBLE_EQ(zone.rpm, 6000);
