@@ -248,6 +248,42 @@ std::vector<std::vector<int>> EventGroups(const std::vector<int>& events,
   return groups;
 }
 
+// The times of reads within a track: the mode, and on a disk whose physical
+// sectors hold several logical blocks, a second level one physical sector
+// away. A read ends when its physical sector has passed, so a stride that is
+// no whole number of physical sectors gives intervals of the stride rounded
+// down and up to whole ones; only their mean over a track is the platter's
+// pace.
+struct Levels {
+  double mode = 0;
+  double low = 0;
+  double high = 0;
+  double Off(double t) const { return t < low ? low - t : t > high ? t - high : 0; }
+};
+
+// Logical sectors per physical one on the disks that have them (4096 bytes).
+constexpr int kPhysicalSectors = 8;
+// The second level holds at least this share of the reads.
+constexpr double kLeastLevelShare = 0.05;
+
+Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode) {
+  Levels levels{mode.value, mode.value, mode.value};
+  const int down = step / kPhysicalSectors * kPhysicalSectors;
+  if (step % kPhysicalSectors == 0 || down == 0) return levels;
+  const int up = down + kPhysicalSectors;
+  // The mode is one of the two; the other lies where the same pace puts it.
+  for (const double other : {mode.value * up / down, mode.value * down / up}) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) n += std::fabs(ms[i] - other) <= mode.closeness;
+    if (n >= kLeastLevelShare * count) {
+      levels.low = std::min(mode.value, other);
+      levels.high = std::max(mode.value, other);
+      return levels;
+    }
+  }
+  return levels;
+}
+
 // The within-track interval from whole tracks: the reads between two
 // neighbouring crossings, when none of them stands apart, summed. Each
 // read's time carries the jitter of its own end and its predecessor's; in a
@@ -256,7 +292,7 @@ std::vector<std::vector<int>> EventGroups(const std::vector<int>& events,
 // end, and the host wakes later after longer waits, so only intervals between
 // like waits are compared. The mode's mean when no track is clean.
 double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
-                          double mode, double margin) {
+                          const Levels& levels, double margin) {
   double sum = 0;
   std::int64_t reads = 0;
   for (std::size_t j = 1; j < chain.size(); ++j) {
@@ -265,7 +301,7 @@ double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
     int n = 0;
     bool clean = true;
     for (int i = chain[j - 1].read + 1; i < chain[j].read && clean; ++i) {
-      clean = std::fabs(ms[i] - mode) <= margin;
+      clean = levels.Off(ms[i]) <= margin;
       if (i == chain[j - 1].read + 1) continue;
       run += ms[i];
       ++n;
@@ -274,7 +310,7 @@ double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
     sum += run;
     reads += n;
   }
-  return reads > 0 ? sum / static_cast<double>(reads) : mode;
+  return reads > 0 ? sum / static_cast<double>(reads) : levels.mode;
 }
 
 struct Candidate {
@@ -430,10 +466,11 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   // A crossing costs the switch to the next track, a large part of a
   // millisecond; anything that close to the interval is its jitter.
   const double margin = std::max(0.05, 3 * mode.closeness);
+  const Levels levels = WithinTrackLevels(ms, count, step, mode);
   std::vector<int> events;
   for (int i = 0; i < count; ++i) {
-    if (std::fabs(ms[i] - mode.value) > margin) events.push_back(i);
-    p.fastReads += ms[i] < mode.value - margin;
+    if (levels.Off(ms[i]) > margin) events.push_back(i);
+    p.fastReads += ms[i] < levels.low - margin;
   }
   if (static_cast<int>(events.size()) < kFewestCrossings) {
     p.misfit = PeriodMisfit::kNoCrossings;
@@ -458,7 +495,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   p.misfit = PeriodMisfit::kImplausible;
   for (const TrackFit& fit : fits) {
     const Candidate c = PeriodOf(
-        fit, TrackPacedInterval(ms, fit.chain, mode.value, margin), step);
+        fit, TrackPacedInterval(ms, fit.chain, levels, margin), step);
     if (c.periodMs <= 0) continue;
     if (CrossingsOutpaceThePlatter(c, ms, step, margin) ||
         AnotherRhythmBelies(c, fits, ms, step, margin)) {
