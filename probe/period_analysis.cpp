@@ -284,33 +284,35 @@ Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode
   return levels;
 }
 
-// The within-track interval from whole tracks: the reads between two
-// neighbouring crossings, when none of them stands apart, summed. Each
-// read's time carries the jitter of its own end and its predecessor's; in a
-// sum of consecutive reads all but the outer two cancel. The read right after
-// a crossing is left out: its start was seen after a longer wait than its
-// end, and the host wakes later after longer waits, so only intervals between
-// like waits are compared. The mode's mean when no track is clean.
+// The within-track pace needs this many reads that show it.
+constexpr int kFewestPacedReads = 32;
+
+// The within-track interval: the mean of the reads between two neighbouring
+// crossings that stay at the within-track levels. Each read's time carries
+// the jitter of its own end and its predecessor's; over consecutive reads
+// all but the outer two cancel. A read right after one that stood apart (a
+// crossing, a hiccup, a cache answer) is left out: its start was seen after
+// another kind of wait than its end, and the host wakes later after longer
+// waits, so only intervals between like waits are compared. 0 when too few
+// reads show the pace: a cache answering every other read shifts the rest,
+// and the mode alone is no measure of it.
 double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
                           const Levels& levels, double margin) {
   double sum = 0;
   std::int64_t reads = 0;
   for (std::size_t j = 1; j < chain.size(); ++j) {
     if (chain[j].track != chain[j - 1].track + 1) continue;
-    double run = 0;
-    int n = 0;
-    bool clean = true;
-    for (int i = chain[j - 1].read + 1; i < chain[j].read && clean; ++i) {
-      clean = levels.Off(ms[i]) <= margin;
-      if (i == chain[j - 1].read + 1) continue;
-      run += ms[i];
-      ++n;
+    bool afterLike = false;  // the read before ended after a like wait
+    for (int i = chain[j - 1].read + 1; i < chain[j].read; ++i) {
+      const bool paced = levels.Off(ms[i]) <= margin;
+      if (paced && afterLike) {
+        sum += ms[i];
+        ++reads;
+      }
+      afterLike = paced;
     }
-    if (!clean || n == 0) continue;
-    sum += run;
-    reads += n;
   }
-  return reads > 0 ? sum / static_cast<double>(reads) : levels.mode;
+  return reads >= kFewestPacedReads ? sum / static_cast<double>(reads) : 0;
 }
 
 struct Candidate {
@@ -347,7 +349,7 @@ Candidate PeriodOf(const TrackFit& fit, double intervalMs, int step) {
 // A crossing costs the stride's passage and a switch: a read that the fit
 // takes for one and that ended sooner than the platter could have brought
 // its sector came from a cache, and the fit is wrong.
-constexpr double kMostTooFastShare = 0.1;
+constexpr double kMostTooFastShare = 0.5;
 // A read that waited for its sector to come round lasted whole turns more
 // than the interval, give or take this share of a turn.
 constexpr double kTurnTolerance = 0.03;
@@ -367,6 +369,36 @@ bool CrossingsOutpaceThePlatter(const Candidate& c, const double* ms, int step,
   int tooFast = 0;
   for (const Crossing& x : c.fit.chain) tooFast += ms[x.read] < passage - margin;
   return tooFast > kMostTooFastShare * static_cast<double>(c.fit.chain.size());
+}
+
+// Slow reads that waited more than half a turn at the candidate's period
+// without waiting whole turns may be this share of all reads at most (host
+// hiccups); more belie the period: a cache whose misses wait for the
+// platter, with its answers taken for the within-track pace. Shorter delays
+// are a cache miss's own cost or a switch.
+constexpr double kMostUnexplainedShare = 0.05;
+constexpr double kLongestDelay = 0.5;
+
+bool WholeTurns(double extra, double period, double margin) {
+  const double turns = extra / period;
+  const double whole = std::round(turns);
+  return whole >= 1 && std::fabs(turns - whole) * period <= kTurnTolerance * period + margin;
+}
+
+bool SlowReadsUnexplained(const Candidate& c, const std::vector<int>& events,
+                          const double* ms, int count, double margin) {
+  std::vector<int> taken;
+  for (const Crossing& x : c.fit.chain) taken.push_back(x.read);
+  int unexplained = 0;
+  for (const int e : events) {
+    const double extra = ms[e] - c.intervalMs;
+    if (extra <= kLongestDelay * c.periodMs ||
+        std::binary_search(taken.begin(), taken.end(), e)) {
+      continue;
+    }
+    unexplained += !WholeTurns(extra, c.periodMs, margin);
+  }
+  return unexplained > kMostUnexplainedShare * count;
 }
 
 // Where the candidate's tracks begin: the lowest of read x step - track x spt
@@ -413,12 +445,7 @@ bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
         extra.size() * 2 < other.chain.size()) {
       continue;
     }
-    const double turns = MedianOf(extra) / c.periodMs;
-    const double whole = std::round(turns);
-    if (whole < 1 ||
-        std::fabs(turns - whole) * c.periodMs > kTurnTolerance * c.periodMs + margin) {
-      return true;
-    }
+    if (!WholeTurns(MedianOf(extra), c.periodMs, margin)) return true;
   }
   return false;
 }
@@ -496,8 +523,13 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   for (const TrackFit& fit : fits) {
     const Candidate c = PeriodOf(
         fit, TrackPacedInterval(ms, fit.chain, levels, margin), step);
+    if (c.intervalMs <= 0) {
+      p.misfit = PeriodMisfit::kContradicted;
+      continue;
+    }
     if (c.periodMs <= 0) continue;
     if (CrossingsOutpaceThePlatter(c, ms, step, margin) ||
+        SlowReadsUnexplained(c, events, ms, count, margin) ||
         AnotherRhythmBelies(c, fits, ms, step, margin)) {
       p.misfit = PeriodMisfit::kContradicted;
       continue;
