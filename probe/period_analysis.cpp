@@ -455,10 +455,14 @@ bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
 double PeriodWithTurns(const ProbePeriod& p, int turns) {
   if (!p.fits()) return 0;
   const double period = PeriodFor(p.modalMs, p.sectorsPerTrack, p.step, turns);
-  // Every read lasts at least the command's own time, and a read that
-  // waited waits less than a turn beyond it: the interval exceeds the
-  // shortest read by less than one revolution.
-  if (turns > 0 && p.modalMs - p.fastestMs > period * (1 + kTurnTolerance)) return 0;
+  // Every read from the platter lasts at least the command's own time, and
+  // a read that waited waits less than a turn beyond it: without cache
+  // answers (which skip the drive's own time for a miss) the interval
+  // exceeds the shortest read by less than one revolution.
+  if (turns > 0 && p.fastReads == 0 &&
+      p.modalMs - p.fastestMs > period * (1 + kTurnTolerance)) {
+    return 0;
+  }
   return period;
 }
 
