@@ -10,6 +10,7 @@
 #include "platform/diagnostics.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
+#include "platform/version.h"
 #include "ui/cli/cli_options.h"
 #include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
@@ -23,7 +24,6 @@
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
 #include "ui/plot/run_picture.h"
-#include "ui/version.h"
 
 namespace qv::cli {
 namespace {
