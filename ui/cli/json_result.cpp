@@ -66,7 +66,8 @@ int CombinedRpm(int outerSpeed, int innerSpeed) {
   return ReportSpeed(outerSpeed, innerSpeed);
 }
 
-std::string ResultJson(const RunRecord& record, const char* version) {
+std::string ResultJson(const RunRecord& record, const char* version,
+                       const std::string& devicePath) {
   const RunMeasurements& m = record.measurements;
   const int rpm = record.reported ? CombinedRpm(m.outerSpeed, m.innerSpeed) : 0;
   json result = {
@@ -77,6 +78,7 @@ std::string ResultJson(const RunRecord& record, const char* version) {
       {"speedText", record.reported ? record.facts.verdict.text : "失敗"},
       {"grade", Grade(record, rpm)},
   };
+  if (!devicePath.empty()) result["device"] = devicePath;
   if (record.reported) {
     result["outer"] = ZoneJson(m.outer, m.outerSpeed);
     result["inner"] = ZoneJson(m.inner, m.innerSpeed);

@@ -13,6 +13,7 @@
 #include "ui/cli/cli_options.h"
 #include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
+#include "ui/cli/drive_open_problem.h"
 #include "ui/cli/drive_setup.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
@@ -51,33 +52,49 @@ std::uint32_t OpenError(int drive) {
   return 0;
 }
 
-// Opens the drive once before the run so that a missing drive or a missing
-// right ends here with a clear line, not as a failed run.
-int CheckDriveOpens(int drive) {
-  const std::uint32_t error = OpenError(drive);
-  if (error == 0) return kExitReport;
-  if (error == kErrorAccessDenied) {
-    std::fprintf(stderr,
-                 "quenvarix-cli: no permission to open physical drive %d: %s\n",
-                 drive, kNoPermissionAdvice);
-    return kExitNoPermission;
-  }
-  return BadInput("physical drive " + std::to_string(drive) + " (number " +
-                  std::to_string(drive + 1) + " in --list) cannot be opened (error " +
-                  std::to_string(error) + ")");
+// The device path of drive `drive` of this run ("/dev/sda"), or empty.
+std::string DevicePath(const CliOptions& options, int drive) {
+  if (options.source == DriveSource::kDevice) return options.device;
+  if (options.source != DriveSource::kPhysical) return {};
+  const std::vector<std::string> paths = PhysicalDrivePaths();
+  return static_cast<std::size_t>(drive) < paths.size() ? paths[drive] : "";
 }
 
-// The list ends at the first drive that does not answer; when that is the
-// first one, say why instead of printing nothing at all.
-void ExplainEmptyList() {
-  const std::uint32_t error = OpenError(0);
-  if (error == kErrorAccessDenied) {
-    std::fprintf(stderr, "quenvarix-cli: no drives listed: no permission to "
-                         "open physical drive 0: %s\n", kNoPermissionAdvice);
-  } else if (error != 0) {
-    std::fprintf(stderr, "quenvarix-cli: no drives listed: physical drive 0 "
-                         "cannot be opened (error %u)\n", static_cast<unsigned>(error));
+// How the user knows drive `drive` of this run: its device path where it
+// has one.
+std::string DriveName(const CliOptions& options, int drive) {
+  const std::string path = DevicePath(options, drive);
+  const std::string number =
+      " (number " + std::to_string(drive + 1) + " in --list)";
+  switch (options.source) {
+    case DriveSource::kDevice:
+      return path;
+    case DriveSource::kSimulated:
+      return "the simulated drive";
+    case DriveSource::kReplay:
+      return "the drive of the trace";
+    case DriveSource::kPhysical:
+      break;
   }
+  if (!path.empty()) return path + number;
+  return "physical drive " + std::to_string(drive) + number;
+}
+
+// Opens the drive once before the run so that a missing drive or a missing
+// right ends here with a clear line, not as a failed run. `context` names
+// what the line is about ("no drives listed: ").
+int CheckDriveOpens(const CliOptions& options, int drive,
+                    const std::string& context) {
+  const std::uint32_t error = OpenError(drive);
+  if (error == 0) return kExitReport;
+  if (options.source == DriveSource::kPhysical && drive == 0 &&
+      error == kErrorFileNotFound && PhysicalDrivePaths().empty()) {
+    return BadInput(context + "the system shows no drive that can be measured");
+  }
+  const OpenProblem problem =
+      DescribeOpenProblem(DriveName(options, drive), error, Os().UserMayOpenDrives());
+  return Complain(context + problem.line,
+                  problem.noPermission ? kExitNoPermission : kExitBadInput);
 }
 
 int Run(int argc, char** argv) {
@@ -113,6 +130,13 @@ int Run(int argc, char** argv) {
   if (!PrepareDrives(options, files, &setup, &error)) return BadInput(error);
   // Every output is checked and its new file created before the first read.
   OutputFiles outputs(files, setup.inputs);
+  // The report or the JSON goes there; a picture renamed over it would
+  // take its place.
+  outputs.ClaimStandardOutput("standard output");
+  const auto refuseOutput = [&outputs](const std::string& why) {
+    return outputs.LastRefusalWasUnwritable() ? Complain(why, kExitOutputFailed)
+                                              : BadInput(why);
+  };
   const std::string jsonName = "--json " + options.jsonPath;
   const std::string recordName = "--record " + options.recordPath;
   const std::string plotName = "--plot " + options.plotPath;
@@ -121,15 +145,15 @@ int Run(int argc, char** argv) {
   PendingFile* plotFile = nullptr;
   if (!options.jsonPath.empty() && !jsonToStandardOutput &&
       (jsonFile = outputs.Reserve("--json", options.jsonPath, &error)) == nullptr) {
-    return BadInput(error);
+    return refuseOutput(error);
   }
   if (!options.recordPath.empty() &&
       (recordFile = outputs.Reserve("--record", options.recordPath, &error)) == nullptr) {
-    return BadInput(error);
+    return refuseOutput(error);
   }
   if (!options.plotPath.empty() &&
       (plotFile = outputs.Reserve("--plot", options.plotPath, &error)) == nullptr) {
-    return BadInput(error);
+    return refuseOutput(error);
   }
   RunTrace trace(*setup.platform, recordFile == nullptr ? 0 : kTraceReads);
   UsePlatform(recordFile == nullptr ? setup.platform : &trace.recorder());
@@ -146,11 +170,15 @@ int Run(int argc, char** argv) {
     if (options.source == DriveSource::kPhysical) {
       std::fputs(LeftOutDevicesText().c_str(), stderr);
     }
-    if (context.m_driveCount == 0) ExplainEmptyList();
+    // The list ends at the first drive that does not answer; when that is
+    // the first one, say why, and end as a run on it would.
+    const int status = context.m_driveCount == 0
+                           ? CheckDriveOpens(options, 0, "no drives listed: ")
+                           : kExitReport;
     UsePlatform(nullptr);
-    return kExitReport;
+    return status;
   }
-  const int status = CheckDriveOpens(setup.drive);
+  const int status = CheckDriveOpens(options, setup.drive, "");
   if (status != kExitReport) {
     UsePlatform(nullptr);
     return status;
@@ -177,8 +205,10 @@ int Run(int argc, char** argv) {
       !FinishOutput(*recordFile, recordName, trace.Text(), &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const std::string json = options.quick ? QuickResultJson(quick, version)
-                                         : ResultJson(record, version);
+  const std::string devicePath = DevicePath(options, setup.drive);
+  const std::string json = options.quick
+                               ? QuickResultJson(quick, version, devicePath)
+                               : ResultJson(record, version, devicePath);
   if (jsonToStandardOutput) {
     std::fputs(json.c_str(), stdout);  // checked with the rest of the output
   } else if (jsonFile != nullptr &&
@@ -187,8 +217,9 @@ int Run(int argc, char** argv) {
   }
   if (plotFile != nullptr &&
       !FinishOutput(*plotFile, plotName,
-                    options.quick ? plot::QuickRunPictureSvg(quick, version)
-                                  : plot::RunPictureSvg(record, version),
+                    options.quick
+                        ? plot::QuickRunPictureSvg(quick, version, devicePath)
+                        : plot::RunPictureSvg(record, version, devicePath),
                     &error)) {
     return Complain(error, kExitOutputFailed);
   }

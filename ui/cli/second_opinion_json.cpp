@@ -37,11 +37,13 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
   result["verdict"] = VerdictName(o.verdict);
 }
 
-std::string QuickResultJson(const QuickRecord& record, const char* version) {
+std::string QuickResultJson(const QuickRecord& record, const char* version,
+                            const std::string& devicePath) {
   json result = {{"version", version},
                  {"drive", record.drive},
                  {"description", record.description},
                  {"quick", true}};
+  if (!devicePath.empty()) result["device"] = devicePath;
   if (record.done) AddSecondOpinion(record.second, result);
   return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -14,6 +14,7 @@ namespace qv::cli {
 void AddSecondOpinion(const SecondOpinion& opinion, nlohmann::json& result);
 
 // The result of a quick run: the drive and the second opinion's keys.
-std::string QuickResultJson(const QuickRecord& record, const char* version);
+std::string QuickResultJson(const QuickRecord& record, const char* version,
+                            const std::string& devicePath);
 
 }  // namespace qv::cli

@@ -50,6 +50,12 @@ std::string SelfReportText(const ReportedRotation& r) {
   return "応答なし";
 }
 
+// The drive as the header names it: a drive without identity by its path.
+std::string DriveText(const std::string& description, const std::string& path) {
+  if (path.empty()) return description;
+  return description.empty() ? path : description + " (" + path + ")";
+}
+
 // What the header says besides the title.
 struct HeaderFacts {
   std::string description;
@@ -157,7 +163,8 @@ ZoneStrides QuickStrides(const QuickZone& zone, double periodRpm) {
 
 }  // namespace
 
-std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
+std::string RunPictureSvg(const RunRecord& record, const std::string& version,
+                          const std::string& devicePath) {
   const RunMeasurements& m = record.measurements;
   const RunPeriod& period = record.second.period;
   PictureData data{{{"外周", &record.outerStrides, &m.outer, m.outerSpeed,
@@ -172,7 +179,7 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
          kReportLine});
   }
   AddSecondOpinionLevels(record.second, data);
-  HeaderFacts facts{m.description, m.clocks.systemTimeStart,
+  HeaderFacts facts{DriveText(m.description, devicePath), m.clocks.systemTimeStart,
                     &record.second.reported,
                     record.reported
                         ? record.facts.verdict.text + record.facts.verdict.label
@@ -182,7 +189,8 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
 }
 
 std::string QuickRunPictureSvg(const QuickRecord& record,
-                               const std::string& version) {
+                               const std::string& version,
+                               const std::string& devicePath) {
   const RunPeriod& period = record.second.period;
   const ZoneStrides outer = QuickStrides(record.outer, period.outer.rpm);
   const ZoneStrides inner = QuickStrides(record.inner, period.inner.rpm);
@@ -193,7 +201,7 @@ std::string QuickRunPictureSvg(const QuickRecord& record,
   data.quick = true;
   AddSecondOpinionLevels(record.second, data);
   // A quick run keeps no clock readings: its picture has no date.
-  HeaderFacts facts{record.description, SystemTime{}, &record.second.reported,
+  HeaderFacts facts{DriveText(record.description, devicePath), SystemTime{}, &record.second.reported,
                     "なし (短縮実行)",
                     "回転周期からの回転数：" +
                         (period.rpm > 0 ? FixedText(period.rpm, 1) + " rpm"
