@@ -18,6 +18,7 @@
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
+#include "ui/drive_source/drive_source.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
@@ -110,7 +111,7 @@ int Run(int argc, char** argv) {
     return kExitReport;
   }
   if (options.presets) {
-    std::fputs(PresetList().c_str(), stdout);
+    std::fputs(PresetListText().c_str(), stdout);
     return kExitReport;
   }
   if (options.version) {

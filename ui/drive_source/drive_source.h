@@ -27,6 +27,10 @@ std::unique_ptr<Platform> SimulatedDriveFrom(const std::string& nameOrPath,
                                              std::optional<FileId>* input,
                                              std::string* error);
 
+// One line per simulated preset: name, true rpm, description, as --presets
+// prints them.
+std::string PresetListText();
+
 // Drive 0 answered from the trace file at `path`; as above.
 std::unique_ptr<ReplayPlatform> ReplayedDriveFrom(const std::string& path,
                                                   bool mark, FileSystem& files,
