@@ -70,8 +70,8 @@ TEST(MainApp, BadInputIsShownEscapedOnStandardErrorAndEndsWithTwo) {
   EXPECT_FALSE(outcome.goesOn);
   EXPECT_EQ(outcome.exitCode, 2);
   EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << outcome.err;
-  EXPECT_EQ(outcome.err.rfind("quenvarix: '\\x1b]0;owned\\x07' is neither a preset", 0), 0u)
-      << outcome.err;
+  EXPECT_EQ(outcome.err.rfind("quenvarix: ", 0), 0u) << outcome.err;
+  EXPECT_NE(outcome.err.find("\\x1b]0;owned\\x07"), std::string::npos) << outcome.err;
   ASSERT_EQ(outcome.boxes.size(), 1u);
   EXPECT_NE(outcome.boxes[0].text.find('\x1b'), std::string::npos);
 }

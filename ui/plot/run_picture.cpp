@@ -106,7 +106,9 @@ void AddSecondOpinionLevels(const SecondOpinion& second, PictureData& data) {
 
 std::string PictureSvg(const HeaderFacts& facts, const PictureData& data,
                        const std::string& version) {
-  const double height = kHeaderHeight + 3 * kRowHeight;
+  // A quick run times no rates: its picture has no row for them.
+  const int rows = data.quick ? 2 : 3;
+  const double height = kHeaderHeight + rows * kRowHeight;
   SvgWriter svg(kPictureWidth, height,
                 {{"font-family", kFontStack}, {"fill", "#000000"}});
   svg.Open("defs");
@@ -116,7 +118,7 @@ std::string PictureSvg(const HeaderFacts& facts, const PictureData& data,
   DrawHeader(svg, facts, version);
   DrawSweepRow(svg, kHeaderHeight, data);
   DrawRhythmRow(svg, kHeaderHeight + kRowHeight, data);
-  DrawRateRow(svg, kHeaderHeight + 2 * kRowHeight, data);
+  if (!data.quick) DrawRateRow(svg, kHeaderHeight + 2 * kRowHeight, data);
   return svg.Finish();
 }
 
