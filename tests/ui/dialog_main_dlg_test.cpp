@@ -485,6 +485,7 @@ TEST_F(MainDialogTest, SystemMenuSavesTheLastRunsPictureAndOpensIt) {
               "結果の図を保存しましたが、開くプログラムが見つかりませんでした。");
   });
   dialog.DoModal();
+  std::remove(path.c_str());
 }
 
 TEST_F(MainDialogTest, CaptionCloseBoxClosesWithoutAsking) {

@@ -263,6 +263,7 @@ TEST_F(QtDialogTest, TheWindowMenuSavesTheLastRunsPictureAndOpensIt) {
     EXPECT_NE(svg.find("id=\"rhythm-outer\""), std::string::npos);
   });
   dialog.DoModal();
+  std::remove(path.c_str());
 }
 
 // A right click on the log, most of the window, offers the edit box's own
@@ -281,7 +282,9 @@ TEST_F(QtDialogTest, TheLogsMenuHasTheWindowsItemsAndQtsTextsInJapanese) {
     EXPECT_NE(texts.back().find("結果の図"), std::string::npos);
     EXPECT_EQ(menu->actions().back(),
               windows.SystemMenuAction(windows.dialog, IDM_SAVE_PICTURE));
-    if (japanese) EXPECT_NE(texts.front().find("元に戻す"), std::string::npos) << texts.front();
+    if (japanese) {
+      EXPECT_NE(texts.front().find("元に戻す"), std::string::npos) << texts.front();
+    }
     // The other controls leave right clicks to the window.
     EXPECT_EQ(Button(IDC_START)->contextMenuPolicy(), Qt::DefaultContextMenu);
   });
