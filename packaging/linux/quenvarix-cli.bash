@@ -21,7 +21,7 @@ _quenvarix_cli() {
         sed -n "s/^ *\([0-9][0-9]*\) .*/\1/p")' -- "$cur"))
       return
       ;;
-    --replay | --record | --json | --plot)
+    --replay | --record | --json | --plot | --prometheus)
       _filedir
       return
       ;;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "estimate/estimation_run.h"
 
 namespace qv::cli {
@@ -13,6 +15,10 @@ namespace qv::cli {
 // a drive without identity is known by it alone.
 std::string ResultJson(const RunRecord& record, const char* version,
                        const std::string& devicePath);
+nlohmann::json ResultObject(const RunRecord& record, const char* version);
+
+// The JSON text of a result: a stray byte of a device's text never stops it.
+std::string JsonText(const nlohmann::json& result);
 
 // The combined speed in rpm as the report prints it; 0 when both zones
 // failed.

@@ -10,20 +10,22 @@
 #include "platform/diagnostics.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
+#include "platform/version.h"
 #include "ui/cli/cli_options.h"
 #include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
 #include "ui/cli/drive_open_problem.h"
 #include "ui/cli/drive_setup.h"
+#include "ui/cli/every_drive.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
+#include "ui/cli/prometheus_metrics.h"
 #include "ui/drive_source/drive_source.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
 #include "ui/plot/run_picture.h"
-#include "ui/version.h"
 
 namespace qv::cli {
 namespace {
@@ -98,6 +100,17 @@ int CheckDriveOpens(const CliOptions& options, int drive,
                   problem.noPermission ? kExitNoPermission : kExitBadInput);
 }
 
+// 0 when every drive was measured or skipped on purpose, 3 when none of the
+// others opened for want of rights, else 1; with no drive, as an empty list.
+int EveryDriveStatus(const EveryDriveResult& all, int driveCount) {
+  if (driveCount == 0) {
+    return OpenError(0) == kErrorAccessDenied ? kExitNoPermission : kExitRunFailed;
+  }
+  if (all.notMeasured == 0) return kExitReport;
+  const bool noneOpened = all.denied == driveCount - all.skipped;
+  return noneOpened ? kExitNoPermission : kExitRunFailed;
+}
+
 int Run(int argc, char** argv) {
   InstallCrashHandler();
   UseUtf8Console();
@@ -156,6 +169,13 @@ int Run(int argc, char** argv) {
       (plotFile = outputs.Reserve("--plot", options.plotPath, &error)) == nullptr) {
     return refuseOutput(error);
   }
+  const std::string prometheusName = "--prometheus " + options.prometheusPath;
+  PendingFile* prometheusFile = nullptr;
+  if (!options.prometheusPath.empty() &&
+      (prometheusFile = outputs.Reserve("--prometheus", options.prometheusPath,
+                                        &error)) == nullptr) {
+    return refuseOutput(error);
+  }
   RunTrace trace(*setup.platform, recordFile == nullptr ? 0 : kTraceReads);
   UsePlatform(recordFile == nullptr ? setup.platform : &trace.recorder());
 
@@ -179,6 +199,27 @@ int Run(int argc, char** argv) {
     UsePlatform(nullptr);
     return status;
   }
+  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
+  if (options.all) {
+    const EveryDriveResult all = MeasureEveryDrive(
+        context, DeviceNames(options, context.m_driveCount),
+        {options.quick, options.includeNonRotating, version}, log);
+    if (context.m_driveCount == 0) CheckDriveOpens(options, 0, "no drives listed: ");
+    UsePlatform(nullptr);
+    const std::string json = JsonText(all.results);
+    if (jsonToStandardOutput) {
+      std::fputs(json.c_str(), stdout);
+    } else if (jsonFile != nullptr &&
+               !FinishOutput(*jsonFile, jsonName, json, &error)) {
+      return Complain(error, kExitOutputFailed);
+    }
+    if (prometheusFile != nullptr &&
+        !FinishOutput(*prometheusFile, prometheusName,
+                      PrometheusText(all.metrics), &error)) {
+      return Complain(error, kExitOutputFailed);
+    }
+    return EveryDriveStatus(all, context.m_driveCount);
+  }
   const int status = CheckDriveOpens(options, setup.drive, "");
   if (status != kExitReport) {
     UsePlatform(nullptr);
@@ -189,13 +230,21 @@ int Run(int argc, char** argv) {
   context.m_selectedDrive = setup.drive;
   RunRecord record;
   QuickRecord quick;
-  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
+  const double start = CounterSeconds();
   if (options.quick) {
     RunWorkerWithLiveLog(
         context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
   } else {
     RunWithLiveLog(context, record, log);
   }
+  const bool reported = options.quick ? quick.done : record.reported;
+  const std::string metrics =
+      prometheusFile == nullptr
+          ? ""
+          : PrometheusText({RunMetrics(DeviceNames(options, setup.drive + 1)[setup.drive],
+                                       setup.drive, options.quick, reported,
+                                       options.quick ? quick.second : record.second,
+                                       CounterSeconds() - start)});
   UsePlatform(nullptr);
   if (setup.replay != nullptr) {
     const std::string mismatch = setup.replay->Mismatch();
@@ -224,7 +273,10 @@ int Run(int argc, char** argv) {
                     &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const bool reported = options.quick ? quick.done : record.reported;
+  if (prometheusFile != nullptr &&
+      !FinishOutput(*prometheusFile, prometheusName, metrics, &error)) {
+    return Complain(error, kExitOutputFailed);
+  }
   return reported ? kExitReport : kExitRunFailed;
 }
 
