@@ -1,5 +1,6 @@
 // quenvarix-cli: the estimation on a terminal, scriptable.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,14 +81,8 @@ void ExplainEmptyList() {
   }
 }
 
-int Run(int argc, char** argv) {
-  InstallCrashHandler();
-  UseUtf8Console();
-  CliOptions options;
-  std::string error;
-  if (!ParseCliOptions(argc, argv, &options, &error)) {
-    return BadInput(error + " (see --help)");
-  }
+// --help, --presets and --version need no drive: their answer, else none.
+std::optional<int> AnswerWithoutDrive(const CliOptions& options) {
   if (options.help) {
     std::fputs(kCliUsage, stdout);
     return kExitReport;
@@ -100,10 +95,119 @@ int Run(int argc, char** argv) {
     std::printf("quenvarix-cli %s\n", GetVersionString());
     return kExitReport;
   }
+  return std::nullopt;
+}
+
+bool JsonToStandardOutput(const CliOptions& options) {
+  return options.jsonPath == "-";
+}
+
+// The files that the options name, each checked and created before the
+// first read; null where an output is not asked for.
+struct ReservedOutputs {
+  PendingFile* json = nullptr;
+  PendingFile* record = nullptr;
+  PendingFile* plot = nullptr;
+};
+
+bool ReserveOutputs(const CliOptions& options, OutputFiles& outputs,
+                    ReservedOutputs* reserved, std::string* error) {
+  if (!options.jsonPath.empty() && !JsonToStandardOutput(options) &&
+      (reserved->json = outputs.Reserve("--json", options.jsonPath, error)) == nullptr) {
+    return false;
+  }
+  if (!options.recordPath.empty() &&
+      (reserved->record = outputs.Reserve("--record", options.recordPath, error)) == nullptr) {
+    return false;
+  }
+  return options.plotPath.empty() ||
+         (reserved->plot = outputs.Reserve("--plot", options.plotPath, error)) != nullptr;
+}
+
+// The platform that every drive call goes to, for as long as this lives.
+class PlatformInUse {
+ public:
+  explicit PlatformInUse(Platform* platform) { UsePlatform(platform); }
+  ~PlatformInUse() { UsePlatform(nullptr); }
+  PlatformInUse(const PlatformInUse&) = delete;
+  PlatformInUse& operator=(const PlatformInUse&) = delete;
+};
+
+// --list: the drives of the context, and why there are none.
+int ListDrives(const CliOptions& options, const EstimationContext& context) {
+  // Real drives carry the path that --device takes.
+  const std::vector<std::string> paths =
+      options.source == DriveSource::kPhysical ? PhysicalDrivePaths()
+      : options.source == DriveSource::kDevice ? std::vector<std::string>{options.device}
+                                               : std::vector<std::string>();
+  std::fputs(DriveListText(context, paths).c_str(), stdout);
+  if (options.source == DriveSource::kPhysical) {
+    std::fputs(LeftOutDevicesText().c_str(), stderr);
+  }
+  if (context.m_driveCount == 0) ExplainEmptyList();
+  return kExitReport;
+}
+
+// What the run found: the full run's record, or the quick run's.
+struct RunResults {
+  bool quick = false;
+  RunRecord full;
+  QuickRecord brief;
+
+  bool reported() const { return quick ? brief.done : full.reported; }
+};
+
+// The run on the context's drive, its progress log printed as it grows: on
+// standard error when the JSON takes standard output.
+void Measure(const CliOptions& options, EstimationContext& context,
+             RunResults* results) {
+  std::FILE* log = JsonToStandardOutput(options) ? stderr : stdout;
+  results->quick = options.quick;
+  if (options.quick) {
+    QuickRecord& quick = results->brief;
+    RunWorkerWithLiveLog(
+        context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
+  } else {
+    RunWithLiveLog(context, results->full, log);
+  }
+}
+
+// Writes the trace, the JSON and the picture that were asked for.
+bool WriteOutputs(const CliOptions& options, const ReservedOutputs& reserved,
+                  const RunTrace& trace, const RunResults& results,
+                  const char* version, std::string* error) {
+  if (reserved.record != nullptr &&
+      !FinishOutput(*reserved.record, "--record " + options.recordPath,
+                    trace.Text(), error)) {
+    return false;
+  }
+  const std::string json = results.quick ? QuickResultJson(results.brief, version)
+                                         : ResultJson(results.full, version);
+  if (JsonToStandardOutput(options)) {
+    std::fputs(json.c_str(), stdout);  // checked with the rest of the output
+  } else if (reserved.json != nullptr &&
+             !FinishOutput(*reserved.json, "--json " + options.jsonPath, json, error)) {
+    return false;
+  }
+  return reserved.plot == nullptr ||
+         FinishOutput(*reserved.plot, "--plot " + options.plotPath,
+                      results.quick ? plot::QuickRunPictureSvg(results.brief, version)
+                                    : plot::RunPictureSvg(results.full, version),
+                      error);
+}
+
+int Run(int argc, char** argv) {
+  InstallCrashHandler();
+  UseUtf8Console();
+  CliOptions options;
+  std::string error;
+  if (!ParseCliOptions(argc, argv, &options, &error)) {
+    return BadInput(error + " (see --help)");
+  }
+  if (const std::optional<int> answer = AnswerWithoutDrive(options)) return *answer;
   // With the JSON on standard output, everything else goes to standard
-  // error: the log below, and the diagnostics of the drive layer.
-  const bool jsonToStandardOutput = options.jsonPath == "-";
-  if (jsonToStandardOutput) SendDiagnosticsTo(stderr);
+  // error: the log, and the diagnostics of the drive layer.
+  if (JsonToStandardOutput(options)) SendDiagnosticsTo(stderr);
   // Read the version from the executable itself before another platform
   // stands in for the machine; it is kept from then on.
   const char* version = GetVersionString();
@@ -111,89 +215,32 @@ int Run(int argc, char** argv) {
   FileSystem& files = RealFileSystem();
   DriveSetup setup;
   if (!PrepareDrives(options, files, &setup, &error)) return BadInput(error);
-  // Every output is checked and its new file created before the first read.
   OutputFiles outputs(files, setup.inputs);
-  const std::string jsonName = "--json " + options.jsonPath;
-  const std::string recordName = "--record " + options.recordPath;
-  const std::string plotName = "--plot " + options.plotPath;
-  PendingFile* jsonFile = nullptr;
-  PendingFile* recordFile = nullptr;
-  PendingFile* plotFile = nullptr;
-  if (!options.jsonPath.empty() && !jsonToStandardOutput &&
-      (jsonFile = outputs.Reserve("--json", options.jsonPath, &error)) == nullptr) {
-    return BadInput(error);
-  }
-  if (!options.recordPath.empty() &&
-      (recordFile = outputs.Reserve("--record", options.recordPath, &error)) == nullptr) {
-    return BadInput(error);
-  }
-  if (!options.plotPath.empty() &&
-      (plotFile = outputs.Reserve("--plot", options.plotPath, &error)) == nullptr) {
-    return BadInput(error);
-  }
-  RunTrace trace(*setup.platform, recordFile == nullptr ? 0 : kTraceReads);
-  UsePlatform(recordFile == nullptr ? setup.platform : &trace.recorder());
+  ReservedOutputs reserved;
+  if (!ReserveOutputs(options, outputs, &reserved, &error)) return BadInput(error);
 
-  EstimationContext context;
-  context.EnumerateDrives();
-  if (options.list) {
-    // Real drives carry the path that --device takes.
-    const std::vector<std::string> paths =
-        options.source == DriveSource::kPhysical ? PhysicalDrivePaths()
-        : options.source == DriveSource::kDevice ? std::vector<std::string>{options.device}
-                                                 : std::vector<std::string>();
-    std::fputs(DriveListText(context, paths).c_str(), stdout);
-    if (options.source == DriveSource::kPhysical) {
-      std::fputs(LeftOutDevicesText().c_str(), stderr);
-    }
-    if (context.m_driveCount == 0) ExplainEmptyList();
-    UsePlatform(nullptr);
-    return kExitReport;
+  RunTrace trace(*setup.platform, reserved.record == nullptr ? 0 : kTraceReads);
+  RunResults results;
+  {
+    const PlatformInUse inUse(reserved.record == nullptr ? setup.platform
+                                                         : &trace.recorder());
+    EstimationContext context;
+    context.EnumerateDrives();
+    if (options.list) return ListDrives(options, context);
+    const int status = CheckDriveOpens(setup.drive);
+    if (status != kExitReport) return status;
+    if (reserved.record != nullptr) trace.Begin(setup.drive, context);
+    context.m_selectedDrive = setup.drive;
+    Measure(options, context, &results);
   }
-  const int status = CheckDriveOpens(setup.drive);
-  if (status != kExitReport) {
-    UsePlatform(nullptr);
-    return status;
-  }
-  if (recordFile != nullptr) trace.Begin(setup.drive, context);
-
-  context.m_selectedDrive = setup.drive;
-  RunRecord record;
-  QuickRecord quick;
-  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
-  if (options.quick) {
-    RunWorkerWithLiveLog(
-        context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
-  } else {
-    RunWithLiveLog(context, record, log);
-  }
-  UsePlatform(nullptr);
   if (setup.replay != nullptr) {
     const std::string mismatch = setup.replay->Mismatch();
     if (!mismatch.empty()) return BadInput("the run left the trace: " + mismatch);
   }
-
-  if (recordFile != nullptr &&
-      !FinishOutput(*recordFile, recordName, trace.Text(), &error)) {
+  if (!WriteOutputs(options, reserved, trace, results, version, &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const std::string json = options.quick ? QuickResultJson(quick, version)
-                                         : ResultJson(record, version);
-  if (jsonToStandardOutput) {
-    std::fputs(json.c_str(), stdout);  // checked with the rest of the output
-  } else if (jsonFile != nullptr &&
-             !FinishOutput(*jsonFile, jsonName, json, &error)) {
-    return Complain(error, kExitOutputFailed);
-  }
-  if (plotFile != nullptr &&
-      !FinishOutput(*plotFile, plotName,
-                    options.quick ? plot::QuickRunPictureSvg(quick, version)
-                                  : plot::RunPictureSvg(record, version),
-                    &error)) {
-    return Complain(error, kExitOutputFailed);
-  }
-  const bool reported = options.quick ? quick.done : record.reported;
-  return reported ? kExitReport : kExitRunFailed;
+  return results.reported() ? kExitReport : kExitRunFailed;
 }
 
 // Whatever went to standard output must have arrived: a report that could
