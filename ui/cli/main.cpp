@@ -16,9 +16,11 @@
 #include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
 #include "ui/cli/drive_setup.h"
+#include "ui/cli/every_drive.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
+#include "ui/cli/prometheus_metrics.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
@@ -108,6 +110,7 @@ struct ReservedOutputs {
   PendingFile* json = nullptr;
   PendingFile* record = nullptr;
   PendingFile* plot = nullptr;
+  PendingFile* prometheus = nullptr;
 };
 
 bool ReserveOutputs(const CliOptions& options, OutputFiles& outputs,
@@ -120,8 +123,13 @@ bool ReserveOutputs(const CliOptions& options, OutputFiles& outputs,
       (reserved->record = outputs.Reserve("--record", options.recordPath, error)) == nullptr) {
     return false;
   }
-  return options.plotPath.empty() ||
-         (reserved->plot = outputs.Reserve("--plot", options.plotPath, error)) != nullptr;
+  if (!options.plotPath.empty() &&
+      (reserved->plot = outputs.Reserve("--plot", options.plotPath, error)) == nullptr) {
+    return false;
+  }
+  return options.prometheusPath.empty() ||
+         (reserved->prometheus = outputs.Reserve("--prometheus", options.prometheusPath,
+                                                 error)) != nullptr;
 }
 
 // The platform that every drive call goes to, for as long as this lives.
@@ -148,11 +156,50 @@ int ListDrives(const CliOptions& options, const EstimationContext& context) {
   return kExitReport;
 }
 
-// What the run found: the full run's record, or the quick run's.
+// 0 when every drive was measured or skipped on purpose, 3 when none of the
+// others opened for want of rights, else 1; with no drive, as an empty list.
+int EveryDriveStatus(const EveryDriveResult& all, int driveCount) {
+  if (driveCount == 0) {
+    return OpenError(0) == kErrorAccessDenied ? kExitNoPermission : kExitRunFailed;
+  }
+  if (all.notMeasured == 0) return kExitReport;
+  const bool noneOpened = all.denied == driveCount - all.skipped;
+  return noneOpened ? kExitNoPermission : kExitRunFailed;
+}
+
+// --all: every drive of the context measured, then the JSON and the metrics
+// of them all written.
+int MeasureEveryDriveAndWrite(const CliOptions& options,
+                              const EstimationContext& context,
+                              const ReservedOutputs& reserved,
+                              const char* version, std::string* error) {
+  std::FILE* log = JsonToStandardOutput(options) ? stderr : stdout;
+  const EveryDriveResult all = MeasureEveryDrive(
+      context, DeviceNames(options, context.m_driveCount),
+      {options.quick, options.includeNonRotating, version}, log);
+  if (context.m_driveCount == 0) ExplainEmptyList();
+  const std::string json = JsonText(all.results);
+  if (JsonToStandardOutput(options)) {
+    std::fputs(json.c_str(), stdout);
+  } else if (reserved.json != nullptr &&
+             !FinishOutput(*reserved.json, "--json " + options.jsonPath, json, error)) {
+    return Complain(*error, kExitOutputFailed);
+  }
+  if (reserved.prometheus != nullptr &&
+      !FinishOutput(*reserved.prometheus, "--prometheus " + options.prometheusPath,
+                    PrometheusText(all.metrics), error)) {
+    return Complain(*error, kExitOutputFailed);
+  }
+  return EveryDriveStatus(all, context.m_driveCount);
+}
+
+// What the run found: the full run's record, or the quick run's, and how
+// long it took by the counter.
 struct RunResults {
   bool quick = false;
   RunRecord full;
   QuickRecord brief;
+  double seconds = 0;
 
   bool reported() const { return quick ? brief.done : full.reported; }
 };
@@ -163,6 +210,7 @@ void Measure(const CliOptions& options, EstimationContext& context,
              RunResults* results) {
   std::FILE* log = JsonToStandardOutput(options) ? stderr : stdout;
   results->quick = options.quick;
+  const double start = CounterSeconds();
   if (options.quick) {
     QuickRecord& quick = results->brief;
     RunWorkerWithLiveLog(
@@ -170,12 +218,23 @@ void Measure(const CliOptions& options, EstimationContext& context,
   } else {
     RunWithLiveLog(context, results->full, log);
   }
+  results->seconds = CounterSeconds() - start;
+}
+
+// The run's metrics, named as the device the options measured.
+std::string RunMetricsText(const CliOptions& options, int drive,
+                           const RunResults& results) {
+  return PrometheusText({RunMetrics(
+      DeviceNames(options, drive + 1)[drive], drive, results.quick,
+      results.reported(), results.quick ? results.brief.second : results.full.second,
+      results.seconds)});
 }
 
 // Writes the trace, the JSON and the picture that were asked for.
 bool WriteOutputs(const CliOptions& options, const ReservedOutputs& reserved,
                   const RunTrace& trace, const RunResults& results,
-                  const char* version, std::string* error) {
+                  const std::string& metrics, const char* version,
+                  std::string* error) {
   if (reserved.record != nullptr &&
       !FinishOutput(*reserved.record, "--record " + options.recordPath,
                     trace.Text(), error)) {
@@ -189,11 +248,16 @@ bool WriteOutputs(const CliOptions& options, const ReservedOutputs& reserved,
              !FinishOutput(*reserved.json, "--json " + options.jsonPath, json, error)) {
     return false;
   }
-  return reserved.plot == nullptr ||
-         FinishOutput(*reserved.plot, "--plot " + options.plotPath,
-                      results.quick ? plot::QuickRunPictureSvg(results.brief, version)
-                                    : plot::RunPictureSvg(results.full, version),
-                      error);
+  if (reserved.plot != nullptr &&
+      !FinishOutput(*reserved.plot, "--plot " + options.plotPath,
+                    results.quick ? plot::QuickRunPictureSvg(results.brief, version)
+                                  : plot::RunPictureSvg(results.full, version),
+                    error)) {
+    return false;
+  }
+  return reserved.prometheus == nullptr ||
+         FinishOutput(*reserved.prometheus, "--prometheus " + options.prometheusPath,
+                      metrics, error);
 }
 
 int Run(int argc, char** argv) {
@@ -221,23 +285,30 @@ int Run(int argc, char** argv) {
 
   RunTrace trace(*setup.platform, reserved.record == nullptr ? 0 : kTraceReads);
   RunResults results;
+  std::string metrics;
   {
     const PlatformInUse inUse(reserved.record == nullptr ? setup.platform
                                                          : &trace.recorder());
     EstimationContext context;
     context.EnumerateDrives();
     if (options.list) return ListDrives(options, context);
+    if (options.all) {
+      return MeasureEveryDriveAndWrite(options, context, reserved, version, &error);
+    }
     const int status = CheckDriveOpens(setup.drive);
     if (status != kExitReport) return status;
     if (reserved.record != nullptr) trace.Begin(setup.drive, context);
     context.m_selectedDrive = setup.drive;
     Measure(options, context, &results);
+    if (reserved.prometheus != nullptr) {
+      metrics = RunMetricsText(options, setup.drive, results);
+    }
   }
   if (setup.replay != nullptr) {
     const std::string mismatch = setup.replay->Mismatch();
     if (!mismatch.empty()) return BadInput("the run left the trace: " + mismatch);
   }
-  if (!WriteOutputs(options, reserved, trace, results, version, &error)) {
+  if (!WriteOutputs(options, reserved, trace, results, metrics, version, &error)) {
     return Complain(error, kExitOutputFailed);
   }
   return results.reported() ? kExitReport : kExitRunFailed;
