@@ -51,7 +51,7 @@ DrawnRun PictureOf(const sim::DriveModel& model,
               const std::string& description) {
   DrawnRun run;
   RunOn(model, change, description, [&run](EstimationContext& context) {
-    RunEstimationRecording(context, &run.record);
+    RunEstimation(context, &run.record);
   });
   run.svg = RunPictureSvg(run.record, "0.1.5");
   return run;
