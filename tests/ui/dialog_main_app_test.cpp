@@ -10,7 +10,7 @@
 #include "tests/ui/framework_fake_window_system.h"
 #include "ui/main_dialog/dialog_layouts.h"
 #include "ui/main_dialog/main_app.h"
-#include "ui/version.h"
+#include "platform/version.h"
 
 namespace qv {
 namespace {

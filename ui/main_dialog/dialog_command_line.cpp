@@ -1,7 +1,7 @@
 #include "ui/main_dialog/dialog_command_line.h"
 
 #include "ui/drive_source/drive_source.h"
-#include "ui/version.h"
+#include "platform/version.h"
 
 namespace qv {
 
