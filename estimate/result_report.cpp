@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "estimate/estimation_context.h"
-#include "ui/version.h"
+#include "platform/version.h"
 
 namespace qv {
 

@@ -137,11 +137,8 @@ Verdict JudgeSecondOpinion(int reportRpm, const RunPeriod& period,
 }
 
 const char* VerdictName(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::kAgree: return "agree";
-    case Verdict::kReportDoubtful: return "report-doubtful";
-    case Verdict::kNonRotating: return "non-rotating";
-    case Verdict::kUndetermined: return "undetermined";
+  for (const VerdictNameRow& row : kVerdictNames) {
+    if (row.verdict == verdict) return row.name;
   }
   return "undetermined";
 }

@@ -10,18 +10,20 @@
 #include "platform/diagnostics.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
+#include "platform/version.h"
 #include "ui/cli/cli_options.h"
 #include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
 #include "ui/cli/drive_setup.h"
+#include "ui/cli/every_drive.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
+#include "ui/cli/prometheus_metrics.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
 #include "ui/plot/run_picture.h"
-#include "ui/version.h"
 
 namespace qv::cli {
 namespace {
@@ -80,6 +82,17 @@ void ExplainEmptyList() {
   }
 }
 
+// 0 when every drive was measured or skipped on purpose, 3 when none of the
+// others opened for want of rights, else 1; with no drive, as an empty list.
+int EveryDriveStatus(const EveryDriveResult& all, int driveCount) {
+  if (driveCount == 0) {
+    return OpenError(0) == kErrorAccessDenied ? kExitNoPermission : kExitRunFailed;
+  }
+  if (all.notMeasured == 0) return kExitReport;
+  const bool noneOpened = all.denied == driveCount - all.skipped;
+  return noneOpened ? kExitNoPermission : kExitRunFailed;
+}
+
 int Run(int argc, char** argv) {
   InstallCrashHandler();
   UseUtf8Console();
@@ -131,6 +144,13 @@ int Run(int argc, char** argv) {
       (plotFile = outputs.Reserve("--plot", options.plotPath, &error)) == nullptr) {
     return BadInput(error);
   }
+  const std::string prometheusName = "--prometheus " + options.prometheusPath;
+  PendingFile* prometheusFile = nullptr;
+  if (!options.prometheusPath.empty() &&
+      (prometheusFile = outputs.Reserve("--prometheus", options.prometheusPath,
+                                        &error)) == nullptr) {
+    return BadInput(error);
+  }
   RunTrace trace(*setup.platform, recordFile == nullptr ? 0 : kTraceReads);
   UsePlatform(recordFile == nullptr ? setup.platform : &trace.recorder());
 
@@ -150,6 +170,27 @@ int Run(int argc, char** argv) {
     UsePlatform(nullptr);
     return kExitReport;
   }
+  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
+  if (options.all) {
+    const EveryDriveResult all = MeasureEveryDrive(
+        context, DeviceNames(options, context.m_driveCount),
+        {options.quick, options.includeNonRotating, version}, log);
+    if (context.m_driveCount == 0) ExplainEmptyList();
+    UsePlatform(nullptr);
+    const std::string json = JsonText(all.results);
+    if (jsonToStandardOutput) {
+      std::fputs(json.c_str(), stdout);
+    } else if (jsonFile != nullptr &&
+               !FinishOutput(*jsonFile, jsonName, json, &error)) {
+      return Complain(error, kExitOutputFailed);
+    }
+    if (prometheusFile != nullptr &&
+        !FinishOutput(*prometheusFile, prometheusName,
+                      PrometheusText(all.metrics), &error)) {
+      return Complain(error, kExitOutputFailed);
+    }
+    return EveryDriveStatus(all, context.m_driveCount);
+  }
   const int status = CheckDriveOpens(setup.drive);
   if (status != kExitReport) {
     UsePlatform(nullptr);
@@ -160,13 +201,21 @@ int Run(int argc, char** argv) {
   context.m_selectedDrive = setup.drive;
   RunRecord record;
   QuickRecord quick;
-  std::FILE* log = jsonToStandardOutput ? stderr : stdout;
+  const double start = CounterSeconds();
   if (options.quick) {
     RunWorkerWithLiveLog(
         context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
   } else {
     RunWithLiveLog(context, record, log);
   }
+  const bool reported = options.quick ? quick.done : record.reported;
+  const std::string metrics =
+      prometheusFile == nullptr
+          ? ""
+          : PrometheusText({RunMetrics(DeviceNames(options, setup.drive + 1)[setup.drive],
+                                       setup.drive, options.quick, reported,
+                                       options.quick ? quick.second : record.second,
+                                       CounterSeconds() - start)});
   UsePlatform(nullptr);
   if (setup.replay != nullptr) {
     const std::string mismatch = setup.replay->Mismatch();
@@ -192,7 +241,10 @@ int Run(int argc, char** argv) {
                     &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const bool reported = options.quick ? quick.done : record.reported;
+  if (prometheusFile != nullptr &&
+      !FinishOutput(*prometheusFile, prometheusName, metrics, &error)) {
+    return Complain(error, kExitOutputFailed);
+  }
   return reported ? kExitReport : kExitRunFailed;
 }
 

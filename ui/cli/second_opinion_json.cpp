@@ -1,5 +1,7 @@
 #include "ui/cli/second_opinion_json.h"
 
+#include "ui/cli/json_result.h"
+
 namespace qv::cli {
 
 namespace {
@@ -18,14 +20,14 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"regime", TextOrNull(ZoneRegimeName(zone.regime))}};
 }
 
+}  // namespace
+
 json SelfReportedJson(const ReportedRotation& r) {
   using Kind = ReportedRotation::Kind;
   return {{"rpm", r.kind == Kind::kRate ? json(r.rpm) : json(nullptr)},
           {"nonRotating", r.kind == Kind::kNonRotating},
           {"source", r.kind == Kind::kNoAnswer ? json(nullptr) : json(r.source)}};
 }
-
-}  // namespace
 
 void AddSecondOpinion(const SecondOpinion& o, json& result) {
   const RunPeriod& p = o.period;
@@ -38,12 +40,16 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
 }
 
 std::string QuickResultJson(const QuickRecord& record, const char* version) {
+  return JsonText(QuickResultObject(record, version));
+}
+
+json QuickResultObject(const QuickRecord& record, const char* version) {
   json result = {{"version", version},
                  {"drive", record.drive},
                  {"description", record.description},
                  {"quick", true}};
   if (record.done) AddSecondOpinion(record.second, result);
-  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return result;
 }
 
 }  // namespace qv::cli

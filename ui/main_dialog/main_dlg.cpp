@@ -5,11 +5,11 @@
 #include <mutex>
 #include <string>
 
+#include "platform/version.h"
 #include "ui/framework/clipboard.h"
 #include "ui/main_dialog/help_text.h"
 #include "ui/main_dialog/picture_file.h"
 #include "ui/main_dialog/resource_ids.h"
-#include "ui/version.h"
 
 namespace qv {
 
