@@ -141,8 +141,8 @@ void CMainDlg::OnBnClickedStart() {
     m_bHelpInLog = false;
   }
   m_runRecord = std::make_unique<RunRecord>();
-  m_worker = StartEstimationRecording(m_context, m_comboDrive.GetCurSel(),
-                                      GetNoticeTarget(), m_runRecord.get());
+  m_worker = m_context.StartEstimation(m_comboDrive.GetCurSel(),
+                                       GetNoticeTarget(), m_runRecord.get());
 }
 
 LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
