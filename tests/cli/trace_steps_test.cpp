@@ -48,7 +48,7 @@ std::string RunText(bool quick) {
     RunQuickEstimation(context, &record);
   } else {
     RunRecord record;
-    RunEstimationRecording(context, &record);
+    RunEstimation(context, &record);
   }
   return context.m_allText;
 }
