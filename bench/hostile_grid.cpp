@@ -263,7 +263,7 @@ std::string RunOn(const DriveModel& model, Run run) {
 void Measure(const DriveModel& model, Outcome* full, Outcome* quick) {
   qv::RunRecord record;
   const std::string fullText = RunOn(model, [&record](qv::EstimationContext& c) {
-    qv::RunEstimationRecording(c, &record);
+    qv::RunEstimation(c, &record);
   });
   *full = Judge(record.second, fullText);
   qv::QuickRecord quickRecord;
