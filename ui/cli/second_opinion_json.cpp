@@ -17,7 +17,7 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"probesUsed", zone.probesUsed},
           {"probesTried", zone.probesTried},
           {"spread", found ? json(zone.spreadPercent) : json(nullptr)},
-          {"regime", TextOrNull(ZoneRegimeName(zone.regime))}};
+          {"regime", TextOrNull(TextOf(zone.regime).name)}};
 }
 
 }  // namespace
@@ -32,15 +32,18 @@ json SelfReportedJson(const ReportedRotation& r) {
 void AddSecondOpinion(const SecondOpinion& o, json& result) {
   const RunPeriod& p = o.period;
   result["period"] = {{"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
-                      {"reason", TextOrNull(PeriodReasonText(p.reason))},
+                      {"reason", TextOrNull(TextOf(p.reason).name)},
                       {"outer", ZonePeriodJson(p.outer)},
                       {"inner", ZonePeriodJson(p.inner)}};
   result["selfReported"] = SelfReportedJson(o.reported);
   result["verdict"] = VerdictName(o.verdict);
 }
 
-std::string QuickResultJson(const QuickRecord& record, const char* version) {
-  return JsonText(QuickResultObject(record, version));
+std::string QuickResultJson(const QuickRecord& record, const char* version,
+                            const std::string& devicePath) {
+  json result = QuickResultObject(record, version);
+  if (!devicePath.empty()) result["device"] = devicePath;
+  return JsonText(result);
 }
 
 json QuickResultObject(const QuickRecord& record, const char* version) {
