@@ -216,6 +216,13 @@ class WindowsFileSystem : public FileSystem {
     const DWORD error = GetLastError();
     std::string directory;
     SplitPath(path, &directory, &facts.name);
+    // The link itself is there, what it names is not.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      facts.problem = "is a symbolic link to a file that does not exist";
+      return facts;
+    }
     if (error == ERROR_FILE_NOT_FOUND && !facts.name.empty()) {
       const HANDLE parent = OpenForFacts(directory);
       if (parent != INVALID_HANDLE_VALUE) {
@@ -232,6 +239,17 @@ class WindowsFileSystem : public FileSystem {
       }
     }
     facts.problem = ErrorText(error);
+    return facts;
+  }
+
+  PathFacts InspectStandardOutput() override {
+    PathFacts facts;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+      facts.problem = "no standard output";
+    } else {
+      facts.kind = KindOf(output, &facts.id);
+    }
     return facts;
   }
 
