@@ -11,6 +11,7 @@
 #include "platform/diagnostics.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
+#include "platform/program_arguments.h"
 #include "platform/version.h"
 #include "ui/cli/cli_options.h"
 #include "ui/cli/device_setup.h"
@@ -291,7 +292,12 @@ int Run(int argc, char** argv) {
   UseUtf8Console();
   CliOptions options;
   std::string error;
-  if (!ParseCliOptions(argc, argv, &options, &error)) {
+  // Paths in any language: the arguments as UTF-8, the program's name first.
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<const char*> words{"quenvarix-cli"};
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  if (!ParseCliOptions(static_cast<int>(words.size()), words.data(), &options,
+                       &error)) {
     return BadInput(error + " (see --help)");
   }
   if (const std::optional<int> answer = AnswerWithoutDrive(options)) return *answer;
