@@ -1,5 +1,6 @@
 // quenvarix-cli: the estimation on a terminal, scriptable.
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
+#include "ui/cli/profile_output.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
+#include "ui/plot/profile_picture.h"
 #include "ui/plot/run_picture.h"
 #include "ui/version.h"
 
@@ -119,6 +122,8 @@ int Run(int argc, char** argv) {
   PendingFile* jsonFile = nullptr;
   PendingFile* recordFile = nullptr;
   PendingFile* plotFile = nullptr;
+  PendingFile* csvFile = nullptr;
+  const std::string csvName = "--csv " + options.csvPath;
   if (!options.jsonPath.empty() && !jsonToStandardOutput &&
       (jsonFile = outputs.Reserve("--json", options.jsonPath, &error)) == nullptr) {
     return BadInput(error);
@@ -129,6 +134,10 @@ int Run(int argc, char** argv) {
   }
   if (!options.plotPath.empty() &&
       (plotFile = outputs.Reserve("--plot", options.plotPath, &error)) == nullptr) {
+    return BadInput(error);
+  }
+  if (!options.csvPath.empty() &&
+      (csvFile = outputs.Reserve("--csv", options.csvPath, &error)) == nullptr) {
     return BadInput(error);
   }
   RunTrace trace(*setup.platform, recordFile == nullptr ? 0 : kTraceReads);
@@ -156,12 +165,57 @@ int Run(int argc, char** argv) {
     return status;
   }
   if (recordFile != nullptr) trace.Begin(setup.drive, context);
+  ProfileOptions profileOptions;
+  if (options.profile) {
+    const std::int64_t diskBytes =
+        static_cast<std::int64_t>(GetDriveSectorCount(setup.drive)) * kSectorBytes;
+    if (!ResolveRange(options.range, diskBytes, &profileOptions.fromByte,
+                      &profileOptions.toByte, &error)) {
+      UsePlatform(nullptr);
+      return BadInput(error);
+    }
+    profileOptions.points = options.points;
+  }
 
   context.m_selectedDrive = setup.drive;
   RunRecord record;
   QuickRecord quick;
+  ProfileRecord profile;
   std::FILE* log = jsonToStandardOutput ? stderr : stdout;
-  if (options.quick) {
+  if (options.profile) {
+    // The worker leaves its latest progress here and wakes the printing
+    // thread, which alone writes to the terminal.
+    std::mutex progressLock;
+    ProfileProgress latest;
+    bool fresh = false;
+    profileOptions.progress = [&](const ProfileProgress& p) {
+      {
+        const std::lock_guard<std::mutex> hold(progressLock);
+        latest = p;
+        fresh = true;
+      }
+      if (context.m_notifyWindow != nullptr) {
+        context.m_notifyWindow->Post(WM_LOG_UPDATE, 0, kLogTextPending);
+      }
+    };
+    ProgressPrinter printer(stderr, StandardErrorIsTerminal());
+    RunWorkerWithLiveLog(
+        context,
+        [&context, &profileOptions, &profile] {
+          RunSurfaceProfile(context, profileOptions, &profile);
+        },
+        [&](const std::string& text) {
+          printer.Print(log, text);
+          ProfileProgress p;
+          {
+            const std::lock_guard<std::mutex> hold(progressLock);
+            if (!fresh) return;
+            p = latest;
+            fresh = false;
+          }
+          printer.Show(p);
+        });
+  } else if (options.quick) {
     RunWorkerWithLiveLog(
         context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
   } else {
@@ -177,8 +231,9 @@ int Run(int argc, char** argv) {
       !FinishOutput(*recordFile, recordName, trace.Text(), &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const std::string json = options.quick ? QuickResultJson(quick, version)
-                                         : ResultJson(record, version);
+  const std::string json = options.profile ? ProfileJson(profile, version)
+                           : options.quick ? QuickResultJson(quick, version)
+                                           : ResultJson(record, version);
   if (jsonToStandardOutput) {
     std::fputs(json.c_str(), stdout);  // checked with the rest of the output
   } else if (jsonFile != nullptr &&
@@ -187,12 +242,19 @@ int Run(int argc, char** argv) {
   }
   if (plotFile != nullptr &&
       !FinishOutput(*plotFile, plotName,
-                    options.quick ? plot::QuickRunPictureSvg(quick, version)
-                                  : plot::RunPictureSvg(record, version),
+                    options.profile ? plot::ProfilePictureSvg(profile, version)
+                    : options.quick ? plot::QuickRunPictureSvg(quick, version)
+                                    : plot::RunPictureSvg(record, version),
                     &error)) {
     return Complain(error, kExitOutputFailed);
   }
-  const bool reported = options.quick ? quick.done : record.reported;
+  if (csvFile != nullptr &&
+      !FinishOutput(*csvFile, csvName, ProfileCsv(profile), &error)) {
+    return Complain(error, kExitOutputFailed);
+  }
+  const bool reported = options.profile ? profile.done
+                        : options.quick ? quick.done
+                                        : record.reported;
   return reported ? kExitReport : kExitRunFailed;
 }
 

@@ -36,6 +36,10 @@ struct PictureData {
   bool quick = false;
 };
 
+inline constexpr const char* kFontStack =
+    "'Noto Sans CJK JP', 'Noto Sans JP', 'Hiragino Sans', 'Yu Gothic', "
+    "Meiryo, sans-serif";
+
 inline constexpr double kPictureWidth = 1200;
 inline constexpr double kHeaderHeight = 112;
 inline constexpr double kRowHeight = 370;

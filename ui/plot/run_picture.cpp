@@ -12,9 +12,6 @@ namespace qv::plot {
 
 namespace {
 
-constexpr const char* kFontStack =
-    "'Noto Sans CJK JP', 'Noto Sans JP', 'Hiragino Sans', 'Yu Gothic', "
-    "Meiryo, sans-serif";
 const LineStyle kReportLine{"#000000", 2.2, ""};
 const LineStyle kSelfReportedLine{"#6a3d9a", 2, "2 3"};
 const LineStyle kPeriodLine{"#1a7a3a", 1.8, "9 3 2 3"};
