@@ -255,8 +255,14 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   if (tracks < 1) return false;
   const std::int64_t a = TrackStart(first.low, stride, period.modalMs);
   const std::int64_t b = TrackStart(last.low, stride, period.modalMs);
-  if (a < 0 || b <= a || (b - a) % tracks != 0) return false;
-  const std::int64_t spt = (b - a) / tracks;
+  if (a < 0 || b <= a) return false;
+  // Starts are known to the block: over many tracks that still gives the
+  // length to the sector when a block is shorter than half of them.
+  const std::int64_t spt = std::llround(static_cast<double>(b - a) / tracks);
+  if (std::llabs(b - a - spt * tracks) >= BlockSectors() ||
+      2 * BlockSectors() > tracks) {
+    return false;
+  }
   if (std::abs(spt - period.sectorsPerTrack) > period.sectorsPerTrack / 50) {
     return false;
   }
