@@ -32,18 +32,12 @@ void ReleaseSectorBuffer(void* buffer);
 bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer,
                   std::uint32_t bytes = kSectorBytes);
 
-// READ CAPACITY(10) through the pass-through, and READ CAPACITY(16) when the
-// drive has too many blocks for (10): the size in 512-byte sectors, and the
-// block length in *blockBytes. 0 after printing "DeviceIoControlに失敗 %d"
-// when a call fails or its answer is not usable.
-std::uint64_t ReadCapacitySectors(DeviceHandle device,
-                                  std::uint32_t* blockBytes);
-
-// The drive's size and logical block length, asked anew on every call: from
-// READ CAPACITY on a handle with write access, else from the disk-length
-// query (512-byte blocks then), on a handle for reading alone where write
-// access is refused; sectors 0 when the drive cannot be opened or does not
-// answer.
+// The drive's size and logical block length, asked anew on every call: READ
+// CAPACITY(10), or (16) when the drive has too many blocks for (10), on a
+// handle with write access, printing "DeviceIoControlに失敗 %d" when a call
+// fails or its answer is not usable; failing that, the disk-length query
+// (512-byte blocks then), on a handle for reading alone where write access
+// is refused. Sectors 0 when the drive cannot be opened or does not answer.
 DriveCapacity GetDriveCapacity(int drive);
 
 // GetDriveCapacity(drive).blockBytes, asked without printing anything: for

@@ -282,7 +282,7 @@ void Profiler::LogPlace(const ProfilePlace& place) {
                     place.period.rpm());
   } else {
     AppendLogNotify(context_, "%6.2f%%  %8.1f MB/s  周期合わず (%s)\r\n", percent,
-                    place.mbps, PeriodMisfitText(place.period.misfit));
+                    place.mbps, TextOf(place.period.misfit).log);
   }
 }
 
@@ -625,15 +625,6 @@ void Profiler::Seeks() {
   }
 }
 
-const char* CertaintyText(ZoneCertainty c) {
-  switch (c) {
-    case ZoneCertainty::kHigh: return "確実";
-    case ZoneCertainty::kMedium: return "ほぼ確実";
-    case ZoneCertainty::kLow: return "不確か";
-  }
-  return "";
-}
-
 void Profiler::WriteTable() {
   AppendLog(context_,
             "====== 表面の様子 ======\r\n"
@@ -643,7 +634,7 @@ void Profiler::WriteTable() {
     AppendLog(context_, "%4d  %16lld  %16lld  %9d  %7.1f MB/s  %s\r\n", ++n,
               static_cast<long long>(z.firstBlock),
               static_cast<long long>(z.lastBlock), z.sectorsPerTrack,
-              z.mediaMBps, CertaintyText(z.certainty));
+              z.mediaMBps, TextOf(z.certainty).log);
   }
   if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
   if (r_.overheadMs >= 0) {
@@ -674,13 +665,13 @@ void Profiler::Run() {
 
 }  // namespace
 
-const char* ZoneCertaintyName(ZoneCertainty certainty) {
+EnumText TextOf(ZoneCertainty certainty) {
   switch (certainty) {
-    case ZoneCertainty::kHigh: return "high";
-    case ZoneCertainty::kMedium: return "medium";
-    case ZoneCertainty::kLow: return "low";
+    case ZoneCertainty::kHigh: return {"high", "確実"};
+    case ZoneCertainty::kMedium: return {"medium", "ほぼ確実"};
+    case ZoneCertainty::kLow: return {"low", "不確か"};
   }
-  return "";
+  return {"", ""};
 }
 
 std::string CheckProfileRange(const ProfileOptions& options,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/enum_text.h"
 #include "probe/period_analysis.h"
 
 namespace qv {
@@ -86,7 +87,7 @@ struct ProfileRecord {
   std::vector<AccessPoint> accesses;
 };
 
-const char* ZoneCertaintyName(ZoneCertainty certainty);  // "high", ...
+EnumText TextOf(ZoneCertainty certainty);  // "high", "確実", ...
 
 // The part of the disk that `options` names, or why it cannot be: FROM < TO
 // within a disk of `diskBytes`. Empty on success.

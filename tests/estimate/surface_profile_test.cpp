@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "estimate/estimation_context.h"
 #include "platform/sim/drive_presets.h"
@@ -18,7 +19,13 @@ namespace {
 // Three zones of a small 7200 rpm disk.
 sim::DriveModel SmallDisk() {
   sim::DriveModel m = *sim::FindPreset("7200");
-  m.zones = {{3000, 2000, {}, {}}, {2000, 1800, {}, {}}, {3000, 1500, {}, {}}};
+  m.zones.clear();
+  for (const auto& [cylinders, spt] : {std::pair{3000, 2000}, {2000, 1800}, {3000, 1500}}) {
+    sim::Zone zone;
+    zone.cylinders = cylinders;
+    zone.sectorsPerTrack = spt;
+    m.zones.push_back(zone);
+  }
   m.seek = {1.0, 2000, 5.0, 12.0};
   return m;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv::cli {
 
@@ -35,15 +36,19 @@ struct CliOptions {
   bool profile = false;     // --profile: the surface profile
   int points = 0;           // --points N, 0: as the budget allows
   ProfileRangeText range;   // --range FROM:TO
+  bool all = false;         // --all: every drive of the list in turn
+  bool includeNonRotating = false;  // --include-non-rotating, with --all
   DriveSource source = DriveSource::kPhysical;
   int drive = 0;            // --drive N: the drive index, N - 1
   std::string device;       // --device PATH
-  std::string simulation;   // --simulate NAME|FILE
+  std::string simulation;   // --simulate NAME|FILE[,NAME|FILE...]
+  std::vector<std::string> simulations;  // its names, one per drive
   std::string replayPath;   // --replay FILE
   std::string recordPath;   // --record FILE
   std::string jsonPath;     // --json FILE, "-" for standard output
   std::string plotPath;     // --plot FILE.svg
   std::string csvPath;      // --csv FILE
+  std::string prometheusPath;  // --prometheus FILE
 };
 
 // Fills *options from argv. On a usage error returns false and puts one line

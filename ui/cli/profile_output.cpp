@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/console.h"
+#include "ui/cli/live_log.h"
 
 namespace qv::cli {
 
@@ -14,7 +18,7 @@ using nlohmann::json;
 constexpr double kShowEverySeconds = 0.5;
 
 json Period(const ProbePeriod& p) {
-  if (!p.fits()) return {{"fits", false}, {"misfit", PeriodMisfitText(p.misfit)}};
+  if (!p.fits()) return {{"fits", false}, {"misfit", TextOf(p.misfit).name}};
   return {{"fits", true},
           {"sectorsPerTrack", p.sectorsPerTrack},
           {"periodMs", p.periodMs},
@@ -51,7 +55,7 @@ std::string ProfileJson(const ProfileRecord& r, const char* version) {
                        {"rpm", z.rpm},
                        {"mediaMBps", z.mediaMBps},
                        {"places", z.places},
-                       {"certainty", ZoneCertaintyName(z.certainty)}});
+                       {"certainty", TextOf(z.certainty).name}});
     }
     json seeks = json::array();
     for (const SeekPoint& s : r.seeks) {
@@ -134,6 +138,39 @@ void ProgressPrinter::Print(std::FILE* log, const std::string& text) {
     std::fprintf(out_, "\r%s\033[K", line_.c_str());
     std::fflush(out_);
   }
+}
+
+void RunProfileWithLiveLog(EstimationContext& context, ProfileOptions options,
+                           ProfileRecord* record, std::FILE* log) {
+  // The worker leaves its latest progress here and wakes this thread, which
+  // alone writes to the terminal.
+  std::mutex lock;
+  ProfileProgress latest;
+  bool fresh = false;
+  options.progress = [&](const ProfileProgress& p) {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      latest = p;
+      fresh = true;
+    }
+    if (context.m_notifyWindow != nullptr) {
+      context.m_notifyWindow->Post(WM_LOG_UPDATE, 0, kLogTextPending);
+    }
+  };
+  ProgressPrinter printer(stderr, StandardErrorIsTerminal());
+  RunWorkerWithLiveLog(
+      context, [&context, &options, record] { RunSurfaceProfile(context, options, record); },
+      [&](const std::string& text) {
+        printer.Print(log, text);
+        ProfileProgress p;
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          if (!fresh) return;
+          p = latest;
+          fresh = false;
+        }
+        printer.Show(p);
+      });
 }
 
 }  // namespace qv::cli

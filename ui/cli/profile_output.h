@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "estimate/estimation_context.h"
 #include "estimate/surface_profile.h"
 
 namespace qv::cli {
@@ -31,6 +32,11 @@ class ProgressPrinter {
   bool drawn_ = false;
   std::string line_;
 };
+
+// Runs the profile on the context's drive on a worker thread: its log to
+// `log` as it grows, its progress to standard error.
+void RunProfileWithLiveLog(EstimationContext& context, ProfileOptions options,
+                           ProfileRecord* record, std::FILE* log);
 
 // "進捗  42%  経過 12 秒  残り約 17 秒"
 std::string ProgressText(const ProfileProgress& progress);
