@@ -33,12 +33,14 @@ double Percent(const ProfileRecord& r, std::int64_t offset) {
 
 }  // namespace
 
-std::string ProfileJson(const ProfileRecord& r, const char* version) {
+std::string ProfileJson(const ProfileRecord& r, const char* version,
+                        const std::string& devicePath) {
   json result = {{"version", version},
                  {"drive", r.drive},
                  {"description", r.description},
                  {"profile", true},
                  {"done", r.done}};
+  if (!devicePath.empty()) result["device"] = devicePath;
   if (r.done) {
     json curve = json::array();
     for (const ProfilePlace& p : r.places) {

@@ -10,7 +10,9 @@
 
 namespace qv::cli {
 
-std::string ProfileJson(const ProfileRecord& record, const char* version);
+// `devicePath`, where the drive has one, goes in as "device".
+std::string ProfileJson(const ProfileRecord& record, const char* version,
+                        const std::string& devicePath = {});
 
 // One line per place of the rate curve, after a header line.
 std::string ProfileCsv(const ProfileRecord& record);

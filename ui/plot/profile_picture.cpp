@@ -150,13 +150,14 @@ void DrawSeekPlot(SvgWriter& svg, double top, const ProfileRecord& r) {
   svg.Close();
 }
 
-void DrawHeader(SvgWriter& svg, const ProfileRecord& r, const std::string& version) {
+void DrawHeader(SvgWriter& svg, const ProfileRecord& r, const std::string& version,
+                const std::string& devicePath) {
   svg.Open("g", {{"id", "header"}});
   svg.Text("text", {{"x", "24"}, {"y", "34"}, {"font-size", "22"},
                     {"font-weight", "bold"}},
            "Quenvarix v" + version + " — 表面の図");
   svg.Text("text", {{"x", "24"}, {"y", "62"}, {"font-size", "15"}},
-           "対象 HDD：" + r.description);
+           "対象 HDD：" + DriveText(r.description, devicePath));
   std::string facts = std::to_string(r.places.size()) + " か所, " +
                       std::to_string(r.zones.size()) + " 区画, 所要 " +
                       FixedText(r.driveSeconds, 1) + " 秒 (予算 " +
@@ -171,12 +172,13 @@ void DrawHeader(SvgWriter& svg, const ProfileRecord& r, const std::string& versi
 }  // namespace
 
 std::string ProfilePictureSvg(const ProfileRecord& record,
-                              const std::string& version) {
+                              const std::string& version,
+                              const std::string& devicePath) {
   const double height = kHeaderHeight + 2 * kRowHeight;
   SvgWriter svg(kPictureWidth, height,
                 {{"font-family", kFontStack}, {"fill", "#000000"}});
   svg.Empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
-  DrawHeader(svg, record, version);
+  DrawHeader(svg, record, version, devicePath);
   DrawRateRow(svg, kHeaderHeight, record);
   const double second = kHeaderHeight + kRowHeight;
   svg.Open("g", {{"id", "zones-and-seeks"}});

@@ -9,7 +9,10 @@
 
 namespace qv::plot {
 
+// `devicePath` ("/dev/sda"; empty where the drive has none) stands beside
+// the drive's description.
 std::string ProfilePictureSvg(const ProfileRecord& record,
-                              const std::string& version);
+                              const std::string& version,
+                              const std::string& devicePath = {});
 
 }  // namespace qv::plot
