@@ -110,12 +110,26 @@ Radius RadiusOf(const DriveModel& model, double lba) {
 
 }  // namespace
 
+std::uint32_t PhysicalBlockBytes(const DriveModel& model) {
+  return model.physicalBlockBytes != 0 ? model.physicalBlockBytes
+                                       : model.logicalBlockBytes;
+}
+
 std::string CheckDriveModel(const DriveModel& model) {
   if (!Finite(model.rpm) || (model.rpm != 0 && (model.rpm < kMinRpm || model.rpm > kMaxRpm))) {
     return RangeProblem("rpm (0 for a device without rotation)", model.rpm, kMinRpm, kMaxRpm);
   }
   if (!UsableBlockLength(model.logicalBlockBytes)) {
     return "logicalBlockBytes must be a power of two from 512 to 65536";
+  }
+  if (const std::uint32_t physical = PhysicalBlockBytes(model);
+      physical < model.logicalBlockBytes || physical > (1u << 20) ||
+      (physical & (physical - 1)) != 0) {
+    return "physicalBlockBytes must be a power of two from logicalBlockBytes "
+           "to 1048576";
+  }
+  if (model.unitAttentions < 0 || model.unitAttentions > 255) {
+    return "unitAttentions must lie between 0 and 255";
   }
   if (!PlausibleMs(model.overheadUs * 0.001) ||
       !PlausibleMs(model.overheadJitterUs * 0.001)) {

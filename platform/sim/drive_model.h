@@ -76,11 +76,18 @@ struct DriveModel {
   // an offset aligned to one. A power of two from 512 to 65536; the
   // mechanics still count 512-byte sectors.
   std::uint32_t logicalBlockBytes = 512;
+  // The physical block the drive reports (READ CAPACITY(16), the alignment
+  // property): a power of two of logical blocks; 0: the logical block.
+  std::uint32_t physicalBlockBytes = 0;
 
   // What READ CAPACITY(16) reports as the last logical block address, and
   // READ CAPACITY(10) capped at 0xFFFFFFFF; absent: the last whole block.
   // Reads stop at the real end either way.
   std::optional<std::uint64_t> lastBlockAddress;
+
+  // Commands but INQUIRY that complete with UNIT ATTENTION (power on or
+  // reset) before the drive answers them, as after a reset.
+  int unitAttentions = 0;
 
   // The drive list's view of the device; rawDescriptor, when present, is
   // answered verbatim instead of the descriptor built from identity.
@@ -98,6 +105,9 @@ inline bool IsRotating(const DriveModel& model) { return model.rpm > 0; }
 
 // Empty when the model can be simulated, else what is wrong with it.
 std::string CheckDriveModel(const DriveModel& model);
+
+// The physical block length the drive reports.
+std::uint32_t PhysicalBlockBytes(const DriveModel& model);
 
 // The readable size in 512-byte sectors.
 std::uint64_t SectorCount(const DriveModel& model);

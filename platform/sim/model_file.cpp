@@ -242,7 +242,8 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
                     "lastBlockAddress", "logicalBlockBytes", "identity",
                     "rawDescriptor", "rotationReport", "missOverheadUs",
                     "readAheadSectors", "cacheHitUs", "hiccups",
-                    "serpentineCylinders"});
+                    "serpentineCylinders", "unitAttentions",
+                    "physicalBlockBytes"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -264,6 +265,8 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.Integer("seed", &model->seed);
   fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
   fields.Integer("logicalBlockBytes", &model->logicalBlockBytes);
+  fields.Integer("physicalBlockBytes", &model->physicalBlockBytes);
+  fields.Integer("unitAttentions", &model->unitAttentions);
   ReadIdentity(fields, model);
   ReadHarderDrive(fields, model);
   ReadRotationReport(fields, model);
