@@ -189,11 +189,6 @@ bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer,
   return Os().ReadDevice(device, buffer, bytes, &bytesRead);
 }
 
-std::uint64_t ReadCapacitySectors(DeviceHandle device,
-                                  std::uint32_t* blockBytes) {
-  return ReadCapacity(device, blockBytes, Failures::kReported);
-}
-
 DriveCapacity GetDriveCapacity(int drive) {
   return AskDriveCapacity(drive, Failures::kReported);
 }

@@ -32,19 +32,14 @@ void ReleaseSectorBuffer(void* buffer);
 bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer,
                   std::uint32_t bytes = kSectorBytes);
 
-// READ CAPACITY(10), and READ CAPACITY(16) when the drive has too many
-// blocks for (10), each sent again once after a UNIT ATTENTION: the size in 512-byte sectors, and the
-// block length in *blockBytes. 0 after printing "DeviceIoControlに失敗 %d"
-// when a call fails or its answer is not usable.
-std::uint64_t ReadCapacitySectors(DeviceHandle device,
-                                  std::uint32_t* blockBytes);
-
-// The drive's size and logical block length, asked anew on every call: from
-// READ CAPACITY on a handle with write access, else from what the system
-// says of the drive (its geometry: size and logical block; without one the
-// disk length in 512-byte blocks), on a handle for reading alone where
-// write access is refused; sectors 0 when the drive cannot be opened or
-// does not answer.
+// The drive's size and logical block length, asked anew on every call: READ
+// CAPACITY(10), or (16) when the drive has too many blocks for (10), on a
+// handle with write access, each sent again once after a UNIT ATTENTION,
+// printing "DeviceIoControlに失敗 %d" when a call fails or its answer is not
+// usable; failing that, what the system says of the drive (its geometry:
+// size and logical block; without one the disk length in 512-byte blocks),
+// also on a handle for reading alone where write access is refused.
+// Sectors 0 when the drive cannot be opened or does not answer.
 DriveCapacity GetDriveCapacity(int drive);
 
 // GetDriveCapacity(drive).blockBytes, asked without printing anything: for

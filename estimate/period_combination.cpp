@@ -115,24 +115,28 @@ void CorrectPeriod(double c, RunPeriod& period) {
   period.inner.rpm /= c;
 }
 
-const char* ZoneRegimeName(ZoneRegime regime) {
+EnumText TextOf(ZoneRegime regime) {
   switch (regime) {
-    case ZoneRegime::kNone: return nullptr;
-    case ZoneRegime::kInTime: return "in-time";
-    case ZoneRegime::kTurnWaiting: return "turn-waiting";
-    case ZoneRegime::kMixed: return "mixed";
+    case ZoneRegime::kNone: return {nullptr, ""};
+    case ZoneRegime::kInTime: return {"in-time", "読みが間に合う"};
+    case ZoneRegime::kTurnWaiting: return {"turn-waiting", "毎回1周待ち"};
+    case ZoneRegime::kMixed: return {"mixed", "間に合う/1周待ちが混在"};
   }
-  return nullptr;
+  return {nullptr, ""};
 }
 
-const char* PeriodReasonText(PeriodReason reason) {
+EnumText TextOf(PeriodReason reason) {
   switch (reason) {
-    case PeriodReason::kNone: return nullptr;
-    case PeriodReason::kNoRhythm: return "no rhythm of tracks in the read times";
-    case PeriodReason::kTooFewProbes: return "too few probes fit in either zone";
-    case PeriodReason::kZonesDisagree: return "the zones disagree";
+    case PeriodReason::kNone: return {nullptr, ""};
+    case PeriodReason::kNoRhythm:
+      return {"no rhythm of tracks in the read times",
+              "読み出し時間にトラックの周期が見えません"};
+    case PeriodReason::kTooFewProbes:
+      return {"too few probes fit in either zone", "周期の合う測定が足りません"};
+    case PeriodReason::kZonesDisagree:
+      return {"the zones disagree", "外周と内周の周期が合いません"};
   }
-  return nullptr;
+  return {nullptr, ""};
 }
 
 }  // namespace qv

@@ -11,26 +11,6 @@ namespace {
 
 constexpr double kAgreeWithin = 0.01;
 
-const char* RegimeText(ZoneRegime regime) {
-  switch (regime) {
-    case ZoneRegime::kNone: return "";
-    case ZoneRegime::kInTime: return "読みが間に合う";
-    case ZoneRegime::kTurnWaiting: return "毎回1周待ち";
-    case ZoneRegime::kMixed: return "間に合う/1周待ちが混在";
-  }
-  return "";
-}
-
-const char* ReasonText(PeriodReason reason) {
-  switch (reason) {
-    case PeriodReason::kNone: return "";
-    case PeriodReason::kNoRhythm: return "読み出し時間にトラックの周期が見えません";
-    case PeriodReason::kTooFewProbes: return "周期の合う測定が足りません";
-    case PeriodReason::kZonesDisagree: return "外周と内周の周期が合いません";
-  }
-  return "";
-}
-
 void AppendSelfReport(EstimationContext& context, const ReportedRotation& r) {
   const char* source = r.source.c_str();
   switch (r.kind) {
@@ -55,7 +35,7 @@ void AppendZone(EstimationContext& context, const char* label,
     AppendLog(context,
               "%s：　%.1f rpm (%d セクタ/周, %d/%d 回, ばらつき %.2f %%, %s)\r\n",
               label, zone.rpm, zone.sectorsPerTrack, zone.probesUsed,
-              zone.probesTried, zone.spreadPercent, RegimeText(zone.regime));
+              zone.probesTried, zone.spreadPercent, TextOf(zone.regime).log);
   } else {
     AppendLog(context, "%s：　-- (%d/%d 回)\r\n", label, zone.probesUsed,
               zone.probesTried);
@@ -111,7 +91,7 @@ void AppendVerdict(EstimationContext& context, const SecondOpinion& o) {
       return;
     case Verdict::kUndetermined:
       AppendLog(context, "判定　　　　　　　　　：　検算できません (%s)\r\n",
-                ReasonText(o.period.reason));
+                TextOf(o.period.reason).log);
       return;
   }
 }
@@ -137,11 +117,8 @@ Verdict JudgeSecondOpinion(int reportRpm, const RunPeriod& period,
 }
 
 const char* VerdictName(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::kAgree: return "agree";
-    case Verdict::kReportDoubtful: return "report-doubtful";
-    case Verdict::kNonRotating: return "non-rotating";
-    case Verdict::kUndetermined: return "undetermined";
+  for (const VerdictNameRow& row : kVerdictNames) {
+    if (row.verdict == verdict) return row.name;
   }
   return "undetermined";
 }

@@ -34,7 +34,20 @@ int ReportSpeed(int outerSpeed, int innerSpeed);
 Verdict JudgeSecondOpinion(int reportRpm, const RunPeriod& period,
                            const ReportedRotation& reported);
 
-const char* VerdictName(Verdict verdict);  // "agree", "report-doubtful", ...
+// The name of every verdict, as the JSON result and the metrics carry it:
+// one row per verdict, so that whatever lists the verdicts lists them all.
+struct VerdictNameRow {
+  Verdict verdict;
+  const char* name;
+};
+inline constexpr VerdictNameRow kVerdictNames[] = {
+    {Verdict::kAgree, "agree"},
+    {Verdict::kReportDoubtful, "report-doubtful"},
+    {Verdict::kNonRotating, "non-rotating"},
+    {Verdict::kUndetermined, "undetermined"},
+};
+
+const char* VerdictName(Verdict verdict);  // from kVerdictNames
 
 // Appends the block, from its title line to its closing rule and an empty
 // line, through the context's log; the last line is notified.

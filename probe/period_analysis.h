@@ -7,6 +7,8 @@
 // gives the period, whichever number of turns the reads wait.
 #pragma once
 
+#include "platform/enum_text.h"
+
 namespace qv {
 
 enum class PeriodMisfit {
@@ -35,7 +37,7 @@ struct ProbePeriod {
 // i x step from the first), `ms[i]` the time of read i in milliseconds.
 ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step);
 
-// Plain words for a misfit, for logs and JSON.
-const char* PeriodMisfitText(PeriodMisfit misfit);
+// A misfit's words: "fits", "too few reads", ...; the log's Japanese.
+EnumText TextOf(PeriodMisfit misfit);
 
 }  // namespace qv

@@ -15,7 +15,7 @@ _quenvarix_cli() {
       COMPREPLY=($(compgen -W '$(lsblk -dnpo NAME -e 7,11 2>/dev/null)' -- "$cur"))
       return
       ;;
-    --replay | --record | --json)
+    --replay | --record | --json | --prometheus)
       _filedir
       return
       ;;

@@ -1,5 +1,6 @@
 #include "platform/sim/device_timing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -21,6 +22,15 @@ namespace {
 // Keeps the hiccup draws apart from the jitter and phase draws of the same
 // seed.
 constexpr std::uint64_t kHiccupSalt = 0x2545F4914F6CDD1Dull;
+constexpr std::uint64_t kCompletionSalt = 0x9FB21C651E98DF25ull;
+// The heavy tail's shape and its cap.
+constexpr double kTailShape = 1.5;
+constexpr double kLongestTailTicks = 0.01 * kTicksPerSecond;
+
+// Uniform in (0, 1], never 0, for logarithms and powers.
+double OpenUnit(JitterSource& draws) {
+  return static_cast<double>((draws.NextBits() >> 11) + 1) * 0x1.0p-53;
+}
 
 }  // namespace
 
@@ -37,17 +47,41 @@ double HostHiccups::NextSeconds() {
   return chance < share_ ? minSeconds_ + spanSeconds_ * where : 0;
 }
 
+HostCompletion::HostCompletion(const HarderDrive& harder, std::uint64_t seed)
+    : meanTicks_(harder.completionJitterUs * (kTicksPerSecond / 1e6)),
+      tailShare_(harder.completionTailShare),
+      tailMinTicks_(harder.completionTailMinUs * (kTicksPerSecond / 1e6)),
+      stallPeriod_(std::llround(harder.stallPeriodUs * (kTicksPerSecond / 1e6))),
+      stallLength_(std::llround(harder.stallUs * (kTicksPerSecond / 1e6))),
+      draws_(seed ^ kCompletionSalt) {}
+
+std::int64_t HostCompletion::SeenTicks(std::int64_t now, std::int64_t ticks) {
+  double late = 0;
+  if (meanTicks_ > 0) late += -meanTicks_ * std::log(OpenUnit(draws_));
+  if (tailShare_ > 0 && OpenUnit(draws_) <= tailShare_) {
+    late += std::min(kLongestTailTicks,
+                     tailMinTicks_ * std::pow(OpenUnit(draws_), -1 / kTailShape));
+  }
+  std::int64_t seen = ticks + std::llround(late);
+  if (stallPeriod_ > 0 && stallLength_ > 0) {
+    const std::int64_t into = (now + seen) % stallPeriod_;
+    if (into < stallLength_) seen += stallLength_ - into;
+  }
+  return seen;
+}
+
 FlatLatency::FlatLatency(const DriveModel& model)
     : latencyUs_(model.latencyUs + model.overheadUs),
       jitterUs_(model.overheadJitterUs),
       jitter_(model.seed),
-      hiccups_(model.harder, model.seed) {}
+      hiccups_(model.harder, model.seed),
+      completion_(model.harder, model.seed) {}
 
-std::int64_t FlatLatency::ReadTicks(const ReadRequest&) {
+std::int64_t FlatLatency::ReadTicks(const ReadRequest& request) {
   const double us = latencyUs_ + jitterUs_ * jitter_.NextSigned() +
                     hiccups_.NextSeconds() * 1e6;
   const std::int64_t ticks = std::llround(us * (kTicksPerSecond / 1e6));
-  return ticks > 0 ? ticks : 0;
+  return completion_.SeenTicks(request.now, ticks > 0 ? ticks : 0);
 }
 
 ReadScript RepeatIntervals(std::vector<std::int64_t> ticks) {

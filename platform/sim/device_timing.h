@@ -59,6 +59,25 @@ class HostHiccups {
   JitterSource draws_;
 };
 
+// When the host sees a completion (HarderDrive): late by the completion noise,
+// and not before the end of a periodic stall that covers it. Its draws are its
+// own; with both off it changes nothing and draws nothing.
+class HostCompletion {
+ public:
+  HostCompletion(const HarderDrive& harder, std::uint64_t seed);
+  // The ticks from issue to the host seeing a read issued at `now` that the
+  // device completed `ticks` after it.
+  std::int64_t SeenTicks(std::int64_t now, std::int64_t ticks);
+
+ private:
+  double meanTicks_;
+  double tailShare_;
+  double tailMinTicks_;
+  std::int64_t stallPeriod_;
+  std::int64_t stallLength_;
+  JitterSource draws_;
+};
+
 // A device without rotation: every read costs latency + overhead ± jitter,
 // whatever it reads and however many sectors.
 class FlatLatency final : public DeviceTiming {
@@ -71,6 +90,7 @@ class FlatLatency final : public DeviceTiming {
   double jitterUs_;
   JitterSource jitter_;
   HostHiccups hiccups_;
+  HostCompletion completion_;
 };
 
 // Read i takes exactly what the script returns for (i, offset), in ticks;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace qv::sim {
 
@@ -22,18 +23,32 @@ DiskMechanics::DiskMechanics(const DriveModel& model)
       phase_(0),
       jitter_(model.seed),
       hiccups_(model.harder, model.seed),
+      completion_(model.harder, model.seed),
       missUnits_(0),
       hitUnits_(0),
       segmentSectors_(model.harder.readAheadSectors),
+      policy_(model.harder.readAheadPolicy),
+      blockSectors_(PhysicalBlockBytes(model) / 512),
+      wobbleUnits_(0),
+      wobbleRadiansPerUnit_(0),
       bandCylinders_(model.harder.serpentineCylinders),
       heads_(model.heads),
-      sectorCount_(SectorCount(model)) {
+      sectorCount_(SectorCount(model)),
+      segments_(static_cast<std::size_t>(model.harder.readAheadSegments)) {
   missUnits_ = Units(model.harder.missOverheadUs * 1e-6);
   hitUnits_ = Units(model.harder.cacheHitUs * 1e-6);
   headSwitchUnits_ = Units(model.headSwitchMs * 0.001);
   phase_ = static_cast<std::int64_t>(JitterSource(model.seed ^ kPhaseSalt)
                                          .NextBits() %
                                      kUnitsPerRevolution);
+  if (model.harder.wobbleShare > 0) {
+    // Speed (1 + a cos wt) / T puts the angle a / (w T) sin wt ahead.
+    const double omega = 2 * std::numbers::pi / model.harder.wobblePeriodS;
+    wobbleUnits_ = model.harder.wobbleShare / (omega * 60.0 / TrueRpm(model)) *
+                   static_cast<double>(kUnitsPerRevolution);
+    wobbleRadiansPerUnit_ =
+        omega / (static_cast<double>(kTicksPerSecond) * unitsPerTick_);
+  }
   std::uint64_t lba = 0;
   std::int64_t cylinder = 0;
   for (int z = 0; z < static_cast<int>(model.zones.size()); ++z) {
@@ -42,13 +57,20 @@ DiskMechanics::DiskMechanics(const DriveModel& model)
     layout.firstLba = lba;
     layout.firstCylinder = cylinder;
     layout.sectorsPerTrack = zone.sectorsPerTrack;
-    layout.sectorsPerCylinder =
-        static_cast<std::int64_t>(zone.sectorsPerTrack) * model.heads;
+    layout.sectorsPerCylinder = CylinderSectors(model, zone);
     layout.trackSkew = TrackSkew(model, z);
     layout.cylinderSkew = CylinderSkew(model, z);
     layout.skewPerCylinder =
         layout.trackSkew * (model.heads - 1) + layout.cylinderSkew;
     layout.cylinders = zone.cylinders;
+    if (!zone.headSectorsPerTrack.empty()) {
+      std::int64_t first = 0;
+      for (const int length : zone.headSectorsPerTrack) {
+        layout.headFirst.push_back(first);
+        layout.headSectors.push_back(length);
+        first += length;
+      }
+    }
     zones_.push_back(layout);
     lba += static_cast<std::uint64_t>(layout.sectorsPerCylinder) *
            static_cast<std::uint64_t>(zone.cylinders);
@@ -76,13 +98,24 @@ DiskMechanics::Place DiskMechanics::Locate(std::uint64_t lba) const {
   if (bandCylinders_ > 0) return LocateSerpentine(relative, place.zone);
   const std::uint64_t perCylinder =
       static_cast<std::uint64_t>(zone.sectorsPerCylinder);
-  const std::uint64_t perTrack =
-      static_cast<std::uint64_t>(zone.sectorsPerTrack);
   const std::uint64_t inCylinder = relative % perCylinder;
   place.cylinder =
       zone.firstCylinder + static_cast<std::int64_t>(relative / perCylinder);
-  place.head = static_cast<int>(inCylinder / perTrack);
-  place.sector = static_cast<int>(inCylinder % perTrack);
+  if (zone.headFirst.empty()) {
+    const std::uint64_t perTrack =
+        static_cast<std::uint64_t>(zone.sectorsPerTrack);
+    place.head = static_cast<int>(inCylinder / perTrack);
+    place.sector = static_cast<int>(inCylinder % perTrack);
+    place.trackSectors = static_cast<int>(zone.sectorsPerTrack);
+    return place;
+  }
+  const auto after =
+      std::upper_bound(zone.headFirst.begin(), zone.headFirst.end(),
+                       static_cast<std::int64_t>(inCylinder));
+  place.head = static_cast<int>(after - zone.headFirst.begin()) - 1;
+  place.sector = static_cast<int>(static_cast<std::int64_t>(inCylinder) -
+                                  zone.headFirst[place.head]);
+  place.trackSectors = static_cast<int>(zone.headSectors[place.head]);
   return place;
 }
 
@@ -105,6 +138,7 @@ DiskMechanics::Place DiskMechanics::LocateSerpentine(std::uint64_t relative,
                    (surface % 2 == 0 ? track : width - 1 - track);
   place.head = static_cast<int>(head);
   place.sector = static_cast<int>(rel % perTrack);
+  place.trackSectors = static_cast<int>(perTrack);
   place.track = bandStart * heads_ + head * width + track;
   place.switches = surface;
   return place;
@@ -116,20 +150,23 @@ std::int64_t DiskMechanics::SlotOf(const Place& place) const {
     const std::int64_t skew =
         ((place.track - place.switches) * zone.cylinderSkew +
          place.switches * zone.trackSkew) %
-        zone.sectorsPerTrack;
-    return (place.sector + skew) % zone.sectorsPerTrack;
+        place.trackSectors;
+    return (place.sector + skew) % place.trackSectors;
   }
   const std::int64_t skew =
       ((place.cylinder - zone.firstCylinder) * zone.skewPerCylinder +
        place.head * zone.trackSkew) %
-      zone.sectorsPerTrack;
-  return (place.sector + skew) % zone.sectorsPerTrack;
+      place.trackSectors;
+  return (place.sector + skew) % place.trackSectors;
 }
 
-std::int64_t DiskMechanics::SlotStart(const ZoneLayout& zone,
-                                      std::int64_t slot) const {
-  return slot * kUnitsPerRevolution / zone.sectorsPerTrack;
+namespace {
+
+std::int64_t SlotStart(std::int64_t trackSectors, std::int64_t slot) {
+  return slot * kUnitsPerRevolution / trackSectors;
 }
+
+}  // namespace
 
 std::int64_t DiskMechanics::PositioningUnits(const Place& target) const {
   const std::int64_t distance = target.cylinder > cylinder_
@@ -139,95 +176,181 @@ std::int64_t DiskMechanics::PositioningUnits(const Place& target) const {
   return Units(seek_.Seconds(static_cast<double>(distance)));
 }
 
+std::int64_t DiskMechanics::Wobble(std::int64_t at) const {
+  if (wobbleUnits_ == 0) return 0;
+  const double turn = static_cast<double>(at) * wobbleRadiansPerUnit_;
+  return std::llround(wobbleUnits_ * std::sin(turn));
+}
+
+std::int64_t DiskMechanics::WaitUnits(std::int64_t ahead, std::int64_t at) const {
+  const auto turn = [](std::int64_t units) {
+    return (units % kUnitsPerRevolution + kUnitsPerRevolution) % kUnitsPerRevolution;
+  };
+  const std::int64_t steady = turn(ahead);
+  if (wobbleUnits_ == 0) return steady;
+  // The wobble's own advance during the wait shortens or lengthens it; the
+  // advance changes far slower than time, so a few steps settle it.
+  const std::int64_t now = Wobble(at);
+  const std::int64_t distance = turn(ahead - now);
+  std::int64_t wait = distance;
+  for (int i = 0; i < 4; ++i) wait = distance - (Wobble(at + wait) - now);
+  return std::max<std::int64_t>(0, wait);
+}
+
 std::uint64_t DiskMechanics::FilledBy(std::int64_t at) const {
-  if (!ahead_.reading || at <= ahead_.aheadStart) return ahead_.aheadLba;
-  const Place place = Locate(ahead_.aheadLba);
-  const ZoneLayout& zone = zones_[place.zone];
-  // Beyond a few turns the segment is full in any case; the cap keeps the
-  // product below from overflowing.
-  const std::int64_t turns =
-      static_cast<std::int64_t>(segmentSectors_) / zone.sectorsPerTrack + 2;
-  const std::int64_t passed =
-      std::min(at - ahead_.aheadStart, turns * kUnitsPerRevolution);
-  std::int64_t slots = passed * zone.sectorsPerTrack / kUnitsPerRevolution;
-  std::uint64_t lba = ahead_.aheadLba;
-  std::int64_t onTrack = zone.sectorsPerTrack - place.sector;
-  while (slots > 0 && lba < ahead_.windowCap) {
-    const std::int64_t take = std::min(slots, onTrack);
-    lba += static_cast<std::uint64_t>(take);
-    slots -= take;
+  if (!reading_ || at <= aheadStart_) return aheadLba_;
+  const std::uint64_t cap = segments_[active_].cap;
+  std::int64_t left = at - aheadStart_;
+  std::uint64_t lba = aheadLba_;
+  Place place = Locate(lba);
+  while (lba < cap) {
+    const std::int64_t length = place.trackSectors;
+    const std::int64_t onTrack = length - place.sector;
+    const std::int64_t onTrackUnits =
+        (onTrack * kUnitsPerRevolution + length - 1) / length;
+    if (left < onTrackUnits) {
+      lba += static_cast<std::uint64_t>(left * length / kUnitsPerRevolution);
+      break;
+    }
+    lba += static_cast<std::uint64_t>(onTrack);
+    left -= onTrackUnits;
+    if (lba >= sectorCount_) break;
     // The next track starts after its skew, the time of the switch.
-    slots -= zone.trackSkew;
-    onTrack = zone.sectorsPerTrack;
+    place = Locate(lba);
+    left -= SlotStart(place.trackSectors, zones_[place.zone].trackSkew);
+    if (left < 0) break;
   }
-  return std::min(lba, ahead_.windowCap);
+  return std::min(lba, cap);
+}
+
+std::int64_t DiskMechanics::FilledAt(std::uint64_t lba) const {
+  std::int64_t span = kUnitsPerRevolution;
+  for (int i = 0; i < 40 && FilledBy(aheadStart_ + span) < lba; ++i) span *= 2;
+  std::int64_t low = 0;
+  while (low < span) {
+    const std::int64_t middle = low + (span - low) / 2;
+    if (FilledBy(aheadStart_ + middle) >= lba) {
+      span = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return aheadStart_ + span;
 }
 
 std::int64_t DiskMechanics::NextPassage(std::uint64_t lba,
                                         std::int64_t at) const {
   const Place place = Locate(lba);
-  const std::int64_t start = SlotStart(zones_[place.zone], SlotOf(place));
-  std::int64_t wait = start - (at + phase_) % kUnitsPerRevolution;
-  if (wait < 0) wait += kUnitsPerRevolution;
-  return at + wait;
+  const std::int64_t start = SlotStart(place.trackSectors, SlotOf(place));
+  return at + WaitUnits(start - (at + phase_) % kUnitsPerRevolution, at);
+}
+
+void DiskMechanics::StopReadAhead(std::int64_t at) {
+  if (!reading_) return;
+  const std::uint64_t filled = FilledBy(at);
+  segments_[active_].end = filled;
+  if (filled < sectorCount_) {
+    const Place stopped = Locate(filled);
+    cylinder_ = stopped.cylinder;
+    head_ = stopped.head;
+  }
+  reading_ = false;
+}
+
+void DiskMechanics::StartReadAhead(std::uint64_t lba, std::int64_t at) {
+  std::size_t oldest = 0;
+  for (std::size_t i = 1; i < segments_.size(); ++i) {
+    if (segments_[i].lastUse < segments_[oldest].lastUse) oldest = i;
+  }
+  segments_[oldest] = {lba, lba, std::min(lba + segmentSectors_, sectorCount_),
+                       ++uses_};
+  active_ = oldest;
+  reading_ = true;
+  aheadLba_ = lba;
+  aheadStart_ = at;
+}
+
+std::int64_t DiskMechanics::FromCache(std::uint64_t lo, std::uint64_t hi,
+                                      std::int64_t issued,
+                                      std::int64_t elapsed) {
+  const std::int64_t at = issued + elapsed;
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    Segment& segment = segments_[i];
+    const bool filling = reading_ && i == active_;
+    const std::uint64_t end = filling ? FilledBy(at) : segment.end;
+    if (lo < segment.lo || hi > end) continue;
+    elapsed += hitUnits_;
+    segment.lastUse = ++uses_;
+    if (policy_ == ReadAheadPolicy::kAbort) StopReadAhead(at);
+    if (policy_ == ReadAheadPolicy::kSlide) {
+      // A full segment had stopped the platter reads; taking sectors from it
+      // makes room, and reading resumes when the next sector comes round.
+      if (filling && end >= segment.cap && end < sectorCount_) {
+        aheadLba_ = end;
+        aheadStart_ = NextPassage(end, issued + elapsed);
+      }
+      segment.lo = hi;
+      segment.cap = std::min(hi + segmentSectors_, sectorCount_);
+    }
+    return elapsed;
+  }
+  if (policy_ == ReadAheadPolicy::kContinue && reading_) {
+    Segment& segment = segments_[active_];
+    if (lo >= segment.lo && hi <= segment.cap) {
+      segment.lastUse = ++uses_;
+      return std::max(elapsed, FilledAt(hi) - issued) + hitUnits_;
+    }
+  }
+  StopReadAhead(at);
+  return -1;
+}
+
+std::int64_t DiskMechanics::Finish(std::int64_t now, std::int64_t elapsed) {
+  return completion_.SeenTicks(now, (elapsed + unitsPerTick_ - 1) / unitsPerTick_);
 }
 
 std::int64_t DiskMechanics::ReadTicks(const ReadRequest& request) {
+  const std::int64_t issued = request.now * unitsPerTick_;
   const std::int64_t angleAtIssue =
       ((request.now % kUnitsPerRevolution) * unitsPerTick_ + phase_) %
       kUnitsPerRevolution;
   std::int64_t elapsed = Units(
       std::max(0.0, overheadSeconds_ + jitterSeconds_ * jitter_.NextSigned()) +
       hiccups_.NextSeconds());
-  const std::int64_t issued = request.now * unitsPerTick_;
+  // The drive reads whole physical blocks.
+  const std::uint64_t lo = request.lba - request.lba % blockSectors_;
+  const std::uint64_t hi =
+      std::min(sectorCount_, (request.lba + request.sectors + blockSectors_ - 1) /
+                                 blockSectors_ * blockSectors_);
   if (segmentSectors_ > 0) {
-    const std::uint64_t filled = FilledBy(issued + elapsed);
-    if (ahead_.reading && request.lba >= ahead_.windowLo &&
-        request.lba + request.sectors <= filled) {
-      elapsed += hitUnits_;
-      // A full segment had stopped the platter reads; taking sectors from it
-      // makes room, and reading resumes when the next sector comes round.
-      if (filled >= ahead_.windowCap && filled < sectorCount_) {
-        ahead_.aheadLba = filled;
-        ahead_.aheadStart = NextPassage(filled, issued + elapsed);
-      }
-      ahead_.windowLo = request.lba + request.sectors;
-      ahead_.windowCap =
-          std::min(ahead_.windowLo + segmentSectors_, sectorCount_);
-      return (elapsed + unitsPerTick_ - 1) / unitsPerTick_;
-    }
-    if (ahead_.reading && filled < sectorCount_) {
-      const Place at = Locate(filled);
-      cylinder_ = at.cylinder;
-      head_ = at.head;
-    }
-    ahead_.reading = false;
+    const std::int64_t answered = FromCache(lo, hi, issued, elapsed);
+    if (answered >= 0) return Finish(request.now, answered);
   }
   elapsed += missUnits_;
-  std::uint64_t lba = request.lba;
-  std::uint32_t remaining = request.sectors;
+  std::uint64_t lba = lo;
+  std::uint64_t remaining = hi - lo;
   while (remaining > 0) {
     const Place place = Locate(lba);
-    const ZoneLayout& zone = zones_[place.zone];
     elapsed += PositioningUnits(place);
     const std::int64_t slot = SlotOf(place);
-    const std::int64_t start = SlotStart(zone, slot);
-    std::int64_t wait =
-        start - (angleAtIssue + elapsed) % kUnitsPerRevolution;
-    if (wait < 0) wait += kUnitsPerRevolution;
-    const std::uint32_t onTrack = static_cast<std::uint32_t>(
-        std::min<std::int64_t>(remaining, zone.sectorsPerTrack - place.sector));
-    elapsed += wait + SlotStart(zone, slot + onTrack) - start;
+    const std::int64_t start = SlotStart(place.trackSectors, slot);
+    const std::int64_t wait = WaitUnits(
+        start - (angleAtIssue + elapsed) % kUnitsPerRevolution, issued + elapsed);
+    const std::uint64_t onTrack = std::min<std::uint64_t>(
+        remaining, static_cast<std::uint64_t>(place.trackSectors - place.sector));
+    elapsed += wait +
+               SlotStart(place.trackSectors,
+                         slot + static_cast<std::int64_t>(onTrack)) -
+               start;
     cylinder_ = place.cylinder;
     head_ = place.head;
     lba += onTrack;
     remaining -= onTrack;
   }
   if (segmentSectors_ > 0 && lba < sectorCount_) {
-    ahead_ = {true, lba, std::min(lba + segmentSectors_, sectorCount_), lba,
-              issued + elapsed};
+    StartReadAhead(lba, issued + elapsed);
   }
-  return (elapsed + unitsPerTick_ - 1) / unitsPerTick_;
+  return Finish(request.now, elapsed);
 }
 
 }  // namespace qv::sim

@@ -71,6 +71,30 @@ std::string CheckZones(const DriveModel& model) {
     if (z.sectorsPerTrack < 1 || z.sectorsPerTrack > kMaxSectorsPerTrack) {
       return "zone sectorsPerTrack out of range";
     }
+    if (!z.headSectorsPerTrack.empty()) {
+      if (static_cast<int>(z.headSectorsPerTrack.size()) != model.heads) {
+        return "headSectorsPerTrack needs one track length per head";
+      }
+      if (model.harder.serpentineCylinders > 0) {
+        return "headSectorsPerTrack does not go with a serpentine layout";
+      }
+    }
+    // Only a stated physical block binds the track lengths.
+    const int perBlock = static_cast<int>(model.physicalBlockBytes / 512);
+    for (int head = 0; head < model.heads; ++head) {
+      const int length = TrackSectors(z, head);
+      if (length < 1 || length > kMaxSectorsPerTrack) {
+        return "zone sectorsPerTrack out of range";
+      }
+      if (perBlock > 1 && length % perBlock != 0) {
+        return "every track must hold whole physical blocks";
+      }
+      for (const std::optional<int>& skew : {z.trackSkew, z.cylinderSkew}) {
+        if (skew && *skew >= length) {
+          return "a skew must lie between 0 and sectorsPerTrack - 1";
+        }
+      }
+    }
     for (const std::optional<int>& skew : {z.trackSkew, z.cylinderSkew}) {
       if (skew && (*skew < 0 || *skew >= z.sectorsPerTrack)) {
         return "a skew must lie between 0 and sectorsPerTrack - 1";
@@ -96,8 +120,7 @@ Radius RadiusOf(const DriveModel& model, double lba) {
   double zoneLba = 0;
   double firstCylinder = 0;
   for (const Zone& z : model.zones) {
-    const double perCylinder =
-        static_cast<double>(model.heads) * z.sectorsPerTrack;
+    const double perCylinder = static_cast<double>(CylinderSectors(model, z));
     const double zoneSectors = perCylinder * static_cast<double>(z.cylinders);
     if (lba < zoneLba + zoneSectors || &z == &model.zones.back()) {
       return {firstCylinder + (lba - zoneLba) / perCylinder, z.sectorsPerTrack};
@@ -110,11 +133,6 @@ Radius RadiusOf(const DriveModel& model, double lba) {
 
 }  // namespace
 
-std::uint32_t PhysicalBlockBytes(const DriveModel& model) {
-  return model.physicalBlockBytes != 0 ? model.physicalBlockBytes
-                                       : model.logicalBlockBytes;
-}
-
 std::string CheckDriveModel(const DriveModel& model) {
   if (!Finite(model.rpm) || (model.rpm != 0 && (model.rpm < kMinRpm || model.rpm > kMaxRpm))) {
     return RangeProblem("rpm (0 for a device without rotation)", model.rpm, kMinRpm, kMaxRpm);
@@ -122,11 +140,11 @@ std::string CheckDriveModel(const DriveModel& model) {
   if (!UsableBlockLength(model.logicalBlockBytes)) {
     return "logicalBlockBytes must be a power of two from 512 to 65536";
   }
-  if (const std::uint32_t physical = PhysicalBlockBytes(model);
-      physical < model.logicalBlockBytes || physical > (1u << 20) ||
-      (physical & (physical - 1)) != 0) {
+  if (model.physicalBlockBytes != 0 &&
+      (!UsableBlockLength(model.physicalBlockBytes) ||
+       model.physicalBlockBytes < model.logicalBlockBytes)) {
     return "physicalBlockBytes must be a power of two from logicalBlockBytes "
-           "to 1048576";
+           "to 65536";
   }
   if (model.unitAttentions < 0 || model.unitAttentions > 255) {
     return "unitAttentions must lie between 0 and 255";
@@ -156,13 +174,29 @@ std::string CheckDriveModel(const DriveModel& model) {
   return {};
 }
 
+std::uint32_t PhysicalBlockBytes(const DriveModel& model) {
+  return model.physicalBlockBytes != 0 ? model.physicalBlockBytes
+                                       : model.logicalBlockBytes;
+}
+
+int TrackSectors(const Zone& zone, int head) {
+  return zone.headSectorsPerTrack.empty()
+             ? zone.sectorsPerTrack
+             : zone.headSectorsPerTrack[static_cast<std::size_t>(head)];
+}
+
+std::int64_t CylinderSectors(const DriveModel& model, const Zone& zone) {
+  std::int64_t sectors = 0;
+  for (int head = 0; head < model.heads; ++head) sectors += TrackSectors(zone, head);
+  return sectors;
+}
+
 std::uint64_t SectorCount(const DriveModel& model) {
   if (!IsRotating(model)) return model.sectors;
   std::uint64_t sectors = 0;
   for (const Zone& z : model.zones) {
     sectors += static_cast<std::uint64_t>(z.cylinders) *
-               static_cast<std::uint64_t>(model.heads) *
-               static_cast<std::uint64_t>(z.sectorsPerTrack);
+               static_cast<std::uint64_t>(CylinderSectors(model, z));
   }
   return sectors;
 }

@@ -26,6 +26,10 @@ struct Zone {
   // a sequential read keeps streaming (see TrackSkew, CylinderSkew).
   std::optional<int> trackSkew;
   std::optional<int> cylinderSkew;
+  // Adaptive formatting: each head's own track length in this zone, one per
+  // head; empty: every head's tracks hold sectorsPerTrack, which otherwise
+  // stands for the zone in the model functions' rates.
+  std::vector<int> headSectorsPerTrack;
 };
 
 // Seek time over a distance of d cylinders: a + b * sqrt(d) from one cylinder
@@ -76,8 +80,9 @@ struct DriveModel {
   // an offset aligned to one. A power of two from 512 to 65536; the
   // mechanics still count 512-byte sectors.
   std::uint32_t logicalBlockBytes = 512;
-  // The physical block the drive reports (READ CAPACITY(16), the alignment
-  // property): a power of two of logical blocks; 0: the logical block.
+  // The physical block behind the logical ones (0: the logical block): a
+  // read is complete only once every physical block it touches has passed
+  // under the head, and every track holds whole physical blocks.
   std::uint32_t physicalBlockBytes = 0;
 
   // What READ CAPACITY(16) reports as the last logical block address, and
@@ -106,8 +111,13 @@ inline bool IsRotating(const DriveModel& model) { return model.rpm > 0; }
 // Empty when the model can be simulated, else what is wrong with it.
 std::string CheckDriveModel(const DriveModel& model);
 
-// The physical block length the drive reports.
+// The physical block length in effect (the logical one when not set).
 std::uint32_t PhysicalBlockBytes(const DriveModel& model);
+
+// The sectors of one track of head `head` in zone `zone`, and of a whole
+// cylinder of that zone.
+int TrackSectors(const Zone& zone, int head);
+std::int64_t CylinderSectors(const DriveModel& model, const Zone& zone);
 
 // The readable size in 512-byte sectors.
 std::uint64_t SectorCount(const DriveModel& model);

@@ -24,6 +24,7 @@ struct RotatingSpec {
   std::uint64_t seed;
   StorageIdentity identity;
   std::uint32_t logicalBlockBytes = 512;
+  std::uint32_t physicalBlockBytes = 0;
 };
 
 DriveModel MakeRotating(const RotatingSpec& spec) {
@@ -40,6 +41,9 @@ DriveModel MakeRotating(const RotatingSpec& spec) {
     zone.sectorsPerTrack = static_cast<int>(std::lround(
         spec.outerSectorsPerTrack -
         share * (spec.outerSectorsPerTrack - spec.innerSectorsPerTrack)));
+    // A track holds whole physical blocks.
+    const int perBlock = static_cast<int>(spec.physicalBlockBytes / 512);
+    if (perBlock > 1) zone.sectorsPerTrack -= zone.sectorsPerTrack % perBlock;
     model.zones.push_back(zone);
   }
   model.headSwitchMs = spec.headSwitchMs;
@@ -49,6 +53,7 @@ DriveModel MakeRotating(const RotatingSpec& spec) {
   model.seed = spec.seed;
   model.identity = spec.identity;
   model.logicalBlockBytes = spec.logicalBlockBytes;
+  model.physicalBlockBytes = spec.physicalBlockBytes;
   return model;
 }
 
@@ -85,6 +90,14 @@ std::vector<DriveModel> BuildPresets() {
        7200, 12, 16, 27780, 3906, 1953, 1.0, {1.0, 40000, 8.0, 18.0}, 100, 20,
        7202,
        {"QVSIM   ", "ED7200-8000G    ", "1031", "SIM72H0008", kBusTypeUsb},
+       4096},
+      // 4096-byte physical sectors behind 512-byte logical blocks, as on
+      // most disks since about 2011: a read ends with its physical sector.
+      {"7200_512e", "3.5-inch desktop disk, 7200 rpm, 1 TB, 2 heads, "
+       "512-byte blocks on 4096-byte sectors, SATA",
+       7200, 2, 16, 34000, 2440, 1224, 1.0, {1.0, 26000, 6.5, 17.0}, 30, 10,
+       7203,
+       {"", "QVSIM DT7200-1000E", "2.00", "SIM72E0009", kBusTypeSata}, 512,
        4096},
   };
   std::vector<DriveModel> presets;

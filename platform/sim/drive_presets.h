@@ -1,6 +1,7 @@
 // Built-in drive models: "4200", "5400" (laptop disks), "5900", "7200"
 // (desktop), "10000", "ssd" (flat latency), and two beyond 2 TiB: "5400_4tb"
-// (desktop) and "7200_8tb" (external, 4096-byte logical sectors). Each
+// (desktop) and "7200_8tb" (external, 4096-byte logical sectors), and
+// "7200_512e" (desktop, 512-byte blocks on 4096-byte physical sectors). Each
 // carries its name, its true rpm (0 for the ssd) and a short description. The rotating ones keep
 // every stride that the zone sweeps derive from their sustained rates inside
 // the rotation probe's working range: fast reads well below 0.8 ms, track

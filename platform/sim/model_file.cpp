@@ -151,7 +151,8 @@ void ReadZones(FieldReader& fields, DriveModel* model) {
     const std::string key = "zones[" + std::to_string(i) + "]";
     if (!(*zones)[i].is_object()) return fields.Problem(key, "must be an object");
     FieldReader zone = fields.Nested((*zones)[i], key);
-    zone.OnlyKnown({"cylinders", "sectorsPerTrack", "trackSkew", "cylinderSkew"});
+    zone.OnlyKnown({"cylinders", "sectorsPerTrack", "trackSkew", "cylinderSkew",
+                    "headSectorsPerTrack"});
     zone.Require("cylinders");
     zone.Require("sectorsPerTrack");
     Zone z;
@@ -159,6 +160,15 @@ void ReadZones(FieldReader& fields, DriveModel* model) {
     zone.Integer("sectorsPerTrack", &z.sectorsPerTrack);
     zone.OptionalInteger("trackSkew", &z.trackSkew);
     zone.OptionalInteger("cylinderSkew", &z.cylinderSkew);
+    if (const Json* lengths = zone.Array("headSectorsPerTrack")) {
+      for (const Json& length : *lengths) {
+        if (!length.is_number_integer() || length.get<std::int64_t>() < 1 ||
+            length.get<std::int64_t>() > std::numeric_limits<int>::max()) {
+          return zone.Problem("headSectorsPerTrack", "must hold whole numbers");
+        }
+        z.headSectorsPerTrack.push_back(length.get<int>());
+      }
+    }
     model->zones.push_back(z);
   }
 }
@@ -193,13 +203,44 @@ void ReadHarderDrive(FieldReader& fields, DriveModel* model) {
   fields.Integer("readAheadSectors", &h.readAheadSectors);
   fields.Number("cacheHitUs", &h.cacheHitUs);
   fields.Integer("serpentineCylinders", &h.serpentineCylinders);
-  const Json* hiccups = fields.Object("hiccups");
-  if (hiccups == nullptr) return;
-  FieldReader hic = fields.Nested(*hiccups, "hiccups");
-  hic.OnlyKnown({"share", "minUs", "maxUs"});
-  hic.Number("share", &h.hiccupShare);
-  hic.Number("minUs", &h.hiccupMinUs);
-  hic.Number("maxUs", &h.hiccupMaxUs);
+  fields.Integer("readAheadSegments", &h.readAheadSegments);
+  if (fields.Find("readAheadPolicy") != nullptr) {
+    std::string policy;
+    fields.Text("readAheadPolicy", &policy);
+    if (policy == "slide") {
+      h.readAheadPolicy = ReadAheadPolicy::kSlide;
+    } else if (policy == "abort") {
+      h.readAheadPolicy = ReadAheadPolicy::kAbort;
+    } else if (policy == "continue") {
+      h.readAheadPolicy = ReadAheadPolicy::kContinue;
+    } else {
+      fields.Problem("readAheadPolicy", "must be \"slide\", \"abort\" or \"continue\"");
+    }
+  }
+  const struct {
+    const char* key;
+    std::initializer_list<std::pair<const char*, double*>> numbers;
+  } groups[] = {
+      {"hiccups",
+       {{"share", &h.hiccupShare}, {"minUs", &h.hiccupMinUs}, {"maxUs", &h.hiccupMaxUs}}},
+      {"completionJitter",
+       {{"meanUs", &h.completionJitterUs},
+        {"tailShare", &h.completionTailShare},
+        {"tailMinUs", &h.completionTailMinUs}}},
+      {"stalls", {{"periodUs", &h.stallPeriodUs}, {"lengthUs", &h.stallUs}}},
+      {"wobble", {{"share", &h.wobbleShare}, {"periodS", &h.wobblePeriodS}}},
+  };
+  for (const auto& group : groups) {
+    const Json* object = fields.Object(group.key);
+    if (object == nullptr) continue;
+    FieldReader nested = fields.Nested(*object, group.key);
+    for (const auto& [key, value] : group.numbers) nested.Number(key, value);
+    for (const auto& item : object->items()) {
+      bool known = false;
+      for (const auto& number : group.numbers) known = known || item.key() == number.first;
+      if (!known) nested.Problem(item.key(), "is not a known field");
+    }
+  }
 }
 
 // Each answer of the rotation report: a code (a truth value for the seek
@@ -242,8 +283,9 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
                     "lastBlockAddress", "logicalBlockBytes", "identity",
                     "rawDescriptor", "rotationReport", "missOverheadUs",
                     "readAheadSectors", "cacheHitUs", "hiccups",
-                    "serpentineCylinders", "unitAttentions",
-                    "physicalBlockBytes"});
+                    "serpentineCylinders", "physicalBlockBytes",
+                    "readAheadPolicy", "readAheadSegments", "completionJitter",
+                    "stalls", "wobble", "unitAttentions"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {

@@ -72,6 +72,16 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--device " + TempPath("plain_file"), "not a block device"},
       {"--simulate 7200 --drive 1", "only one"},
       {"--version --list", "--version takes no other option"},
+      {"--simulate 7200,5400", "with --all"},
+      {"--simulate 7200,,5400 --all", "empty name"},
+      {"--simulate 7200,7200 --all", "'7200' is named twice"},
+      {"--simulate 7200,nothing-here --all", "'nothing-here' is neither"},
+      {"--all --simulate 7200 --plot x.svg", "does not use --plot"},
+      {"--all --simulate 7200 --record x.trace", "does not use --record"},
+      {"--all --drive 2", "does not use --drive"},
+      {"--list --all", "--list does not use --all"},
+      {"--simulate 7200 --include-non-rotating", "goes with --all"},
+      {"--all --simulate 7200 --prometheus -", "--prometheus writes a file"},
   };
   for (const auto& c : cases) {
     const Result r = RunCli(c.arguments);
@@ -212,6 +222,75 @@ TEST(Cli, FailedRunEndsWithStatusOne) {
   const Result r = RunCli("--simulate " + TempPath("instant.json"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
+}
+
+// Every drive in turn: a drive that reports no rotation is skipped, one that
+// fails leaves the next to run, and the status tells that not all were
+// measured.
+TEST(Cli, AllMeasuresEveryDriveAndSaysWhetherAllWereMeasured) {
+  const std::string tiny = TempPath("tiny.json");
+  const std::string metrics = TempPath("all.prom");
+  WriteFile(tiny, R"({"preset": "ssd", "name": "tiny", "sectors": 8,
+                      "rotationReport": {"vpdPage": null, "ataIdentify": null,
+                                         "seekPenalty": null}})");
+  const Result r = RunCli("--all --quick --simulate 7200,ssd," + tiny +
+                          ",5400 --json - --prometheus " + metrics);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto results = nlohmann::json::parse(r.out);
+  ASSERT_EQ(results.size(), 4u);
+  const struct {
+    std::string device;
+    bool measured;
+  } drives[] = {{"simulated:7200", true},
+                {"simulated:ssd", false},
+                {"simulated:" + tiny, false},
+                {"simulated:5400", true}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(results[i]["number"], i + 1);
+    EXPECT_EQ(results[i]["device"], drives[i].device);
+    EXPECT_EQ(results[i].contains("verdict"), drives[i].measured) << results[i];
+  }
+  EXPECT_EQ(results[0]["period"]["rpm"], 7200.0);
+  EXPECT_EQ(results[1]["skipped"], "non-rotating");
+  EXPECT_EQ(results[3]["period"]["rpm"], 5400.0);
+  EXPECT_NE(r.err.find("quenvarix-cli: drive 2 (simulated:ssd) skipped"),
+            std::string::npos) << r.err;
+  // The log of each run follows a heading that names its drive.
+  EXPECT_NE(r.err.find("===== " " 4 (simulated:5400) : "), std::string::npos);
+
+  const std::string text = ReadFile(metrics);
+  for (const std::string& series : {
+           std::string("quenvarix_period_rpm{device=\"simulated:7200\",model=\"QVSIM "
+                       "DT7200-500G\",serial=\"SIM72D0004\"} 7200.0\n"),
+           "quenvarix_run_success{device=\"simulated:" + tiny +
+               "\",model=\"QVSIM SSD-256G\",serial=\"SIMSSF0006\"} 0\n",
+           std::string("quenvarix_rotating{device=\"simulated:ssd\",model=\"QVSIM "
+                       "SSD-256G\",serial=\"SIMSSF0006\"} 0\n"),
+           std::string("quenvarix_drives{state=\"not-measured\"} 1\n")}) {
+    EXPECT_NE(text.find(series), std::string::npos) << series << "\n" << text;
+  }
+
+  // Measuring the non-rotating drive as well, and a whole run of each.
+  const Result both = RunCli("--all --simulate 7200,ssd --include-non-rotating --json -");
+  EXPECT_EQ(both.status, 0) << both.err;
+  const auto whole = nlohmann::json::parse(both.out);
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_EQ(whole[0]["rpm"], 7200);
+  EXPECT_EQ(whole[1]["verdict"], "non-rotating");
+  EXPECT_FALSE(whole[1].contains("skipped"));
+  std::remove(tiny.c_str());
+  std::remove(metrics.c_str());
+}
+
+TEST(Cli, AWholeRunWritesItsMetricsToo) {
+  const std::string metrics = TempPath("one.prom");
+  ASSERT_EQ(RunCli("--simulate 7200 --prometheus " + metrics).status, 0);
+  const std::string text = ReadFile(metrics);
+  EXPECT_NE(text.find("\nquenvarix_report_rpm{device=\"simulated:7200\",model=\"QVSIM "
+                      "DT7200-500G\",serial=\"SIM72D0004\"} 7200\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("verdict=\"agree\"} 1\n"), std::string::npos);
+  std::remove(metrics.c_str());
 }
 
 TEST(Cli, PrintsItsVersion) {

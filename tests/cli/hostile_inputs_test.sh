@@ -34,18 +34,31 @@ echo '{"old": true}' >old.json
 "$cli" --simulate model.json --record run.trace >/dev/null 2>&1 ||
   fail "could not record the base trace"
 ln -s run.trace trace-link
-header() { sed '/^read /,$d' run.trace; }
+# The same reads in the first version of the format, each 5000 ticks long.
+sed '1s/ 2$/ 1/; /^\(counter\|tick\|mmtime\|systime\) /d; s/^\(read [0-9]*\)$/\1 5000/' \
+  run.trace >old.trace
+header() { sed '/^read /,$d' old.trace; }
 first=$(($(header | wc -l) + 1))  # the line of the first read
-{ cat run.trace; echo "read 0 5000"; } >unread.trace
-sed "${first}s/^read [0-9]*/read 512/" run.trace >moved.trace
-trace() {  # trace NAME LINES...: the header, then LINES
+{ cat run.trace; echo "read 0"; } >unread.trace
+sed "0,/^read [0-9]*/s//read 512/" run.trace >moved.trace
+sed "${first}s/^read [0-9]*/read 512/" old.trace >old-moved.trace
+steps() {  # steps NAME LINES...: the recorded header, then LINES
+  local name=$1
+  shift
+  { sed '/^\(read\|counter\|tick\|mmtime\|systime\) /,$d' run.trace; printf '%s\n' "$@"; } >"$name"
+}
+steps counter-huge.trace "counter 4611686018427387905"
+steps outcome.trace "read 0 5000"
+{ printf 'quenvarix-trace 2\nfrequency 10000000\ncapacity 1\n'; seq 600001 | sed 's/.*/counter 0/'; } \
+  >too-many-readings.trace
+trace() {  # trace NAME LINES...: the older header, then LINES
   local name=$1
   shift
   { header; printf '%s\n' "$@"; } >"$name"
 }
 { header; printf 'read 0 12\0 34\n'; } >nul.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 20\x0000\n' >nul-capacity.trace
-printf 'quenvarix-trace 2\nfrequency 1000\ncapacity 1\n' >version.trace
+printf 'quenvarix-trace 3\nfrequency 1000\ncapacity 1\n' >version.trace
 : >empty.trace
 trace ticks62.trace "read 0 4611686018427387904" "read 512 4611686018427387904"
 trace ticks-max.trace "read 0 9223372036854775807"
@@ -63,7 +76,7 @@ trace second-frequency.trace "frequency 1000"
 trace second-rotation.trace "rotation none"
 { header | grep -v '^rotation'; echo "rotation rpm +7200 VPD B1h"; } >rotation-plus.trace
 { header | grep -v '^rotation'; printf 'rotation rpm 7200 \x1b]0;owned\x07\n'; } >rotation-escape.trace
-{ header; grep -m 3 "^read" run.trace; echo "capacity 5"; } >late-capacity.trace
+{ header; grep -m 3 "^read" old.trace; echo "capacity 5"; } >late-capacity.trace
 printf 'quenvarix-trace 1\nread 0 100\nfrequency 1000\ncapacity 1\n' >early-read.trace
 for f in 0 999 10000000001 +10000000 1e7 -5 99999999999999999999 ' 10000000'; do
   printf 'quenvarix-trace 1\nfrequency %s\ncapacity fail\n' "$f" >"frequency$f.trace"
@@ -203,6 +216,7 @@ refused 2 "no such file or directory" --simulate ssd --plot no/such/dir/out.svg
 # The run fails after the outputs were reserved: the old file stays.
 refused 2 "the run left the trace" --replay moved.trace --json old.json
 refused 2 "the run made" --replay unread.trace --json old.json
+refused 2 "the run left the trace" --replay old-moved.trace --json old.json
 
 # Inputs that are no files, too large, or missing.
 refused 2 "is a device, not a file" --simulate /dev/zero
@@ -276,6 +290,10 @@ refused 2 "line 3: capacity must lie" --replay capacity-huge.trace
 refused 2 "line 3: bad capacity '-1'" --replay capacity-negative.trace
 refused 2 "line 4: description longer than 999 bytes" --replay long-description.trace
 refused 2 "line 300004: more reads than a run makes (300000)" --replay too-many-reads.trace
+refused 2 "line 600004: more clock readings than a run makes (600000)" \
+  --replay too-many-readings.trace
+refused 2 "counter step must lie between 0 and 4611686018427387904" --replay counter-huge.trace
+refused 2 "bad read outcome '5000'" --replay outcome.trace
 echo "$cases refused cases, $failures failed"
 
 # --- What must succeed, safely --------------------------------------------
@@ -317,19 +335,25 @@ status=0
 [ "$status" -eq 4 ] || fail "--presets onto a full standard output gave status $status"
 
 # Traces at the limits replay without overflow: every read 600 s long, at
-# the lowest and the highest counter frequency. Such a run takes another
-# path than the recorded one and may leave the trace; it must not compute
-# infinite, undefined or negative figures on the way (the sanitizer builds
-# see every overflow).
+# the lowest and the highest counter frequency, and the counter's readings
+# spread up to the largest one. Such a run takes another path than the
+# recorded one and may leave the trace; it must not compute infinite,
+# undefined or negative figures on the way (the sanitizer builds see every
+# overflow).
+readings=$(grep -c '^counter ' run.trace)
 for frequency in 1000 10000000000; do
   sed "s/^frequency .*/frequency $frequency/; s/^\(read [0-9]*\) [0-9]*\$/\1 $((600 * frequency))/" \
-    run.trace >slow.trace
-  status=0
-  "$cli" --replay slow.trace >"$capture/out" 2>"$capture/err" || status=$?
-  [ "$status" -le 2 ] && [ "$(wc -l <"$capture/err")" -le 1 ] ||
-    fail "600 s reads at $frequency Hz: status $status: $(head -c 600 "$capture/err")"
-  ! grep -Eq 'inf|nan|[ (=]-[0-9]' "$capture/out" ||
-    fail "600 s reads at $frequency Hz: $(grep -Em 3 'inf|nan|[ (=]-[0-9]' "$capture/out")"
+    old.trace >slow.trace
+  sed "s/^frequency .*/frequency $frequency/; s/^counter .*/counter $(((1 << 62) / readings))/" \
+    run.trace >far.trace
+  for limit in slow far; do
+    status=0
+    "$cli" --replay $limit.trace >"$capture/out" 2>"$capture/err" || status=$?
+    [ "$status" -le 2 ] && [ "$(wc -l <"$capture/err")" -le 1 ] ||
+      fail "$limit.trace at $frequency Hz: status $status: $(head -c 600 "$capture/err")"
+    ! grep -Eq 'inf|nan|[ (=]-[0-9]' "$capture/out" ||
+      fail "$limit.trace at $frequency Hz: $(grep -Em 3 'inf|nan|[ (=]-[0-9]' "$capture/out")"
+  done
 done
 
 # An output that exists is replaced whole, keeping its permissions.

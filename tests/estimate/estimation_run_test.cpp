@@ -67,7 +67,7 @@ TEST_F(RunTest, TheLogFollowsItsFormatsFromTheFirstLineToTheReport) {
   context_.m_driveCount = 1;
   context_.m_driveNames[0] = "[USB] QVSIM DT7200";
   RunRecord r;
-  RunEstimationRecording(context_, &r);
+  RunEstimation(context_, &r);
   ASSERT_TRUE(r.reported);
   const RunMeasurements& m = r.measurements;
 
@@ -158,7 +158,7 @@ TEST_F(RunTest, CorrectedReportGivesTheSpeedInReferenceTime) {
     EstimationContext context;
     context.m_selectedDrive = 0;
     RunRecord r;
-    RunEstimationRecording(context, &r);
+    RunEstimation(context, &r);
     ASSERT_TRUE(r.facts.corrected);
     EXPECT_NEAR(r.measurements.clocks.correction, rate, 1e-3);
     const double combined = (r.measurements.outerSpeed + r.measurements.innerSpeed) / 2.0;
@@ -175,7 +175,7 @@ RunRecord RunOn(const sim::DriveModel& model) {
   EstimationContext context;
   context.m_selectedDrive = 0;
   RunRecord r;
-  RunEstimationRecording(context, &r);
+  RunEstimation(context, &r);
   return r;
 }
 
@@ -189,7 +189,7 @@ TEST(LargeDiskRun, InnerRatesAreThoseOfTheInnermostZone) {
     model.rpm = 7200;
     // 5.5e9 sectors, 2.8 TB; the outer zone reaches past the 2 TiB mark.
     model.heads = 24;
-    model.zones = {{90000, 2200, {}, {}}, {30000, 1100, {}, {}}};
+    model.zones = {{90000, 2200, {}, {}, {}}, {30000, 1100, {}, {}, {}}};
     model.seek = {1.0, 40000, 8.0, 18.0};
     model.logicalBlockBytes = blockBytes;
     ASSERT_GT(90000ull * 24 * 2200, 1ull << 32);

@@ -38,15 +38,18 @@ class PresetPhysics : public ::testing::TestWithParam<std::string> {
     return {lo, hi};
   }
 
-  // Worst relative error of ProbeRotation over the zone's strides, walking
-  // the zone as a sweep does.
+  // Worst relative error of ProbeRotation over the zone's strides that are
+  // whole physical blocks (the others see their blocks' ends, not the
+  // platter's pace), walking the zone as a sweep does.
   double WorstRotationError(bool outer) {
+    const int block = static_cast<int>(sim::PhysicalBlockBytes(model_) / 512);
     const auto [lo, hi] =
         Strides(outer ? sim::OuterMediaRate(model_) : sim::InnerMediaRate(model_));
     std::int64_t position =
         outer ? 0 : static_cast<std::int64_t>(sim::SectorCount(model_)) * 512;
     double worst = 0;
     for (int step = lo; step < hi; ++step) {
+      if (model_.physicalBlockBytes != 0 && step % block != 0) continue;
       double acc, b, s, mb, ms;
       const double rpm =
           ProbeRotation(0, step, acc, position, b, s, mb, ms, outer);

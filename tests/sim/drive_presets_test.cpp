@@ -27,7 +27,7 @@ TEST(DrivePresetsTest, EachPresetIsFoundByNameAndSpinsAtItsName) {
   }
   EXPECT_EQ(names, (std::set<std::string>{"4200", "5400", "5900", "7200",
                                           "10000", "ssd", "5400_4tb",
-                                          "7200_8tb"}));
+                                          "7200_8tb", "7200_512e"}));
   EXPECT_EQ(FindPreset("7201"), nullptr);
 }
 

@@ -83,7 +83,7 @@ TEST(ModelFileTest, StartsFromAPresetOrDescribesAFlatDevice) {
   EXPECT_EQ(model.lastBlockAddress, 5000000000u);
   EXPECT_EQ(PhysicalBlockBytes(model), 4096u);  // the logical block
   ASSERT_TRUE(ParseDriveModel(
-      R"({"preset": "7200", "physicalBlockBytes": 4096, "unitAttentions": 2})",
+      R"({"preset": "7200_512e", "unitAttentions": 2})",
       &model, &error))
       << error;
   EXPECT_EQ(PhysicalBlockBytes(model), 4096u);

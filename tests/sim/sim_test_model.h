@@ -14,7 +14,7 @@ inline DriveModel SmallTestDisk() {
   model.name = "test";
   model.rpm = 6000;
   model.heads = 2;
-  model.zones = {{400, 1000, {}, {}}, {400, 500, {}, {}}};
+  model.zones = {{400, 1000, {}, {}, {}}, {400, 500, {}, {}, {}}};
   model.headSwitchMs = 1.0;
   model.seek = {1.5, 50, 4.0, 10.0};
   model.overheadUs = 30;

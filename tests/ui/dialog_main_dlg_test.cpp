@@ -18,6 +18,7 @@
 #include "platform/drive_path.h"
 #include "platform/forwarding_platform.h"
 #include "platform/storage_descriptor.h"
+#include "platform/version.h"
 #include "tests/support/platform_override.h"
 #include "tests/ui/framework_fake_window_system.h"
 #include "ui/framework/text_encoding.h"
@@ -25,7 +26,6 @@
 #include "ui/main_dialog/help_text.h"
 #include "ui/main_dialog/main_dlg.h"
 #include "ui/main_dialog/resource_ids.h"
-#include "ui/version.h"
 
 namespace qv {
 namespace {

@@ -13,8 +13,9 @@ namespace qv::cli {
 const char kCliUsage[] =
     "usage: quenvarix-cli [--list] [--presets] [--version]\n"
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
-    "                      --replay FILE] [--record FILE] [--json FILE|-]\n"
-    "                     [--plot FILE.svg] [--quick]\n"
+    "                      --replay FILE | --all [--include-non-rotating]]\n"
+    "                     [--record FILE] [--json FILE|-] [--plot FILE.svg]\n"
+    "                     [--prometheus FILE] [--quick]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
     "  --list            list the drives, numbered as the dialog numbers them,\n"
@@ -23,12 +24,23 @@ const char kCliUsage[] =
     "  --version         print the program's version\n"
     "  --drive N         measure drive N as --list numbers it, from 1 (default 1)\n"
     "  --device PATH     measure the block device at PATH (Linux)\n"
-    "  --simulate X      measure a simulated drive: a preset name or a model file\n"
+    "  --simulate X      measure a simulated drive: a preset name or a model file;\n"
+    "                    with --all or --list several, separated by commas\n"
+    "                    (X,Y,...), numbered in that order\n"
+    "  --all             measure every drive of --list, one after another; drives\n"
+    "                    that report a medium that does not rotate are skipped\n"
+    "  --include-non-rotating\n"
+    "                    with --all, measure those drives too\n"
     "  --record FILE     write every read of the run to a trace file\n"
     "  --replay FILE     run again with every read answered from a trace\n"
-    "  --json FILE       also write the result as JSON (- for standard output)\n"
+    "  --json FILE       also write the result as JSON (- for standard output);\n"
+    "                    with --all a list with one result per drive\n"
     "  --plot FILE.svg   also draw the run as an SVG picture: the sweep, the\n"
     "                    rhythm of the reads and the transfer rates\n"
+    "  --prometheus FILE\n"
+    "                    also write the speeds and the verdict of each drive as\n"
+    "                    metrics for the textfile collector of the Prometheus\n"
+    "                    node exporter (a file whose name ends in .prom)\n"
     "  --quick           a short run: the revolution period and the drive's own\n"
     "                    rate only, in seconds rather than minutes\n"
     "Outputs are written whole or not at all, never onto a device, a directory\n"
@@ -36,7 +48,9 @@ const char kCliUsage[] =
     "to 16 MiB.\n"
     "Exit status: 0 report written, 1 run failed, 2 usage or input error,\n"
     "3 no permission to open physical drives, 4 an output (standard output,\n"
-    "--json, --record or --plot) could not be written.\n";
+    "--json, --record, --plot or --prometheus) could not be written. With --all:\n"
+    "0 when every drive was measured or skipped, 1 when one or more could not\n"
+    "be measured, 3 when none could be opened for want of rights.\n";
 
 namespace {
 
@@ -70,15 +84,58 @@ bool RefuseUnusedOptions(const CliOptions& options,
     }
   }
   if (options.list) {
-    for (const char* unused :
-         {"--drive", "--record", "--json", "--quick", "--plot"}) {
+    for (const char* unused : {"--drive", "--record", "--json", "--quick",
+                               "--plot", "--prometheus", "--all",
+                               "--include-non-rotating"}) {
       if (used(unused)) {
         *error = std::string("--list does not use ") + unused;
         return false;
       }
     }
   }
+  if (options.all) {
+    // One file per drive would be needed.
+    for (const char* unused :
+         {"--drive", "--device", "--replay", "--record", "--plot"}) {
+      if (used(unused)) {
+        *error = std::string("--all measures every drive of --list and does "
+                             "not use ") + unused;
+        return false;
+      }
+    }
+  } else if (used("--include-non-rotating")) {
+    *error = "--include-non-rotating goes with --all";
+    return false;
+  } else if (!options.list && options.simulations.size() > 1) {
+    *error = "--simulate names " + std::to_string(options.simulations.size()) +
+             " drives: measure them with --all or list them with --list";
+    return false;
+  }
   return true;
+}
+
+// The drives of --simulate X,Y,...: no empty name, none twice, since the
+// name tells the drives apart in every output.
+bool SplitSimulations(const std::string& value, std::vector<std::string>* names,
+                      std::string* error) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = value.find(',', start);
+    const std::string name = value.substr(start, comma - start);
+    if (name.empty()) {
+      *error = "--simulate " + value + ": an empty name between commas";
+      return false;
+    }
+    for (const std::string& earlier : *names) {
+      if (earlier == name) {
+        *error = "--simulate " + value + ": '" + name + "' is named twice";
+        return false;
+      }
+    }
+    names->push_back(name);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
 }
 
 // Outputs other than --json take no '-': they are files, not a stream.
@@ -122,6 +179,10 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->presets = true;
     } else if (arg == "--quick") {
       options->quick = true;
+    } else if (arg == "--all") {
+      options->all = true;
+    } else if (arg == "--include-non-rotating") {
+      options->includeNonRotating = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--version") {
@@ -147,6 +208,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
     } else if (arg == "--simulate") {
       if (!value(&v)) return false;
       options->simulation = v;
+      if (!SplitSimulations(v, &options->simulations, error)) return false;
       options->source = DriveSource::kSimulated;
       ++sources;
     } else if (arg == "--replay") {
@@ -163,6 +225,9 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
     } else if (arg == "--plot") {
       if (!value(&v) || !NamesAFile(arg, v, error)) return false;
       options->plotPath = v;
+    } else if (arg == "--prometheus") {
+      if (!value(&v) || !NamesAFile(arg, v, error)) return false;
+      options->prometheusPath = v;
     } else {
       *error = "unknown option '" + arg + "'";
       return false;

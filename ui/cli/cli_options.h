@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qv::cli {
 
@@ -13,14 +14,18 @@ struct CliOptions {
   bool help = false;
   bool version = false;
   bool quick = false;       // --quick: only the period analysis
+  bool all = false;         // --all: every drive of the list in turn
+  bool includeNonRotating = false;  // --include-non-rotating, with --all
   DriveSource source = DriveSource::kPhysical;
   int drive = 0;            // --drive N: the drive index, N - 1
   std::string device;       // --device PATH
-  std::string simulation;   // --simulate NAME|FILE
+  std::string simulation;   // --simulate NAME|FILE[,NAME|FILE...]
+  std::vector<std::string> simulations;  // its names, one per drive
   std::string replayPath;   // --replay FILE
   std::string recordPath;   // --record FILE
   std::string jsonPath;     // --json FILE, "-" for standard output
   std::string plotPath;     // --plot FILE.svg
+  std::string prometheusPath;  // --prometheus FILE
 };
 
 // Fills *options from argv. On a usage error returns false and puts one line

@@ -33,11 +33,15 @@ bool PrepareDrives(const CliOptions& options, FileSystem& files,
         KeepInput(input, "--device " + options.device, setup);
       }
       break;
-    case DriveSource::kSimulated:
-      setup->owned = SimulatedDriveFrom(options.simulation, false, files,
-                                        &input, error);
-      KeepInput(input, "--simulate " + options.simulation, setup);
+    case DriveSource::kSimulated: {
+      std::vector<FileId> read;
+      setup->owned = SimulatedDrivesFrom(options.simulations, false, files,
+                                         &read, error);
+      for (const FileId& id : read) {
+        KeepInput(id, "--simulate " + options.simulation, setup);
+      }
       break;
+    }
     case DriveSource::kReplay: {
       auto replay = ReplayedDriveFrom(options.replayPath, false, files, &input,
                                       error);

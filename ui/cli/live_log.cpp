@@ -21,7 +21,7 @@ std::string TerminalText(const std::string& logText) {
 void RunWithLiveLog(EstimationContext& context, RunRecord& record,
                     std::FILE* out) {
   RunWorkerWithLiveLog(
-      context, [&context, &record] { RunEstimationRecording(context, &record); },
+      context, [&context, &record] { RunEstimation(context, &record); },
       out);
 }
 

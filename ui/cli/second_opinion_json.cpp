@@ -1,5 +1,7 @@
 #include "ui/cli/second_opinion_json.h"
 
+#include "ui/cli/json_result.h"
+
 namespace qv::cli {
 
 namespace {
@@ -15,8 +17,10 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"probesUsed", zone.probesUsed},
           {"probesTried", zone.probesTried},
           {"spread", found ? json(zone.spreadPercent) : json(nullptr)},
-          {"regime", TextOrNull(ZoneRegimeName(zone.regime))}};
+          {"regime", TextOrNull(TextOf(zone.regime).name)}};
 }
+
+}  // namespace
 
 json SelfReportedJson(const ReportedRotation& r) {
   using Kind = ReportedRotation::Kind;
@@ -25,12 +29,10 @@ json SelfReportedJson(const ReportedRotation& r) {
           {"source", r.kind == Kind::kNoAnswer ? json(nullptr) : json(r.source)}};
 }
 
-}  // namespace
-
 void AddSecondOpinion(const SecondOpinion& o, json& result) {
   const RunPeriod& p = o.period;
   result["period"] = {{"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
-                      {"reason", TextOrNull(PeriodReasonText(p.reason))},
+                      {"reason", TextOrNull(TextOf(p.reason).name)},
                       {"outer", ZonePeriodJson(p.outer)},
                       {"inner", ZonePeriodJson(p.inner)}};
   result["selfReported"] = SelfReportedJson(o.reported);
@@ -38,12 +40,16 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
 }
 
 std::string QuickResultJson(const QuickRecord& record, const char* version) {
+  return JsonText(QuickResultObject(record, version));
+}
+
+json QuickResultObject(const QuickRecord& record, const char* version) {
   json result = {{"version", version},
                  {"drive", record.drive},
                  {"description", record.description},
                  {"quick", true}};
   if (record.done) AddSecondOpinion(record.second, result);
-  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return result;
 }
 
 }  // namespace qv::cli

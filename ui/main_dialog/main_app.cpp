@@ -7,7 +7,7 @@
 
 #include "crash/crash_handler.h"
 #include "crash/exception_dialog.h"
-#include "ui/version.h"
+#include "platform/version.h"
 #include "ui/main_dialog/main_dlg.h"
 
 namespace qv {

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <string>
 
+#include "platform/version.h"
 #include "ui/framework/clipboard.h"
 #include "ui/main_dialog/help_text.h"
 #include "ui/main_dialog/picture_file.h"
 #include "ui/main_dialog/resource_ids.h"
-#include "ui/version.h"
 
 namespace qv {
 
@@ -141,8 +141,8 @@ void CMainDlg::OnBnClickedStart() {
     m_bHelpInLog = false;
   }
   m_runRecord = std::make_unique<RunRecord>();
-  m_worker = StartEstimationRecording(m_context, m_comboDrive.GetCurSel(),
-                                      GetNoticeTarget(), m_runRecord.get());
+  m_worker = m_context.StartEstimation(m_comboDrive.GetCurSel(),
+                                       GetNoticeTarget(), m_runRecord.get());
 }
 
 LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {

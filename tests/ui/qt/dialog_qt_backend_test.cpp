@@ -26,6 +26,7 @@
 
 #include "estimate/estimation_context.h"
 #include "platform/forwarding_platform.h"
+#include "platform/version.h"
 #include "tests/support/platform_override.h"
 #include "ui/drive_source/drive_source.h"
 #include "ui/exception_dialog/exception_dlg.h"
@@ -35,7 +36,6 @@
 #include "ui/main_dialog/main_dlg.h"
 #include "ui/main_dialog/resource_ids.h"
 #include "ui/resources/program_icon_qt.h"
-#include "ui/version.h"
 
 namespace qv {
 namespace {
