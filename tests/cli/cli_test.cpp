@@ -164,6 +164,23 @@ TEST(Cli, BehindASlowHostPathThePeriodHoldsWhereTheReportFails) {
   EXPECT_NE(r.err.find("周期の 7200.0 rpm が確かです"), std::string::npos) << r.err;
 }
 
+// A 4Kn disk whose first command after a reset ends in UNIT ATTENTION: the
+// capacity is asked again, and both runs read 4096-byte blocks as on the
+// same disk without the reset.
+TEST(Cli, A4KnDiskJustResetRunsAsIfItWasNot) {
+  const std::string model =
+      std::string(QV_SIM_MODELS_DIR) + "/4kn-after-reset.json";
+  for (const std::string quick : {"", " --quick"}) {
+    SCOPED_TRACE(quick);
+    const Result reset = RunCli("--simulate " + model + quick);
+    const Result plain = RunCli("--simulate 7200_8tb" + quick);
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(reset.out.find("DeviceIoControl"), std::string::npos);
+    EXPECT_EQ(reset.out, plain.out);
+    EXPECT_EQ(reset.err, plain.err);
+  }
+}
+
 TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
   const std::string trace = TempPath("run.trace");
   const Result recorded = RunCli("--simulate 5400 --record " + trace);
