@@ -71,7 +71,7 @@ double DriveSeconds(const qv::sim::DriveModel& model, Run run) {
 Outcome Measure(const qv::sim::DriveModel& model) {
   Outcome o;
   o.fullSeconds = DriveSeconds(model, [&o](qv::EstimationContext& context) {
-    qv::RunEstimationRecording(context, &o.full);
+    qv::RunEstimation(context, &o.full);
   });
   o.quickSeconds = DriveSeconds(model, [&o](qv::EstimationContext& context) {
     qv::RunQuickEstimation(context, &o.quick);

@@ -71,7 +71,7 @@ int main() {
     qv::EstimationContext context;
     context.m_selectedDrive = 0;
     qv::RunRecord run;
-    qv::RunEstimationRecording(context, &run);
+    qv::RunEstimation(context, &run);
     qv::UsePlatform(nullptr);
     const auto& m = run.measurements;
     const int combined = qv::cli::CombinedRpm(m.outerSpeed, m.innerSpeed);

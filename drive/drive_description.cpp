@@ -16,9 +16,8 @@ constexpr std::uint32_t kPropertyQueryBytes = 12;
 // The descriptor header's Version field before the call.
 constexpr std::uint32_t kDescriptorVersion = 40;
 
-}  // namespace
-
-bool GetDriveDescription(int drive, char* description) {
+// Asks drive `drive` for its descriptor (kDescriptorQueryBytes).
+bool QueryDescriptor(int drive, unsigned char* descriptor) {
   char path[32];
   std::snprintf(path, sizeof path, "\\\\.\\PhysicalDrive%d", drive);
   // The descriptor query needs no more than read access and no unbuffered
@@ -29,18 +28,29 @@ bool GetDriveDescription(int drive, char* description) {
   if (device == kInvalidDevice) return false;
 
   const unsigned char query[kPropertyQueryBytes] = {};
-  alignas(8) unsigned char descriptor[kDescriptorQueryBytes] = {};
   StoreLe32(descriptor + kDescriptorVersionOffset, kDescriptorVersion);
   StoreLe32(descriptor + kDescriptorSizeOffset, kDescriptorQueryBytes);
   std::uint32_t bytesReturned = 0;
-  if (!os.DeviceControl(device, kControlStorageQueryProperty, query,
-                        sizeof query, descriptor, sizeof descriptor,
-                        &bytesReturned)) {
-    os.CloseDevice(device);
-    return false;
-  }
-  DescribeDescriptor(descriptor, description);
+  const bool answered = os.DeviceControl(
+      device, kControlStorageQueryProperty, query, sizeof query, descriptor,
+      kDescriptorQueryBytes, &bytesReturned);
   os.CloseDevice(device);
+  return answered;
+}
+
+}  // namespace
+
+bool GetDriveDescription(int drive, char* description) {
+  alignas(8) unsigned char descriptor[kDescriptorQueryBytes] = {};
+  if (!QueryDescriptor(drive, descriptor)) return false;
+  DescribeDescriptor(descriptor, description);
+  return true;
+}
+
+bool GetDriveIdentity(int drive, DriveIdentity* identity) {
+  alignas(8) unsigned char descriptor[kDescriptorQueryBytes] = {};
+  if (!QueryDescriptor(drive, descriptor)) return false;
+  *identity = IdentifyDescriptor(descriptor);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
@@ -29,5 +30,21 @@ bool GetDriveDescription(int drive, char* description);
 // bytes that are no UTF-8 become escapes) and keeps as many whole characters
 // as fit into kDescriptionBytes - 1 bytes.
 void DescribeDescriptor(unsigned char* descriptor, char* description);
+
+// Model and serial number as monitoring labels them, from the same
+// descriptor: the vendor and product texts without their padding, joined by
+// a space, and the serial as the description shows it (empty where the
+// description leaves it out); both shown safely.
+struct DriveIdentity {
+  std::string model;
+  std::string serial;
+};
+
+// As GetDriveDescription; false leaves `identity` untouched.
+bool GetDriveIdentity(int drive, DriveIdentity* identity);
+
+// The identity of an answered descriptor, made safe as DescribeDescriptor
+// makes it (and changing the buffer as that does).
+DriveIdentity IdentifyDescriptor(unsigned char* descriptor);
 
 }  // namespace qv

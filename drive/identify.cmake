@@ -1,7 +1,6 @@
-# Drive descriptions, serial number clean-up and the drive list.
+# Drive descriptions and serial number clean-up.
 add_library(qv_identify STATIC
   ${CMAKE_CURRENT_LIST_DIR}/drive_description.cpp
   ${CMAKE_CURRENT_LIST_DIR}/describe_descriptor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/serial_number.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/enumerate_drives.cpp)
-target_link_libraries(qv_identify PUBLIC qv_platform qv_context)
+  ${CMAKE_CURRENT_LIST_DIR}/serial_number.cpp)
+target_link_libraries(qv_identify PUBLIC qv_platform)

@@ -20,6 +20,8 @@ inline constexpr std::intptr_t kLogShowHelp = 2;      // show the help text
 
 inline constexpr int kMaxDrives = 100;
 
+struct RunRecord;
+
 struct EstimationContext {
   EstimationContext();
   ~EstimationContext();
@@ -49,11 +51,13 @@ struct EstimationContext {
   void EnumerateDrives();
 
   // Records the drive and the notice target and starts the worker thread
-  // that runs the estimation. Returns at once with the worker, which the
-  // caller keeps and joins when the run's last notice arrives: the thread
-  // returns right after posting it, and must be gone before anything it
-  // used is torn down.
-  std::jthread StartEstimation(int drive, NoticeTarget* window);
+  // that runs the estimation, filling *record when it is not null. Returns
+  // at once with the worker, which the caller keeps and joins when the run's
+  // last notice arrives: the thread returns right after posting it, and must
+  // be gone before anything it used is torn down. The record belongs to the
+  // caller, who reads it only once the worker has been joined.
+  std::jthread StartEstimation(int drive, NoticeTarget* window,
+                               RunRecord* record = nullptr);
 };
 
 // printf-style formatting into a 1,024-byte buffer, then AppendText. Longer

@@ -40,11 +40,7 @@ ZonePeriod ZonePeriodOf(const ZoneStrides& strides) {
   return CombineZone(probes, strides.count);
 }
 
-void RunEstimation(EstimationContext& context) {
-  RunEstimationRecording(context, nullptr);
-}
-
-void RunEstimationRecording(EstimationContext& context, RunRecord* record) {
+void RunEstimation(EstimationContext& context, RunRecord* record) {
   RunRecord local;
   RunRecord& r = record != nullptr ? *record : local;
   RunMeasurements& m = r.measurements;
@@ -88,11 +84,11 @@ void RunEstimationRecording(EstimationContext& context, RunRecord* record) {
   AppendLog(context, " %3d MB/s\r\n", m.innerRate);
 
   AppendLogNotify(context, "\r\n回転数の推定(外周を使って)--->\r\n");
-  m.outerSpeed = SweepZoneRecording(context, m.drive, m.outerRate, true,
-                                    m.outer, &r.outerStrides);
+  m.outerSpeed = SweepZone(context, m.drive, m.outerRate, true, m.outer,
+                           &r.outerStrides);
   AppendLogNotify(context, "\r\n回転数の推定(内周を使って)--->\r\n");
-  m.innerSpeed = SweepZoneRecording(context, m.drive, m.innerRate, false,
-                                    m.inner, &r.innerStrides);
+  m.innerSpeed = SweepZone(context, m.drive, m.innerRate, false, m.inner,
+                           &r.innerStrides);
 
   m.clocks.ReadEnd();
   m.clocks.CheckClocks(&r.clockText);
@@ -110,24 +106,11 @@ void RunEstimationRecording(EstimationContext& context, RunRecord* record) {
   PostRunEnded(context);
 }
 
-unsigned EstimationThreadProc(void* parameter) {
-  RunEstimation(*static_cast<EstimationContext*>(parameter));
-  return 0;
-}
-
-std::jthread EstimationContext::StartEstimation(int drive,
-                                               NoticeTarget* window) {
+std::jthread EstimationContext::StartEstimation(int drive, NoticeTarget* window,
+                                               RunRecord* record) {
   m_selectedDrive = drive;
   m_notifyWindow = window;
-  return std::jthread(EstimationThreadProc, this);
-}
-
-std::jthread StartEstimationRecording(EstimationContext& context, int drive,
-                                      NoticeTarget* window, RunRecord* record) {
-  context.m_selectedDrive = drive;
-  context.m_notifyWindow = window;
-  return std::jthread(
-      [&context, record] { RunEstimationRecording(context, record); });
+  return std::jthread([this, record] { RunEstimation(*this, record); });
 }
 
 }  // namespace qv

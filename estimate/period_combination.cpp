@@ -327,38 +327,44 @@ void CorrectPeriod(double c, RunPeriod& period) {
   period.inner.rpm /= c;
 }
 
-const char* ZoneRegimeName(ZoneRegime regime) {
+EnumText TextOf(ZoneRegime regime) {
   switch (regime) {
-    case ZoneRegime::kNone: return nullptr;
-    case ZoneRegime::kInTime: return "in-time";
-    case ZoneRegime::kTurnWaiting: return "turn-waiting";
-    case ZoneRegime::kMixed: return "mixed";
+    case ZoneRegime::kNone: return {nullptr, ""};
+    case ZoneRegime::kInTime: return {"in-time", "読みが間に合う"};
+    case ZoneRegime::kTurnWaiting: return {"turn-waiting", "毎回1周待ち"};
+    case ZoneRegime::kMixed: return {"mixed", "間に合う/1周待ちが混在"};
   }
-  return nullptr;
+  return {nullptr, ""};
 }
 
-const char* PeriodReasonText(PeriodReason reason) {
+EnumText TextOf(PeriodReason reason) {
   switch (reason) {
-    case PeriodReason::kNone: return nullptr;
-    case PeriodReason::kNoRhythm: return "no rhythm of tracks in the read times";
-    case PeriodReason::kTooFewProbes: return "too few probes fit in either zone";
-    case PeriodReason::kZonesDisagree: return "the zones disagree";
+    case PeriodReason::kNone: return {nullptr, ""};
+    case PeriodReason::kNoRhythm:
+      return {"no rhythm of tracks in the read times",
+              "読み出し時間にトラックの周期が見えません"};
+    case PeriodReason::kTooFewProbes:
+      return {"too few probes fit in either zone", "周期の合う測定が足りません"};
+    case PeriodReason::kZonesDisagree:
+      return {"the zones disagree", "外周と内周の周期が合いません"};
     case PeriodReason::kStall:
-      return "slow reads keep their spacing in time whatever the stride";
+      return {"slow reads keep their spacing in time whatever the stride",
+              "遅い読み出しが回転ではなく一定の時間おきに現れます"};
     case PeriodReason::kTurnsUnresolved:
-      return "reads waited turns at strides too alike to count them";
+      return {"reads waited turns at strides too alike to count them",
+              "読み出しが毎回何周か待っていて、似た stride だけでは何周か決まりません"};
   }
-  return nullptr;
+  return {nullptr, ""};
 }
 
-const char* ConfidenceName(Confidence confidence) {
+EnumText TextOf(Confidence confidence) {
   switch (confidence) {
-    case Confidence::kNone: return nullptr;
-    case Confidence::kLow: return "low";
-    case Confidence::kMedium: return "medium";
-    case Confidence::kHigh: return "high";
+    case Confidence::kNone: return {nullptr, ""};
+    case Confidence::kLow: return {"low", "低い"};
+    case Confidence::kMedium: return {"medium", "中程度"};
+    case Confidence::kHigh: return {"high", "高い"};
   }
-  return nullptr;
+  return {nullptr, ""};
 }
 
 }  // namespace qv

@@ -76,8 +76,11 @@ RunPeriod CombineRun(const ZonePeriod& outer, const ZonePeriod& inner);
 // report's clock correction c (reference over counter time) does.
 void CorrectPeriod(double c, RunPeriod& period);
 
-const char* ZoneRegimeName(ZoneRegime regime);     // "in-time", ... or null
-const char* ConfidenceName(Confidence confidence);  // "high", ... or null
-const char* PeriodReasonText(PeriodReason reason);  // plain words, or null
+// Each value's words: "in-time", ... or null for none; the log's Japanese.
+EnumText TextOf(ZoneRegime regime);
+// Plain words, or null for none; the log's Japanese.
+EnumText TextOf(PeriodReason reason);
+// "high", "medium", "low" or null for none; the block's Japanese.
+EnumText TextOf(Confidence confidence);
 
 }  // namespace qv

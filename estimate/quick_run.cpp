@@ -38,25 +38,12 @@ void PostRunEnded(EstimationContext& context) {
   }
 }
 
-const char* MisfitText(PeriodMisfit misfit) {
-  switch (misfit) {
-    case PeriodMisfit::kNone: return "";
-    case PeriodMisfit::kTooFewReads: return "読み出しが足りない";
-    case PeriodMisfit::kNoRhythm: return "共通の間隔がない";
-    case PeriodMisfit::kNoCrossings: return "トラックの切れ目が見えない";
-    case PeriodMisfit::kIrregular: return "切れ目が1周ごとに並ばない";
-    case PeriodMisfit::kImplausible: return "回転数として有り得ない";
-    case PeriodMisfit::kContradicted: return "遅い読み出しが周期と矛盾";
-  }
-  return "";
-}
-
 void LogProbe(EstimationContext& context, const ProbePeriod& p) {
   if (p.fits()) {
     AppendLogNotify(context, "%8.1f rpm  (%4d セクタ/周, %s)\r\n", p.rpm(),
                     p.sectorsPerTrack, p.turnsWaited == 0 ? "間に合う" : "1周待ち");
   } else {
-    AppendLogNotify(context, "合わず  (%s)\r\n", MisfitText(p.misfit));
+    AppendLogNotify(context, "合わず  (%s)\r\n", TextOf(p.misfit).log);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "estimate/estimation_context.h"
-#include "ui/version.h"
+#include "platform/version.h"
 
 namespace qv {
 
@@ -41,6 +41,11 @@ void AppendRatioLine(EstimationContext& context, const RunMeasurements& m) {
             "%%\r\n",
             sustainedTypical, sustainedExtreme, burstTypical, burstExtreme);
 }
+
+// A reference clock that stood still, or ran a thousand times off the
+// counter, measured no run: dividing by its factor would leave no figure
+// (or one beyond every integer), so it corrects nothing.
+bool IsUsableCorrection(double c) { return c >= 0.001 && c <= 1000; }
 
 void AppendRateLine(EstimationContext& context, const char* label,
                     double sustained, double burst, double ratio) {
@@ -111,7 +116,7 @@ ReportFacts WriteResultReport(EstimationContext& context, RunMeasurements& m) {
   AppendLog(context, "\r\n");
 
   std::string& remarks = facts.remarks;
-  if (m.clocks.CheckClocks(nullptr)) {
+  if (m.clocks.CheckClocks(nullptr) && IsUsableCorrection(m.clocks.correction)) {
     facts.corrected = true;
     const double c = m.clocks.correction;
     ApplyClockCorrection(c, m);

@@ -14,29 +14,6 @@ constexpr double kAgreeWithin = 0.01;
 // Where this share of reads came faster than the platter, a cache answered.
 constexpr double kCacheShare = 0.2;
 
-const char* RegimeText(ZoneRegime regime) {
-  switch (regime) {
-    case ZoneRegime::kNone: return "";
-    case ZoneRegime::kInTime: return "読みが間に合う";
-    case ZoneRegime::kTurnWaiting: return "毎回1周待ち";
-    case ZoneRegime::kMixed: return "間に合う/1周待ちが混在";
-  }
-  return "";
-}
-
-const char* ReasonText(PeriodReason reason) {
-  switch (reason) {
-    case PeriodReason::kNone: return "";
-    case PeriodReason::kNoRhythm: return "読み出し時間にトラックの周期が見えません";
-    case PeriodReason::kTooFewProbes: return "周期の合う測定が足りません";
-    case PeriodReason::kZonesDisagree: return "外周と内周の周期が合いません";
-    case PeriodReason::kStall: return "遅い読み出しが回転ではなく一定の時間おきに現れます";
-    case PeriodReason::kTurnsUnresolved:
-      return "読み出しが毎回何周か待っていて、似た stride だけでは何周か決まりません";
-  }
-  return "";
-}
-
 void AppendSelfReport(EstimationContext& context, const ReportedRotation& r) {
   const char* source = r.source.c_str();
   switch (r.kind) {
@@ -61,7 +38,7 @@ void AppendZone(EstimationContext& context, const char* label,
     AppendLog(context,
               "%s：　%.1f rpm (%d セクタ/周, %d/%d 回, ばらつき %.2f %%, %s)\r\n",
               label, zone.rpm, zone.sectorsPerTrack, zone.probesUsed,
-              zone.probesTried, zone.spreadPercent, RegimeText(zone.regime));
+              zone.probesTried, zone.spreadPercent, TextOf(zone.regime).log);
   } else {
     AppendLog(context, "%s：　-- (%d/%d 回)\r\n", label, zone.probesUsed,
               zone.probesTried);
@@ -105,7 +82,7 @@ void AppendPeriodLine(EstimationContext& context, const RunPeriod& p) {
   AppendLog(context,
             "回転周期からの回転数　：　%.1f rpm (確かさ %s: %d/%d 回, stride %d 種, "
             "ばらつき %.2f %%, 検査 %d/%d 合格)\r\n",
-            p.rpm, ConfidenceText(p.confidence), used, tried, strides, spread,
+            p.rpm, TextOf(p.confidence).log, used, tried, strides, spread,
             p.checksPassed, p.checksMade);
 }
 
@@ -205,7 +182,7 @@ void AppendVerdict(EstimationContext& context, const SecondOpinion& o) {
                   kVerdictLabel, period);
       } else {
         AppendLog(context, "%s検算できません (%s)\r\n", kVerdictLabel,
-                  ReasonText(o.period.reason));
+                  TextOf(o.period.reason).log);
       }
       return;
   }
@@ -255,16 +232,6 @@ bool NeedsReasons(const SecondOpinion& o) {
 
 }  // namespace
 
-const char* ConfidenceText(Confidence c) {
-  switch (c) {
-    case Confidence::kNone: return "";
-    case Confidence::kLow: return "低い";
-    case Confidence::kMedium: return "中程度";
-    case Confidence::kHigh: return "高い";
-  }
-  return "";
-}
-
 std::string VerdictSummary(const SecondOpinion& o) {
   std::string text = "検算：";
   switch (o.verdict) {
@@ -282,7 +249,7 @@ std::string VerdictSummary(const SecondOpinion& o) {
   if (o.period.rpm > 0) {
     char period[96];
     std::snprintf(period, sizeof period, " (周期 %.1f rpm, 確かさ %s)", o.period.rpm,
-                  ConfidenceText(o.period.confidence));
+                  TextOf(o.period.confidence).log);
     text += period;
   }
   return text;
@@ -344,13 +311,8 @@ void JudgeSecondOpinion(SecondOpinion& o) {
 }
 
 const char* VerdictName(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::kAgree: return "agree";
-    case Verdict::kReportDoubtful: return "report-doubtful";
-    case Verdict::kSelfReportDiffers: return "self-report-differs";
-    case Verdict::kNonRotating: return "non-rotating";
-    case Verdict::kNoSelfReport: return "no-self-report";
-    case Verdict::kUndetermined: return "undetermined";
+  for (const VerdictNameRow& row : kVerdictNames) {
+    if (row.verdict == verdict) return row.name;
   }
   return "undetermined";
 }

@@ -43,15 +43,27 @@ int ReportSpeed(int outerSpeed, int innerSpeed);
 // Sets o.verdict and o.selfCheck from the rest of `o`.
 void JudgeSecondOpinion(SecondOpinion& o);
 
-const char* VerdictName(Verdict verdict);  // "agree", "report-doubtful", ...
+// The name of every verdict, as the JSON result and the metrics carry it:
+// one row per verdict, so that whatever lists the verdicts lists them all.
+struct VerdictNameRow {
+  Verdict verdict;
+  const char* name;
+};
+inline constexpr VerdictNameRow kVerdictNames[] = {
+    {Verdict::kAgree, "agree"},
+    {Verdict::kReportDoubtful, "report-doubtful"},
+    {Verdict::kSelfReportDiffers, "self-report-differs"},
+    {Verdict::kNonRotating, "non-rotating"},
+    {Verdict::kNoSelfReport, "no-self-report"},
+    {Verdict::kUndetermined, "undetermined"},
+};
+
+const char* VerdictName(Verdict verdict);  // from kVerdictNames
 const char* SelfReportCheckName(SelfReportCheck check);  // "agrees", ... or null
 
 // The verdict in a few words with the period and how sure it is
 // ("検算：一致 (周期 7200.0 rpm, 確かさ 高い)"), for headers.
 std::string VerdictSummary(const SecondOpinion& o);
-
-// "高い", "中程度", "低い", or empty without a period.
-const char* ConfidenceText(Confidence confidence);
 
 // Appends the block, from its title line to its closing rule and an empty
 // line, through the context's log; the last line is notified.

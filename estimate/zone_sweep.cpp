@@ -73,14 +73,7 @@ StrideRange StrideRangeFor(std::int32_t zoneRate) {
 
 std::int32_t SweepZone(EstimationContext& context, int drive,
                        std::int32_t zoneRate, bool outerZone,
-                       ZoneSummary& summary) {
-  return SweepZoneRecording(context, drive, zoneRate, outerZone, summary,
-                            nullptr);
-}
-
-std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
-                                std::int32_t zoneRate, bool outerZone,
-                                ZoneSummary& summary, ZoneStrides* strides) {
+                       ZoneSummary& summary, ZoneStrides* strides) {
   summary = ZoneSummary{};
   std::int64_t position =
       outerZone ? 0
@@ -98,7 +91,7 @@ std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
     AppendLogNotify(context, "%3d/%3d回目： ", i + 1, n);
     double acc = -1;
     ++summary.trials;
-    const double speed = ProbeRotationKeepingTimes(
+    const double speed = ProbeRotation(
         drive, s, acc, position, r.avgBurst[i], r.avgSustained[i],
         r.maxBurst[i], r.maxSustained[i], outerZone,
         strides != nullptr ? &kept : nullptr);

@@ -55,14 +55,10 @@ struct ZoneStrides {
 };
 
 // Sweeps one zone and returns its speed in whole rpm, 0 on failure; writes one
-// progress line per stride and the summary through AppendLogNotify.
+// progress line per stride and the summary through AppendLogNotify. Each
+// stride's results go to *strides as well when it is not null.
 std::int32_t SweepZone(EstimationContext& context, int drive,
                        std::int32_t zoneRate, bool outerZone,
-                       ZoneSummary& summary);
-
-// The same, also handing each stride's results to *strides when not null.
-std::int32_t SweepZoneRecording(EstimationContext& context, int drive,
-                                std::int32_t zoneRate, bool outerZone,
-                                ZoneSummary& summary, ZoneStrides* strides);
+                       ZoneSummary& summary, ZoneStrides* strides = nullptr);
 
 }  // namespace qv

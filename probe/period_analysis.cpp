@@ -466,17 +466,22 @@ double PeriodWithTurns(const ProbePeriod& p, int turns) {
   return period;
 }
 
-const char* PeriodMisfitText(PeriodMisfit misfit) {
+EnumText TextOf(PeriodMisfit misfit) {
   switch (misfit) {
-    case PeriodMisfit::kNone: return "fits";
-    case PeriodMisfit::kTooFewReads: return "too few reads";
-    case PeriodMisfit::kNoRhythm: return "no interval shared by most reads";
-    case PeriodMisfit::kNoCrossings: return "no track crossings";
-    case PeriodMisfit::kIrregular: return "crossings not a track apart";
-    case PeriodMisfit::kImplausible: return "no spindle speed fits";
-    case PeriodMisfit::kContradicted: return "slow reads belie the period";
+    case PeriodMisfit::kNone: return {"fits", ""};
+    case PeriodMisfit::kTooFewReads: return {"too few reads", "読み出しが足りない"};
+    case PeriodMisfit::kNoRhythm:
+      return {"no interval shared by most reads", "共通の間隔がない"};
+    case PeriodMisfit::kNoCrossings:
+      return {"no track crossings", "トラックの切れ目が見えない"};
+    case PeriodMisfit::kIrregular:
+      return {"crossings not a track apart", "切れ目が1周ごとに並ばない"};
+    case PeriodMisfit::kImplausible:
+      return {"no spindle speed fits", "回転数として有り得ない"};
+    case PeriodMisfit::kContradicted:
+      return {"slow reads belie the period", "遅い読み出しが周期と矛盾"};
   }
-  return "";
+  return {"", ""};
 }
 
 ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {

@@ -7,6 +7,8 @@
 // gives the period, whichever number of turns the reads wait.
 #pragma once
 
+#include "platform/enum_text.h"
+
 namespace qv {
 
 enum class PeriodMisfit {
@@ -48,7 +50,7 @@ inline constexpr int kMostTurnsWaited = 6;
 // shows that the commands take too little time to wait that many turns.
 double PeriodWithTurns(const ProbePeriod& p, int turns);
 
-// Plain words for a misfit, for logs and JSON.
-const char* PeriodMisfitText(PeriodMisfit misfit);
+// A misfit's words: "fits", "too few reads", ...; the log's Japanese.
+EnumText TextOf(PeriodMisfit misfit);
 
 }  // namespace qv

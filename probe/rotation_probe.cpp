@@ -8,17 +8,7 @@ namespace qv {
 
 double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
-                     double& maxSustained, bool outerZone) {
-  return ProbeRotationKeepingTimes(drive, step, acc, position, avgBurst,
-                                   avgSustained, maxBurst, maxSustained,
-                                   outerZone, nullptr);
-}
-
-double ProbeRotationKeepingTimes(int drive, int step, double& acc,
-                                 std::int64_t& position, double& avgBurst,
-                                 double& avgSustained, double& maxBurst,
-                                 double& maxSustained, bool outerZone,
-                                 KeptReadTimes* kept) {
+                     double& maxSustained, bool outerZone, KeptReadTimes* kept) {
   if (kept != nullptr) kept->kept = false;
   acc = -1;
   avgBurst = -1;

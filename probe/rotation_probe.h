@@ -10,6 +10,13 @@ namespace qv {
 
 inline constexpr int kRotationReads = 4096;
 
+// A probe's read times, kept for analyses of their own.
+struct KeptReadTimes {
+  bool kept = false;  // true when every read succeeded
+  int strideSectors = 0;  // the stride read, in 512-byte sectors
+  ReadTimes times;
+};
+
 // Reads 4096 sectors `step` sectors apart, in ascending order, and returns the
 // rotation speed in rpm (unrounded), or -1. On a drive whose logical blocks
 // are larger than a sector, each read is one block and the stride is the
@@ -18,23 +25,11 @@ inline constexpr int kRotationReads = 4096;
 // zone the reads start at it and it moves towards the end of the disk; in the
 // inner zone it first moves back by a span and the reads start there. The
 // five outputs are -1 wherever the probe did not get to compute them.
+// The read times go to *kept as well when it is not null; the timed loop is
+// the same either way.
 double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
                      double& avgBurst, double& avgSustained, double& maxBurst,
-                     double& maxSustained, bool outerZone);
-
-// A probe's read times, kept for analyses of their own.
-struct KeptReadTimes {
-  bool kept = false;  // true when every read succeeded
-  int strideSectors = 0;  // the stride read, in 512-byte sectors
-  ReadTimes times;
-};
-
-// The same, also handing the read times to *kept when it is not null; the
-// timed loop is the same.
-double ProbeRotationKeepingTimes(int drive, int step, double& acc,
-                                 std::int64_t& position, double& avgBurst,
-                                 double& avgSustained, double& maxBurst,
-                                 double& maxSustained, bool outerZone,
-                                 KeptReadTimes* kept);
+                     double& maxSustained, bool outerZone,
+                     KeptReadTimes* kept = nullptr);
 
 }  // namespace qv

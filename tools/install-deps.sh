@@ -27,6 +27,7 @@ build_packages=(
   qt6-base-dev          # the Linux dialog program (Qt 6 Widgets) and its tests
   libqt6test6
   fonts-noto-cjk        # the dialog program's Japanese texts
+  qt6-translations-l10n # Qt's own texts (the edit box's menu) in Japanese
 )
 
 windows_packages=(
@@ -54,6 +55,15 @@ test_packages=(
   bash-completion       # the package's checks
   desktop-file-utils
   man-db                # the manual pages checked for roff warnings
+  curl                  # scrapes the node exporter
+  systemd               # systemd-analyze verifies the package's units
+)
+
+# The node exporter reads the metrics file in a test; without its
+# recommended collectors and D-Bus. (promtool comes with the whole Prometheus
+# server, about 100 MB: the exporter's own parser checks the format.)
+exporter_packages=(
+  prometheus-node-exporter
 )
 
 windows=false
@@ -79,3 +89,6 @@ if $tests; then packages+=("${test_packages[@]}"); fi
 
 apt-get update -q
 apt-get install -y -q "${packages[@]}"
+if $tests; then
+  apt-get install -y -q --no-install-recommends "${exporter_packages[@]}"
+fi

@@ -48,13 +48,14 @@ target_link_libraries(qv_exception_dialog PUBLIC qv_ui_framework)
 # ShowExceptionDialog() in the report dialog. An object library, so that it
 # is linked whole and serves the crash filter wherever it stands on the link
 # line. Each dialog program links it.
-add_library(qv_crash_dialog OBJECT ${CMAKE_SOURCE_DIR}/crash/show_exception_dialog.cpp)
+add_library(qv_crash_dialog OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/exception_dialog/show_exception_dialog.cpp)
 target_link_libraries(qv_crash_dialog PUBLIC qv_exception_dialog)
 
 # The dialog programs' command line.
 add_library(qv_dialog_command_line STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_dialog/dialog_command_line.cpp)
-target_link_libraries(qv_dialog_command_line PUBLIC qv_drive_source)
+target_link_libraries(qv_dialog_command_line PUBLIC qv_drive_source qv_version)
 
 # Writers of the resource script and of the icon.
 add_library(qv_resource_writers STATIC

@@ -15,7 +15,7 @@
 #include "crash/crash_handler.h"
 #include "crash/crash_report.h"
 #include "crash/linux/signal_exception.h"
-#include "ui/version.h"
+#include "platform/version.h"
 
 namespace qv {
 

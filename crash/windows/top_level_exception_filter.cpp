@@ -3,7 +3,7 @@
 #include "crash/crash_handler.h"
 #include "crash/crash_report.h"
 #include "crash/exception_dialog.h"
-#include "ui/version.h"
+#include "platform/version.h"
 
 #if !defined(__i386__)
 #error "The Windows crash report is built for 32-bit x86"

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,11 +19,31 @@ struct Result {
   std::string err;
 };
 
+// The scratch files of the running test, removed when it ends.
+std::vector<std::string>& ScratchFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+class RemoveScratchFiles : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override {
+    for (const std::string& path : ScratchFiles()) std::remove(path.c_str());
+    ScratchFiles().clear();
+  }
+};
+
+const bool kRemovesScratchFiles = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new RemoveScratchFiles);
+  return true;
+}();
+
 // Files of their own for each test: ctest runs the tests side by side.
 std::string TempPath(const std::string& name) {
-  return testing::TempDir() + "quenvarix_cli_" +
-         testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-         name;
+  const std::string path =
+      testing::TempDir() + "quenvarix_cli_" +
+      testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  ScratchFiles().push_back(path);
+  return path;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -72,6 +94,16 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--device " + TempPath("plain_file"), "not a block device"},
       {"--simulate 7200 --drive 1", "only one"},
       {"--version --list", "--version takes no other option"},
+      {"--simulate 7200,5400", "with --all"},
+      {"--simulate 7200,,5400 --all", "empty name"},
+      {"--simulate 7200,7200 --all", "'7200' is named twice"},
+      {"--simulate 7200,nothing-here --all", "'nothing-here' is neither"},
+      {"--all --simulate 7200 --plot x.svg", "does not use --plot"},
+      {"--all --simulate 7200 --record x.trace", "does not use --record"},
+      {"--all --drive 2", "does not use --drive"},
+      {"--list --all", "--list does not use --all"},
+      {"--simulate 7200 --include-non-rotating", "goes with --all"},
+      {"--all --simulate 7200 --prometheus -", "--prometheus writes a file"},
   };
   for (const auto& c : cases) {
     const Result r = RunCli(c.arguments);
@@ -169,6 +201,23 @@ TEST(Cli, TheDrivesOwnWordIsJudgedAgainstTheTiming) {
       << r.err;
 }
 
+// A 4Kn disk whose first command after a reset ends in UNIT ATTENTION: the
+// capacity is asked again, and both runs read 4096-byte blocks as on the
+// same disk without the reset.
+TEST(Cli, A4KnDiskJustResetRunsAsIfItWasNot) {
+  const std::string model =
+      std::string(QV_SIM_MODELS_DIR) + "/4kn-after-reset.json";
+  for (const std::string quick : {"", " --quick"}) {
+    SCOPED_TRACE(quick);
+    const Result reset = RunCli("--simulate " + model + quick);
+    const Result plain = RunCli("--simulate 7200_8tb" + quick);
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(reset.out.find("DeviceIoControl"), std::string::npos);
+    EXPECT_EQ(reset.out, plain.out);
+    EXPECT_EQ(reset.err, plain.err);
+  }
+}
+
 TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
   const std::string trace = TempPath("run.trace");
   const Result recorded = RunCli("--simulate 5400 --record " + trace);
@@ -234,6 +283,75 @@ TEST(Cli, FailedRunEndsWithStatusOne) {
   EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
 }
 
+// Every drive in turn: a drive that reports no rotation is skipped, one that
+// fails leaves the next to run, and the status tells that not all were
+// measured.
+TEST(Cli, AllMeasuresEveryDriveAndSaysWhetherAllWereMeasured) {
+  const std::string tiny = TempPath("tiny.json");
+  const std::string metrics = TempPath("all.prom");
+  WriteFile(tiny, R"({"preset": "ssd", "name": "tiny", "sectors": 8,
+                      "rotationReport": {"vpdPage": null, "ataIdentify": null,
+                                         "seekPenalty": null}})");
+  const Result r = RunCli("--all --quick --simulate 7200,ssd," + tiny +
+                          ",5400 --json - --prometheus " + metrics);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto results = nlohmann::json::parse(r.out);
+  ASSERT_EQ(results.size(), 4u);
+  const struct {
+    std::string device;
+    bool measured;
+  } drives[] = {{"simulated:7200", true},
+                {"simulated:ssd", false},
+                {"simulated:" + tiny, false},
+                {"simulated:5400", true}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(results[i]["number"], i + 1);
+    EXPECT_EQ(results[i]["device"], drives[i].device);
+    EXPECT_EQ(results[i].contains("verdict"), drives[i].measured) << results[i];
+  }
+  EXPECT_EQ(results[0]["period"]["rpm"], 7200.0);
+  EXPECT_EQ(results[1]["skipped"], "non-rotating");
+  EXPECT_EQ(results[3]["period"]["rpm"], 5400.0);
+  EXPECT_NE(r.err.find("quenvarix-cli: drive 2 (simulated:ssd) skipped"),
+            std::string::npos) << r.err;
+  // The log of each run follows a heading that names its drive.
+  EXPECT_NE(r.err.find("===== " " 4 (simulated:5400) : "), std::string::npos);
+
+  const std::string text = ReadFile(metrics);
+  for (const std::string& series : {
+           std::string("quenvarix_period_rpm{device=\"simulated:7200\",model=\"QVSIM "
+                       "DT7200-500G\",serial=\"SIM72D0004\"} 7200.0\n"),
+           "quenvarix_run_success{device=\"simulated:" + tiny +
+               "\",model=\"QVSIM SSD-256G\",serial=\"SIMSSF0006\"} 0\n",
+           std::string("quenvarix_rotating{device=\"simulated:ssd\",model=\"QVSIM "
+                       "SSD-256G\",serial=\"SIMSSF0006\"} 0\n"),
+           std::string("quenvarix_drives{state=\"not-measured\"} 1\n")}) {
+    EXPECT_NE(text.find(series), std::string::npos) << series << "\n" << text;
+  }
+
+  // Measuring the non-rotating drive as well, and a whole run of each.
+  const Result both = RunCli("--all --simulate 7200,ssd --include-non-rotating --json -");
+  EXPECT_EQ(both.status, 0) << both.err;
+  const auto whole = nlohmann::json::parse(both.out);
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_EQ(whole[0]["rpm"], 7200);
+  EXPECT_EQ(whole[1]["verdict"], "non-rotating");
+  EXPECT_FALSE(whole[1].contains("skipped"));
+  std::remove(tiny.c_str());
+  std::remove(metrics.c_str());
+}
+
+TEST(Cli, AWholeRunWritesItsMetricsToo) {
+  const std::string metrics = TempPath("one.prom");
+  ASSERT_EQ(RunCli("--simulate 7200 --prometheus " + metrics).status, 0);
+  const std::string text = ReadFile(metrics);
+  EXPECT_NE(text.find("\nquenvarix_report_rpm{device=\"simulated:7200\",model=\"QVSIM "
+                      "DT7200-500G\",serial=\"SIM72D0004\"} 7200\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("verdict=\"agree\"} 1\n"), std::string::npos);
+  std::remove(metrics.c_str());
+}
+
 TEST(Cli, PrintsItsVersion) {
   const Result r = RunCli("--version");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -254,6 +372,43 @@ TEST(Cli, ListsPresetsAndTheSimulatedDrive) {
   const Result list = RunCli("--list --simulate " + TempPath("usb.json"));
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.out, " 1 : [USB] ACME    FD-2000 ZX9K4741QP\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cli, ProfileRefusesBadOptionsAndRepeatsFromItsTrace) {
+  for (const std::string bad :
+       {"--simulate 7200 --points 3", "--simulate 7200 --profile --points 1",
+        "--simulate 7200 --profile --range 60%:10%", "--simulate 7200 --profile --range 5",
+        "--simulate 7200 --profile --range 0:999999999999999",
+        "--simulate 7200 --profile --quick", "--simulate 7200 --csv x.csv"}) {
+    const Result r = RunCli(bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.err.rfind("quenvarix-cli: ", 0), 0u) << bad;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << bad;
+  }
+  const std::string trace = TempPath("trace");
+  const std::string live = TempPath("live.json");
+  const std::string csv = TempPath("curve.csv");
+  const std::string replayed = TempPath("replayed.json");
+  const std::string args = " --profile --points 6 --range 0:40% --json ";
+  const Result first =
+      RunCli("--simulate 5400 --record " + trace + args + live + " --csv " + csv);
+  ASSERT_EQ(first.status, 0) << first.err;
+  // Progress goes to standard error as whole lines into a file.
+  EXPECT_NE(first.err.find("進捗 100%"), std::string::npos);
+  EXPECT_EQ(first.err.find('\r'), std::string::npos);
+  ASSERT_EQ(RunCli("--replay " + trace + args + replayed).status, 0);
+  const auto result = nlohmann::json::parse(ReadFile(live));
+  EXPECT_EQ(result["curve"].size(), 6u);
+  EXPECT_FALSE(result["zones"].empty());
+  EXPECT_EQ(ReadFile(live), ReadFile(replayed));
+  const std::string curve = ReadFile(csv);
+  EXPECT_EQ(curve.rfind("offset_bytes,percent,mb_per_s,sectors_per_track,rpm\n", 0), 0u);
+  EXPECT_EQ(std::count(curve.begin(), curve.end(), '\n'), 7);
+  for (const std::string& f : {trace, live, csv, replayed}) std::remove(f.c_str());
 }
 
 }  // namespace

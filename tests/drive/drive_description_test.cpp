@@ -111,5 +111,25 @@ TEST(DescribeDescriptorBoundsTest, KeepsTheFirst999Bytes) {
             "[USB] " + vendor + shorter);
 }
 
+// The labels of monitoring: padding gone, the same serial as the list's.
+TEST(IdentifyDescriptorTest, ModelWithoutPaddingAndTheListsSerial) {
+  const struct {
+    StorageIdentity identity;
+    const char* model;
+    const char* serial;
+  } cases[] = {
+      {{"ACME    ", "FD-2000 ", "1.0", "  9QX04R2T  ", kBusTypeUsb}, "ACME FD-2000", "9QX04R2T"},
+      {{"", "  P  ", "", "2020585a4b39373431345051", 0}, "P", "ZX9K4741QP"},
+      {{"    ", "", "", "SN1", 0}, "", ""},
+      {{"\x1b[2J", "P\"", "", "", 0}, "\\x1b[2J P\"", ""},
+  };
+  for (const auto& c : cases) {
+    Descriptor descriptor = DescriptorOf(c.identity);
+    const DriveIdentity identity = IdentifyDescriptor(descriptor.data());
+    EXPECT_EQ(identity.model, c.model) << c.identity.product;
+    EXPECT_EQ(identity.serial, c.serial) << c.identity.serial;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   qv::ZoneSummary summary;
   qv::ZoneStrides strides;
   const int rpm =
-      qv::SweepZoneRecording(context, 0, rate, true, summary, &strides);
+      qv::SweepZone(context, 0, rate, true, summary, &strides);
   const qv::ZonePeriod period = qv::ZonePeriodOf(strides);
   qv::UsePlatform(nullptr);
   std::printf("outer sustained rate: %d MB/s\n%s", rate,

@@ -67,7 +67,7 @@ TEST_F(RunTest, TheLogFollowsItsFormatsFromTheFirstLineToTheReport) {
   context_.m_driveCount = 1;
   context_.m_driveNames[0] = "[USB] QVSIM DT7200";
   RunRecord r;
-  RunEstimationRecording(context_, &r);
+  RunEstimation(context_, &r);
   ASSERT_TRUE(r.reported);
   const RunMeasurements& m = r.measurements;
 
@@ -158,7 +158,7 @@ TEST_F(RunTest, CorrectedReportGivesTheSpeedInReferenceTime) {
     EstimationContext context;
     context.m_selectedDrive = 0;
     RunRecord r;
-    RunEstimationRecording(context, &r);
+    RunEstimation(context, &r);
     ASSERT_TRUE(r.facts.corrected);
     EXPECT_NEAR(r.measurements.clocks.correction, rate, 1e-3);
     const double combined = (r.measurements.outerSpeed + r.measurements.innerSpeed) / 2.0;
@@ -175,7 +175,7 @@ RunRecord RunOn(const sim::DriveModel& model) {
   EstimationContext context;
   context.m_selectedDrive = 0;
   RunRecord r;
-  RunEstimationRecording(context, &r);
+  RunEstimation(context, &r);
   return r;
 }
 

@@ -167,7 +167,7 @@ TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   EstimationContext context;
   context.m_selectedDrive = 0;
   RunRecord r;
-  RunEstimationRecording(context, &r);
+  RunEstimation(context, &r);
   ASSERT_TRUE(r.reported);
   const std::string rule =
       "------------------------------------------------------------------------------\r\n\r\n";

@@ -56,7 +56,7 @@ TEST(ZonePeriodTest, TurnsWaitedAreCountedAcrossTheQuickRunsStrides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.preset + std::to_string(c.overheadUs));
     const QuickRecord r = QuickRunOn(Model(LongTurnaround(c.preset, c.overheadUs)));
-    ASSERT_GT(r.second.period.rpm, 0) << PeriodReasonText(r.second.period.reason);
+    ASSERT_GT(r.second.period.rpm, 0) << TextOf(r.second.period.reason).name;
     EXPECT_NEAR(r.second.period.rpm, c.rpm, c.rpm * 0.005);
     EXPECT_GE(r.second.period.outer.probesUsed, 2);
   }
@@ -82,7 +82,7 @@ TEST(ZonePeriodTest, ASweepOfAlikeStridesThatWaitedTurnsGivesNoPeriod) {
   EstimationContext context;
   context.m_selectedDrive = 0;
   RunRecord r;
-  RunEstimationRecording(context, &r);
+  RunEstimation(context, &r);
   ASSERT_TRUE(r.reported);
   if (r.second.period.rpm > 0) {
     EXPECT_NEAR(r.second.period.rpm, 10000, 50);

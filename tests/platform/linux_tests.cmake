@@ -10,4 +10,4 @@ target_sources(quenvarix_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/linux_loop_device_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux_file_system_test.cpp)
 target_link_libraries(quenvarix_tests PRIVATE qv_platform qv_drive qv_probe
-                                              qv_identify)
+                                              qv_context)

@@ -63,7 +63,7 @@ TEST_P(PeriodOfAProbe, FindsTheTrackLengthAndThePeriod) {
   std::vector<double> ms = Table(c.layout, 3996);
   if (c.disturb) c.disturb(ms, c.layout);
   const ProbePeriod p = AnalyseProbePeriod(ms.data(), 3996, c.layout.step);
-  ASSERT_TRUE(p.fits()) << PeriodMisfitText(p.misfit);
+  ASSERT_TRUE(p.fits()) << TextOf(p.misfit).name;
   EXPECT_EQ(p.sectorsPerTrack, c.layout.spt);
   EXPECT_EQ(p.turnsWaited, c.turnsWaited);
   // Exact tables give the period to rounding; a microsecond of jitter leaves

@@ -92,7 +92,7 @@ TEST(PeriodConsistencyTest, OnlyIntervalsBetweenLikeWaitsPaceTheTrack) {
     seen[i] += wakeMs(exact[i]) - wakeMs(exact[i - 1]);
   }
   const ProbePeriod p = Analyse(seen, 200);
-  ASSERT_TRUE(p.fits()) << PeriodMisfitText(p.misfit);
+  ASSERT_TRUE(p.fits()) << TextOf(p.misfit).name;
   EXPECT_NEAR(p.rpm() / sim::TrueRpm(*sim::FindPreset("7200")), 1, 1e-4);
 }
 

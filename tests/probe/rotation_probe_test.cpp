@@ -100,7 +100,7 @@ TEST(RotationProbe, KeepsTheTimeOfEveryReadWhenAllSucceedAndGivesTheSameResult) 
     Outputs out;
     KeptReadTimes kept;
     kept.kept = true;  // left from an earlier probe
-    const double rpm = ProbeRotationKeepingTimes(
+    const double rpm = ProbeRotation(
         0, 40, out.acc, position, out.avgBurst, out.avgSustained, out.maxBurst,
         out.maxSustained, true, &kept);
     const bool whole = c.opens && c.failingRead < 0;

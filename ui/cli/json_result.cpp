@@ -66,7 +66,19 @@ int CombinedRpm(int outerSpeed, int innerSpeed) {
   return ReportSpeed(outerSpeed, innerSpeed);
 }
 
-std::string ResultJson(const RunRecord& record, const char* version) {
+std::string ResultJson(const RunRecord& record, const char* version,
+                       const std::string& devicePath) {
+  json result = ResultObject(record, version);
+  if (!devicePath.empty()) result["device"] = devicePath;
+  return JsonText(result);
+}
+
+std::string JsonText(const nlohmann::json& result) {
+  // Descriptions come from devices: never let a stray byte stop the output.
+  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+json ResultObject(const RunRecord& record, const char* version) {
   const RunMeasurements& m = record.measurements;
   const int rpm = record.reported ? CombinedRpm(m.outerSpeed, m.innerSpeed) : 0;
   json result = {
@@ -90,8 +102,7 @@ std::string ResultJson(const RunRecord& record, const char* version) {
   }
   result["strides"] = {{"outer", StridesJson(record.outerStrides)},
                        {"inner", StridesJson(record.innerStrides)}};
-  // Descriptions come from devices: never let a stray byte stop the output.
-  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return result;
 }
 
 }  // namespace qv::cli

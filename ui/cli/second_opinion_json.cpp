@@ -1,5 +1,7 @@
 #include "ui/cli/second_opinion_json.h"
 
+#include "ui/cli/json_result.h"
+
 namespace qv::cli {
 
 namespace {
@@ -15,7 +17,7 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"probesUsed", zone.probesUsed},
           {"probesTried", zone.probesTried},
           {"spread", found ? json(zone.spreadPercent) : json(nullptr)},
-          {"regime", TextOrNull(ZoneRegimeName(zone.regime))},
+          {"regime", TextOrNull(TextOf(zone.regime).name)},
           {"strides", zone.strides},
           {"checkedAcrossStrides", zone.tracksChecked},
           {"turnsConsistent", zone.turnsChecked},
@@ -23,6 +25,8 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"cacheShare", zone.fastShare},
           {"passageMs", zone.passageMs > 0 ? json(zone.passageMs) : json(nullptr)}};
 }
+
+}  // namespace
 
 json SelfReportedJson(const ReportedRotation& r, SelfReportCheck check) {
   using Kind = ReportedRotation::Kind;
@@ -32,13 +36,11 @@ json SelfReportedJson(const ReportedRotation& r, SelfReportCheck check) {
           {"againstPeriod", TextOrNull(SelfReportCheckName(check))}};
 }
 
-}  // namespace
-
 void AddSecondOpinion(const SecondOpinion& o, json& result) {
   const RunPeriod& p = o.period;
   result["period"] = {{"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
-                      {"reason", TextOrNull(PeriodReasonText(p.reason))},
-                      {"confidence", TextOrNull(ConfidenceName(p.confidence))},
+                      {"reason", TextOrNull(TextOf(p.reason).name)},
+                      {"confidence", TextOrNull(TextOf(p.confidence).name)},
                       {"checksPassed", p.checksPassed},
                       {"checksMade", p.checksMade},
                       {"zonesDiffer", p.zonesDiffer},
@@ -48,13 +50,20 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
   result["verdict"] = VerdictName(o.verdict);
 }
 
-std::string QuickResultJson(const QuickRecord& record, const char* version) {
+std::string QuickResultJson(const QuickRecord& record, const char* version,
+                            const std::string& devicePath) {
+  json result = QuickResultObject(record, version);
+  if (!devicePath.empty()) result["device"] = devicePath;
+  return JsonText(result);
+}
+
+json QuickResultObject(const QuickRecord& record, const char* version) {
   json result = {{"version", version},
                  {"drive", record.drive},
                  {"description", record.description},
                  {"quick", true}};
   if (record.done) AddSecondOpinion(record.second, result);
-  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return result;
 }
 
 }  // namespace qv::cli

@@ -1,5 +1,7 @@
 #include "ui/drive_source/drive_source.h"
 
+#include <cstdio>
+
 #include "platform/sim/drive_presets.h"
 #include "platform/sim/model_file.h"
 #include "platform/sim/simulated_platform.h"
@@ -44,14 +46,28 @@ std::unique_ptr<Platform> SimulatedDriveFrom(const std::string& nameOrPath,
                                              bool mark, FileSystem& files,
                                              std::optional<FileId>* input,
                                              std::string* error) {
-  sim::DriveModel model;
-  if (!LoadModel(nameOrPath, files, &model, input, error)) return nullptr;
-  // The serial number ends the description.
-  if (mark) model.identity.serial += kSimulatedMark;
+  std::vector<FileId> inputs;
+  auto simulated = SimulatedDrivesFrom({nameOrPath}, mark, files, &inputs, error);
+  if (input != nullptr && !inputs.empty()) *input = inputs.front();
+  return simulated;
+}
+
+std::unique_ptr<Platform> SimulatedDrivesFrom(
+    const std::vector<std::string>& namesOrPaths, bool mark, FileSystem& files,
+    std::vector<FileId>* inputs, std::string* error) {
   auto simulated = std::make_unique<sim::SimulatedPlatform>();
-  if (!simulated->AddDrive(0, model)) {
-    *error = nameOrPath + ": " + sim::CheckDriveModel(model);
-    return nullptr;
+  int drive = 0;
+  for (const std::string& nameOrPath : namesOrPaths) {
+    sim::DriveModel model;
+    std::optional<FileId> input;
+    if (!LoadModel(nameOrPath, files, &model, &input, error)) return nullptr;
+    if (input && inputs != nullptr) inputs->push_back(*input);
+    // The serial number ends the description.
+    if (mark) model.identity.serial += kSimulatedMark;
+    if (!simulated->AddDrive(drive++, model)) {
+      *error = nameOrPath + ": " + sim::CheckDriveModel(model);
+      return nullptr;
+    }
   }
   return simulated;
 }
@@ -74,6 +90,18 @@ std::unique_ptr<ReplayPlatform> ReplayedDriveFrom(const std::string& path,
   }
   KeepInput(input, id);
   return std::make_unique<ReplayPlatform>(std::move(trace));
+}
+
+std::string PresetListText() {
+  std::string text;
+  for (const sim::DriveModel& preset : sim::Presets()) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %d %s\n", preset.name.c_str(),
+                  static_cast<int>(sim::TrueRpm(preset) + 0.5),
+                  preset.description.c_str());
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
@@ -26,6 +27,16 @@ std::unique_ptr<Platform> SimulatedDriveFrom(const std::string& nameOrPath,
                                              bool mark, FileSystem& files,
                                              std::optional<FileId>* input,
                                              std::string* error);
+
+// One line per simulated preset: name, true rpm, description, as --presets
+// prints them.
+std::string PresetListText();
+
+// Drives 0, 1, ... simulated from `namesOrPaths` in that order, each as
+// above; *inputs receives the identity of every file read.
+std::unique_ptr<Platform> SimulatedDrivesFrom(
+    const std::vector<std::string>& namesOrPaths, bool mark, FileSystem& files,
+    std::vector<FileId>* inputs, std::string* error);
 
 // Drive 0 answered from the trace file at `path`; as above.
 std::unique_ptr<ReplayPlatform> ReplayedDriveFrom(const std::string& path,

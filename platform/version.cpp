@@ -1,10 +1,10 @@
-#include "ui/version.h"
+#include "platform/version.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "ui/version_cache.h"
+#include "platform/version_cache.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ui/version.h"
+#include "platform/version.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/forwarding_platform.h"
+#include "platform/version_cache.h"
 #include "tests/support/platform_override.h"
-#include "ui/version_cache.h"
 
 namespace qv {
 namespace {
