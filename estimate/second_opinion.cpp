@@ -80,7 +80,7 @@ void AppendPeriodLine(EstimationContext& context, const RunPeriod& p) {
     if (z->rpm > 0) spread = std::max(spread, z->spreadPercent);
   }
   AppendLog(context,
-            "回転周期からの回転数　：　%.1f rpm (確かさ %s: %d/%d 回, stride %d 種, "
+            "回転周期からの回転数　：　%.1f rpm (信頼度 %s: %d/%d 回, stride %d 種, "
             "ばらつき %.2f %%, 検査 %d/%d 合格)\r\n",
             p.rpm, TextOf(p.confidence).log, used, tried, strides, spread,
             p.checksPassed, p.checksMade);
@@ -178,7 +178,7 @@ void AppendVerdict(EstimationContext& context, const SecondOpinion& o) {
     case Verdict::kUndetermined:
       if (period > 0) {
         AppendLog(context,
-                  "%s検算できません (周期 %.1f rpm は確かさが低く、判定には使えません)\r\n",
+                  "%s検算できません (周期 %.1f rpm は信頼度が低く、判定には使えません)\r\n",
                   kVerdictLabel, period);
       } else {
         AppendLog(context, "%s検算できません (%s)\r\n", kVerdictLabel,
@@ -248,7 +248,7 @@ std::string VerdictSummary(const SecondOpinion& o) {
   }
   if (o.period.rpm > 0) {
     char period[96];
-    std::snprintf(period, sizeof period, " (周期 %.1f rpm, 確かさ %s)", o.period.rpm,
+    std::snprintf(period, sizeof period, " (周期 %.1f rpm, 信頼度 %s)", o.period.rpm,
                   TextOf(o.period.confidence).log);
     text += period;
   }

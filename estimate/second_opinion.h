@@ -62,7 +62,7 @@ const char* VerdictName(Verdict verdict);  // from kVerdictNames
 const char* SelfReportCheckName(SelfReportCheck check);  // "agrees", ... or null
 
 // The verdict in a few words with the period and how sure it is
-// ("検算：一致 (周期 7200.0 rpm, 確かさ 高い)"), for headers.
+// ("検算：一致 (周期 7200.0 rpm, 信頼度 高い)"), for headers.
 std::string VerdictSummary(const SecondOpinion& o);
 
 // Appends the block, from its title line to its closing rule and an empty

@@ -144,7 +144,7 @@ TEST(Cli, QuickRunPrintsItsShortLogTheBlockAndTheSameKeys) {
   const Result r = RunCli("--simulate 10000 --quick --json -");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.rfind("-↓-途中経過(短縮)", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm (確かさ 高い:"), std::string::npos)
+  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm (信頼度 高い:"), std::string::npos)
       << r.err;
   const auto result = nlohmann::json::parse(r.out);
   EXPECT_EQ(result["quick"], true);

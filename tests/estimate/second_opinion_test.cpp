@@ -176,7 +176,7 @@ TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   ASSERT_NE(first, std::string::npos);
   const std::string block = report.substr(first + rule.size());
   EXPECT_EQ(block.rfind("====== 検算(回転周期と自己申告) ", 0), 0u) << block;
-  EXPECT_NE(block.find("回転周期からの回転数　：　7200.0 rpm (確かさ 高い: 52/52 回, "
+  EXPECT_NE(block.find("回転周期からの回転数　：　7200.0 rpm (信頼度 高い: 52/52 回, "
                        "stride 52 種, ばらつき 0.00 %, 検査 5/5 合格)\r\n"),
             std::string::npos)
       << block;
