@@ -306,7 +306,15 @@ RunPeriod CombineRun(const ZonePeriod& outer, const ZonePeriod& inner) {
             (outer.probesUsed + inner.probesUsed);
     }
   } else if (outer.rpm > 0 || inner.rpm > 0) {
-    rpm = outer.rpm > 0 ? outer.rpm : inner.rpm;
+    // A zone alone carries the run only when its strides were checked
+    // against each other: one stride cannot tell a track from a rhythm of
+    // the host's or a cache's.
+    const ZonePeriod& zone = outer.rpm > 0 ? outer : inner;
+    if (!zone.tracksChecked) {
+      run.reason = PeriodReason::kTooFewProbes;
+      return run;
+    }
+    rpm = zone.rpm;
   } else {
     run.reason = outer.stall || inner.stall ? PeriodReason::kStall
                  : outer.turnsUnresolved || inner.turnsUnresolved

@@ -68,7 +68,9 @@ ZonePeriod Zone(double rpm, int used, PeriodMisfit misfit = PeriodMisfit::kNone)
   ZonePeriod z;
   z.rpm = rpm;
   z.probesUsed = used;
+  z.probesTried = used;
   z.commonMisfit = misfit;
+  z.tracksChecked = z.turnsChecked = used > 1;  // strides that differ
   return z;
 }
 
@@ -80,6 +82,8 @@ TEST(CombineRunTest, OneSpeedFromBothZonesOrTheReasonWhyNot) {
   } cases[] = {
       {Zone(7200.04, 30), Zone(7200.10, 10), 7200.1, PeriodReason::kNone},
       {Zone(0, 0), Zone(5399.96, 12), 5400.0, PeriodReason::kNone},
+      // One stride alone, unchecked against another, cannot carry the run.
+      {Zone(6862.8, 1), Zone(0, 0), 0, PeriodReason::kTooFewProbes},
       {Zone(7200, 30), Zone(7300, 20), 0, PeriodReason::kZonesDisagree},
       {Zone(0, 0, PeriodMisfit::kNoCrossings), Zone(0, 0, PeriodMisfit::kNoRhythm),
        0, PeriodReason::kNoRhythm},

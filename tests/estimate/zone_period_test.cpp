@@ -44,6 +44,47 @@ std::string LongTurnaround(const char* preset, int overheadUs) {
          std::to_string(overheadUs) + "}";
 }
 
+sim::DriveModel FiveTwelveE(int rpm, int spt) {
+  return Model(R"({"preset": "5400", "rpm": )" + std::to_string(rpm) +
+               R"(, "physicalBlockBytes": 4096, "zones": [{"cylinders": 30000, )"
+               R"("sectorsPerTrack": )" + std::to_string(spt) +
+               R"(}, {"cylinders": 30000, "sectorsPerTrack": )" +
+               std::to_string(spt / 16 * 8) + "}]}");
+}
+
+TEST(ZonePeriodTest, TheSweepTakesBothIntervalLevelsOfPhysicalSectorsAsThePace) {
+  // 4096-byte sectors behind 512-byte blocks, short tracks: a read ends
+  // when its physical sector has passed, so the sweep's strides see two
+  // interval levels a physical sector apart, too far apart to be jitter.
+  for (const int spt : {1200, 1304, 1616}) {
+    SCOPED_TRACE(spt);
+    sim::SimulatedPlatform machine;
+    machine.AddDrive(0, FiveTwelveE(5400, spt));
+    PlatformOverride use(machine);
+    EstimationContext context;
+    context.m_selectedDrive = 0;
+    RunRecord full;
+    RunEstimation(context, &full);
+    EXPECT_NEAR(full.second.period.rpm, 5400, 5400 * 0.005);
+  }
+}
+
+TEST(ZonePeriodTest, TheQuickRunReadsWholePhysicalSectorsOfTracksOfAnyLength) {
+  for (const int spt : {1888, 1936, 2464}) {
+    SCOPED_TRACE(spt);
+    sim::SimulatedPlatform machine;
+    machine.AddDrive(0, FiveTwelveE(7200, spt));
+    machine.SetRecording(true);
+    const QuickRecord quick = QuickRunOn(machine);
+    EXPECT_NEAR(quick.second.period.rpm, 7200, 7200 * 0.005);
+    int strided = 0;
+    for (const sim::ReadRecord& read : machine.reads()) {
+      strided += read.offset % 4096 == 0;
+    }
+    EXPECT_EQ(strided, static_cast<int>(machine.reads().size()));
+  }
+}
+
 TEST(ZonePeriodTest, TurnsWaitedAreCountedAcrossTheQuickRunsStrides) {
   // Commands that take longer than one or two revolutions: every read waits
   // two or three turns, which one stride alone cannot tell from one turn
