@@ -126,10 +126,6 @@ DriveCapacity GetDriveCapacity(int drive) {
   return AskDriveCapacity(drive, Failures::kReported);
 }
 
-std::uint32_t GetDriveBlockBytes(int drive) {
-  return AskDriveCapacity(drive, Failures::kQuiet).blockBytes;
-}
-
 std::uint64_t GetDriveSectorCount(int drive) {
   return GetDriveCapacity(drive).sectors;
 }

@@ -40,10 +40,6 @@ bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer,
 // is refused. Sectors 0 when the drive cannot be opened or does not answer.
 DriveCapacity GetDriveCapacity(int drive);
 
-// GetDriveCapacity(drive).blockBytes, asked without printing anything: for
-// the probes that need the block length alone and never asked the capacity.
-std::uint32_t GetDriveBlockBytes(int drive);
-
 // GetDriveCapacity(drive).sectors.
 std::uint64_t GetDriveSectorCount(int drive);
 
