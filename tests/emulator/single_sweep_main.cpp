@@ -34,13 +34,13 @@ int main(int argc, char** argv) {
   }
   qv::LinuxPlatform platform(std::vector<std::string>{argv[1]});
   qv::UsePlatform(&platform);
-  const int rate =
-      qv::ProbeSustainedRate(qv::AskDriveFacts(0, ""), true) / 1000 / 1000;
+  const qv::DriveFacts drive = qv::AskDriveFacts(0, "");
+  const int rate = qv::ProbeSustainedRate(drive, true) / 1000 / 1000;
   qv::EstimationContext context;
   qv::ZoneSummary summary;
   qv::ZoneStrides strides;
-  const int rpm = qv::SweepZone(context, qv::AskDriveFacts(0, ""), rate, true,
-                                summary, &strides);
+  const int rpm =
+      qv::SweepZone(context, drive, rate, true, summary, &strides);
   const qv::ZonePeriod period = qv::ZonePeriodOf(strides);
   qv::UsePlatform(nullptr);
   std::printf("outer sustained rate: %d MB/s\n%s", rate,
