@@ -42,6 +42,11 @@ void AppendRatioLine(EstimationContext& context, const RunMeasurements& m) {
             sustainedTypical, sustainedExtreme, burstTypical, burstExtreme);
 }
 
+// A reference clock that stood still, or ran a thousand times off the
+// counter, measured no run: dividing by its factor would leave no figure
+// (or one beyond every integer), so it corrects nothing.
+bool IsUsableCorrection(double c) { return c >= 0.001 && c <= 1000; }
+
 void AppendRateLine(EstimationContext& context, const char* label,
                     double sustained, double burst, double ratio) {
   AppendLog(context,
@@ -111,7 +116,7 @@ ReportFacts WriteResultReport(EstimationContext& context, RunMeasurements& m) {
   AppendLog(context, "\r\n");
 
   std::string& remarks = facts.remarks;
-  if (m.clocks.CheckClocks(nullptr)) {
+  if (m.clocks.CheckClocks(nullptr) && IsUsableCorrection(m.clocks.correction)) {
     facts.corrected = true;
     const double c = m.clocks.correction;
     ApplyClockCorrection(c, m);

@@ -11,4 +11,7 @@ void UseUtf8Console();
 // What a user who may not open physical drives has to do about it.
 extern const char kNoPermissionAdvice[];
 
+// Why a user who holds those rights is refused all the same, and what to do.
+extern const char kRefusedWithRightsAdvice[];
+
 }  // namespace qv

@@ -34,4 +34,8 @@ void UseUtf8Console() {
 
 const char kNoPermissionAdvice[] = "run it as an administrator";
 
+const char kRefusedWithRightsAdvice[] =
+    "Windows refuses it even to an administrator (a security program or a "
+    "policy may forbid raw reads of the drive)";
+
 }  // namespace qv

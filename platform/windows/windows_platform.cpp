@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/windows/wide_text.h"
+
 namespace qv {
 
 namespace {
@@ -35,17 +37,6 @@ DWORD OpenFlags(std::uint32_t flags) {
   return native;
 }
 
-// A UTF-8 path as the wide-character calls take it; false (with the
-// thread's error set) for text that is not UTF-8.
-bool WidePath(const char* path, std::wstring* wide) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (length == 0) return false;
-  wide->resize(static_cast<std::size_t>(length));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1,
-                             wide->data(), length) == length;
-}
-
 SYSTEMTIME ToNative(const SystemTime& t) {
   SYSTEMTIME s;
   s.wYear = t.year;
@@ -65,8 +56,13 @@ DeviceHandle WindowsPlatform::OpenDevice(const char* path,
                                          std::uint32_t access,
                                          std::uint32_t share,
                                          std::uint32_t flags) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return kInvalidDevice;
+  }
   const HANDLE handle =
-      CreateFileA(path, DesiredAccess(access), ShareMode(share), nullptr,
+      CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
                   OPEN_EXISTING, OpenFlags(flags), nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kInvalidDevice;
   return reinterpret_cast<DeviceHandle>(handle);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,11 +18,31 @@ struct Result {
   std::string err;
 };
 
+// The scratch files of the running test, removed when it ends.
+std::vector<std::string>& ScratchFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+class RemoveScratchFiles : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override {
+    for (const std::string& path : ScratchFiles()) std::remove(path.c_str());
+    ScratchFiles().clear();
+  }
+};
+
+const bool kRemovesScratchFiles = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new RemoveScratchFiles);
+  return true;
+}();
+
 // Files of their own for each test: ctest runs the tests side by side.
 std::string TempPath(const std::string& name) {
-  return testing::TempDir() + "quenvarix_cli_" +
-         testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-         name;
+  const std::string path =
+      testing::TempDir() + "quenvarix_cli_" +
+      testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  ScratchFiles().push_back(path);
+  return path;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

@@ -29,23 +29,37 @@ mkdir folder
 mkfifo fifo
 echo 'not a device' >plain
 echo '{"old": true}' >old.json
+ln -s old.svg dangling.json  # a link to the name of another output
 
 # A recorded run to replay, and crafted traces made from it.
 "$cli" --simulate model.json --record run.trace >/dev/null 2>&1 ||
   fail "could not record the base trace"
 ln -s run.trace trace-link
-header() { sed '/^read /,$d' run.trace; }
+# The same reads in the first version of the format, each 5000 ticks long.
+sed '1s/ 2$/ 1/; /^\(counter\|tick\|mmtime\|systime\) /d; s/^\(read [0-9]*\)$/\1 5000/' \
+  run.trace >old.trace
+header() { sed '/^read /,$d' old.trace; }
 first=$(($(header | wc -l) + 1))  # the line of the first read
-{ cat run.trace; echo "read 0 5000"; } >unread.trace
-sed "${first}s/^read [0-9]*/read 512/" run.trace >moved.trace
-trace() {  # trace NAME LINES...: the header, then LINES
+{ cat run.trace; echo "read 0"; } >unread.trace
+sed "0,/^read [0-9]*/s//read 512/" run.trace >moved.trace
+sed "${first}s/^read [0-9]*/read 512/" old.trace >old-moved.trace
+steps() {  # steps NAME LINES...: the recorded header, then LINES
+  local name=$1
+  shift
+  { sed '/^\(read\|counter\|tick\|mmtime\|systime\) /,$d' run.trace; printf '%s\n' "$@"; } >"$name"
+}
+steps counter-huge.trace "counter 4611686018427387905"
+steps outcome.trace "read 0 5000"
+{ printf 'quenvarix-trace 2\nfrequency 10000000\ncapacity 1\n'; seq 600001 | sed 's/.*/counter 0/'; } \
+  >too-many-readings.trace
+trace() {  # trace NAME LINES...: the older header, then LINES
   local name=$1
   shift
   { header; printf '%s\n' "$@"; } >"$name"
 }
 { header; printf 'read 0 12\0 34\n'; } >nul.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 20\x0000\n' >nul-capacity.trace
-printf 'quenvarix-trace 2\nfrequency 1000\ncapacity 1\n' >version.trace
+printf 'quenvarix-trace 3\nfrequency 1000\ncapacity 1\n' >version.trace
 : >empty.trace
 trace ticks62.trace "read 0 4611686018427387904" "read 512 4611686018427387904"
 trace ticks-max.trace "read 0 9223372036854775807"
@@ -63,7 +77,7 @@ trace second-frequency.trace "frequency 1000"
 trace second-rotation.trace "rotation none"
 { header | grep -v '^rotation'; echo "rotation rpm +7200 VPD B1h"; } >rotation-plus.trace
 { header | grep -v '^rotation'; printf 'rotation rpm 7200 \x1b]0;owned\x07\n'; } >rotation-escape.trace
-{ header; grep -m 3 "^read" run.trace; echo "capacity 5"; } >late-capacity.trace
+{ header; grep -m 3 "^read" old.trace; echo "capacity 5"; } >late-capacity.trace
 printf 'quenvarix-trace 1\nread 0 100\nfrequency 1000\ncapacity 1\n' >early-read.trace
 for f in 0 999 10000000001 +10000000 1e7 -5 99999999999999999999 ' 10000000'; do
   printf 'quenvarix-trace 1\nfrequency %s\ncapacity fail\n' "$f" >"frequency$f.trace"
@@ -71,6 +85,7 @@ done
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 0\n' >capacity0.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 281474976710657\n' >capacity-huge.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity -1\n' >capacity-negative.trace
+printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 7\nblock 4096\n' >capacity-block.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 1\ndescription %s\n' \
   "$(head -c 1000 /dev/zero | tr '\0' x)" >long-description.trace
 { printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 1\n'; seq -f 'read 0 %g' 1 300001; } \
@@ -200,9 +215,19 @@ refused 2 "same file as --simulate model.json" --simulate model.json --plot mode
 refused 2 "same file as --json out" --simulate ssd --json out --plot ./out
 refused 2 "is a device" --simulate ssd --plot /dev/null
 refused 2 "no such file or directory" --simulate ssd --plot no/such/dir/out.svg
+# Standard output (a file here) is an output too, and a link that names
+# nothing is never followed.
+refused 2 "--plot /dev/stdout: is the same file as standard output" --simulate ssd --json - --plot /dev/stdout
+refused 2 "is the same file as standard output" --simulate ssd --plot /proc/self/fd/1
+refused 2 "is the same file as standard output" --simulate ssd --record /dev/stdout
+refused 2 "--json dangling.json: is a symbolic link to a file that does not exist" --simulate ssd --json dangling.json --plot old.svg
+refused 2 "is a symbolic link to a file that does not exist" --simulate ssd --plot dangling.json
+# A file that cannot be created is an output that could not be written.
+refused 4 "--json /sys/quenvarix.json: cannot create it" --simulate ssd --json /sys/quenvarix.json
 # The run fails after the outputs were reserved: the old file stays.
 refused 2 "the run left the trace" --replay moved.trace --json old.json
 refused 2 "the run made" --replay unread.trace --json old.json
+refused 2 "the run left the trace" --replay old-moved.trace --json old.json
 
 # Inputs that are no files, too large, or missing.
 refused 2 "is a device, not a file" --simulate /dev/zero
@@ -274,8 +299,13 @@ done
 refused 2 "line 3: capacity must lie between 1 and 281474976710656" --replay capacity0.trace
 refused 2 "line 3: capacity must lie" --replay capacity-huge.trace
 refused 2 "line 3: bad capacity '-1'" --replay capacity-negative.trace
+refused 2 "line 3: capacity of 7 sectors is smaller than one block of 4096 bytes" --replay capacity-block.trace
 refused 2 "line 4: description longer than 999 bytes" --replay long-description.trace
 refused 2 "line 300004: more reads than a run makes (300000)" --replay too-many-reads.trace
+refused 2 "line 600004: more clock readings than a run makes (600000)" \
+  --replay too-many-readings.trace
+refused 2 "counter step must lie between 0 and 4611686018427387904" --replay counter-huge.trace
+refused 2 "bad read outcome '5000'" --replay outcome.trace
 echo "$cases refused cases, $failures failed"
 
 # --- What must succeed, safely --------------------------------------------
@@ -317,19 +347,25 @@ status=0
 [ "$status" -eq 4 ] || fail "--presets onto a full standard output gave status $status"
 
 # Traces at the limits replay without overflow: every read 600 s long, at
-# the lowest and the highest counter frequency. Such a run takes another
-# path than the recorded one and may leave the trace; it must not compute
-# infinite, undefined or negative figures on the way (the sanitizer builds
-# see every overflow).
+# the lowest and the highest counter frequency, and the counter's readings
+# spread up to the largest one. Such a run takes another path than the
+# recorded one and may leave the trace; it must not compute infinite,
+# undefined or negative figures on the way (the sanitizer builds see every
+# overflow).
+readings=$(grep -c '^counter ' run.trace)
 for frequency in 1000 10000000000; do
   sed "s/^frequency .*/frequency $frequency/; s/^\(read [0-9]*\) [0-9]*\$/\1 $((600 * frequency))/" \
-    run.trace >slow.trace
-  status=0
-  "$cli" --replay slow.trace >"$capture/out" 2>"$capture/err" || status=$?
-  [ "$status" -le 2 ] && [ "$(wc -l <"$capture/err")" -le 1 ] ||
-    fail "600 s reads at $frequency Hz: status $status: $(head -c 600 "$capture/err")"
-  ! grep -Eq 'inf|nan|[ (=]-[0-9]' "$capture/out" ||
-    fail "600 s reads at $frequency Hz: $(grep -Em 3 'inf|nan|[ (=]-[0-9]' "$capture/out")"
+    old.trace >slow.trace
+  sed "s/^frequency .*/frequency $frequency/; s/^counter .*/counter $(((1 << 62) / readings))/" \
+    run.trace >far.trace
+  for limit in slow far; do
+    status=0
+    "$cli" --replay $limit.trace >"$capture/out" 2>"$capture/err" || status=$?
+    [ "$status" -le 2 ] && [ "$(wc -l <"$capture/err")" -le 1 ] ||
+      fail "$limit.trace at $frequency Hz: status $status: $(head -c 600 "$capture/err")"
+    ! grep -Eq 'inf|nan|[ (=]-[0-9]' "$capture/out" ||
+      fail "$limit.trace at $frequency Hz: $(grep -Em 3 'inf|nan|[ (=]-[0-9]' "$capture/out")"
+  done
 done
 
 # An output that exists is replaced whole, keeping its permissions.
@@ -338,6 +374,15 @@ chmod 640 old.json
   fail "replacing an output: $(cat "$capture/err")"
 grep -q '"rpm"' old.json || fail "the output was not replaced"
 [ "$(stat -c %a old.json)" = 640 ] || fail "the replaced output lost its permissions"
+# The longest names that file systems take work, although the temporary
+# file beside them would be longer.
+for length in 244 255; do
+  name=$(head -c "$length" /dev/zero | tr '\0' n)
+  "$cli" --simulate model.json --json "$name" >/dev/null 2>"$capture/err" ||
+    fail "a name of $length bytes: $(cat "$capture/err")"
+  grep -q '"rpm"' "$name" || fail "no JSON under a name of $length bytes"
+  rm "$name"
+done
 leftover=$(find . -name '*.tmp')
 [ -z "$leftover" ] || fail "temporary files left: $leftover"
 

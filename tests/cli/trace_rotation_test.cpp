@@ -16,7 +16,7 @@ namespace {
 
 using Kind = ReportedRotation::Kind;
 
-const char kHeader[] = "quenvarix-trace 1\nfrequency 10000000\ncapacity 1000\n";
+const char kHeader[] = "quenvarix-trace 2\nfrequency 10000000\ncapacity 1000\n";
 
 std::string Written(const Trace& trace) { return TraceText(trace); }
 
@@ -75,8 +75,8 @@ TEST(TraceRotation, AFailedCapacityLeavesTheReportAlone) {
 TEST(TraceRotation, OlderTracesWithoutTheLineReplayAsNoAnswer) {
   Trace parsed;
   std::string error;
-  std::string text = kHeader;
-  text += "read 0 1000\n";
+  const std::string text =
+      "quenvarix-trace 1\nfrequency 10000000\ncapacity 1000\nread 0 1000\n";
   ASSERT_TRUE(ParseTrace(text, &parsed, &error)) << error;
   ReplayPlatform replay(parsed);
   PlatformOverride use(replay);

@@ -165,14 +165,16 @@ loop_detach() {
   losetup -d "$1" || fail "cannot detach $1"
 }
 
-# whole_run NAME TRUE_RPM: a whole run of the command line on $loop, over
-# the emulator mounted as NAME, which ends with both taken down: exit status
-# 0, nothing on standard error, clean text in $work/out, and an estimate in
-# $rpm within 1 % of TRUE_RPM without a doubt label.
+# whole_run NAME TRUE_RPM [OPTION...]: a whole run of the command line on
+# $loop (with the further options given), over the emulator mounted as NAME,
+# which ends with both taken down: exit status 0, nothing on standard error,
+# clean text in $work/out, and an estimate in $rpm within 1 % of TRUE_RPM
+# without a doubt label.
 whole_run() {
   local name=$1 truth=$2 status=0 started grade error
+  shift 2
   started=$(date +%s)
-  "${pin[@]}" "$QV_CLI" --device "$loop" --json "$work/result.json" >"$work/out" 2>"$work/err" || status=$?
+  "${pin[@]}" "$QV_CLI" --device "$loop" --json "$work/result.json" "$@" >"$work/out" 2>"$work/err" || status=$?
   note "the run took $(( $(date +%s) - started )) s"
   cat "$work/out"
   [ "$status" -eq 0 ] || fail "exit status $status; $(cat "$work/err")"
@@ -193,6 +195,23 @@ whole_run() {
   [ "$grade" = ok ] || fail "graded $grade, not ok"
   grep -qx "回転数(推定)　　　　　：　$rpm rpm" "$work/out" ||
     fail "the report's speed line is not '$rpm rpm' without a label"
+}
+
+# check_replay TRACE OUT JSON SVG [--quick]: replaying the trace that a run
+# recorded prints the report (and its second opinion) in OUT again, and
+# writes the JSON and the picture again, byte for byte.
+check_replay() {
+  local trace=$1 out=$2 json=$3 svg=$4 status=0
+  shift 4
+  "$QV_CLI" --replay "$trace" "$@" --json "$work/replayed.json" --plot "$work/replayed.svg" \
+    >"$work/replayed.out" 2>"$work/replayed.err" || status=$?
+  [ "$status" -eq 0 ] || fail "the replay of $trace ended with $status: $(cat "$work/replayed.err")"
+  cmp -s "$out" "$work/replayed.out" ||
+    fail "the replay's report differs: $(diff "$out" "$work/replayed.out" | head -n 6)"
+  cmp -s "$json" "$work/replayed.json" ||
+    fail "the replay's JSON differs: $(diff "$json" "$work/replayed.json" | head -n 6)"
+  cmp -s "$svg" "$work/replayed.svg" || fail "the replay's picture differs"
+  note "the replay of $trace gave the same report, JSON and picture"
 }
 
 # Text the command line printed: valid UTF-8 with no control character but

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The period analysis through the real Linux path and the real clocks: a
 # quick run on the emulated 7200 rpm disk gives the period (held to 1 % as in
-# the whole-run test; how close it comes is printed, not asserted); and
+# the whole-run test; how close it comes is printed, not asserted), and its
+# trace replays to the same log, JSON and picture; and
 # with 0.6 ms of command overhead, beyond the rotation probe's domain, an
 # outer sweep fails or misses by more than 1 % where a quick run on the same
 # disk still finds the period. (The sweep's own period is printed, not held:
@@ -25,11 +26,13 @@ emulator_start quick 7200
 loop_attach "$work/quick/disk"
 note "quick run on the emulated 7200 rpm disk on $loop"
 "${pin[@]}" "$QV_CLI" --device "$loop" --quick --json "$work/quick.json" \
+  --record "$work/quick.trace" --plot "$work/quick.svg" \
   >"$work/quick.out" 2>"$work/quick.err" || fail "quick run: $(cat "$work/quick.err")"
 loop_detach "$loop"
 emulator_stop quick
 cat "$work/quick.out"
 check_clean_text "$work/quick.out"
+check_replay "$work/quick.trace" "$work/quick.out" "$work/quick.json" "$work/quick.svg" --quick
 # The period's own rpm is the only one indented by four spaces.
 rpm=$(sed -n 's/^    "rpm": \([0-9.]*\)$/\1/p' "$work/quick.json")
 [ -n "$rpm" ] || fail "no period in the quick run's JSON"

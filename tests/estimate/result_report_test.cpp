@@ -119,5 +119,19 @@ TEST(ResultReport, CorrectsTwelveValuesWhenTheCounterRanSlow) {
   EXPECT_NE(report.find("：　QPC[補正1.25]外[30/30,"), std::string::npos);
 }
 
+// Clocks that stood still or raced (a trace may hold any readings) would
+// give a factor that leaves no figure: the report stays uncorrected.
+TEST(ResultReport, AFactorFarOffOneCorrectsNothing) {
+  for (const std::uint32_t reference : {0u, 99u, 100000001u}) {
+    SCOPED_TRACE(reference);  // milliseconds against the counter's 100 s
+    RunMeasurements m = TypicalMeasurements();
+    m.clocks.tickEnd = m.clocks.mmTimeEnd = reference;
+    const std::string report = ReportOf(m);
+    EXPECT_NE(report.find("回転数(推定)　　　　　：　7201 rpm\r\n"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("QPC["), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -18,6 +18,7 @@ const char kCliUsage[] =
     "                     [--prometheus FILE] [--quick]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
+    "  --help            print this help\n"
     "  --list            list the drives, numbered as the dialog numbers them,\n"
     "                    with the device path of each on Linux\n"
     "  --presets         list the simulated drive presets\n"

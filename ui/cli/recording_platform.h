@@ -1,6 +1,6 @@
-// Passes every call on to the measured platform and notes each read: its
-// offset, whether it succeeded, and how far the counter moved since the end
-// of the previous read.
+// Passes every call on to the measured platform and notes, in the order the
+// run makes them, each read (its offset and whether it succeeded) and each
+// reading of a clock, so that a replay can give the run the same values.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +23,19 @@ class RecordingPlatform : public ForwardingPlatform {
                          std::int32_t* high) override;
   bool ReadDevice(DeviceHandle device, void* buffer, std::uint32_t bytes,
                   std::uint32_t* bytesRead) override;
+  std::int64_t PerformanceCounter() override;
+  std::uint32_t TickCount() override;
+  std::uint32_t MultimediaTime() override;
+  SystemTime CurrentSystemTime() override;
 
-  const std::vector<TraceRead>& reads() const { return reads_; }
+  const std::vector<TraceStep>& steps() const { return steps_; }
+  const std::vector<SystemTime>& systemTimes() const { return systemTimes_; }
 
  private:
   // The position of each open device, as the reads see it.
   std::unordered_map<DeviceHandle, std::int64_t> positions_;
-  std::vector<TraceRead> reads_;
-  std::int64_t lastEnd_;
+  std::vector<TraceStep> steps_;
+  std::vector<SystemTime> systemTimes_;
 };
 
 }  // namespace qv::cli

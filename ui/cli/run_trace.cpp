@@ -18,7 +18,8 @@ void RunTrace::Begin(int drive, const EstimationContext& context) {
 
 std::string RunTrace::Text() const {
   Trace trace = header_;
-  trace.reads = recorder_.reads();
+  trace.steps = recorder_.steps();
+  trace.systemTimes = recorder_.systemTimes();
   return TraceText(trace);
 }
 

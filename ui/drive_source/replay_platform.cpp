@@ -33,6 +33,28 @@ sim::RotationReport AnswersFor(const ReportedRotation& recorded) {
   return answers;
 }
 
+// What a step is, in a message.
+std::string StepText(TraceStep::Kind kind) {
+  switch (kind) {
+    case TraceStep::Kind::kRead:
+    case TraceStep::Kind::kFailedRead:
+      return "a read";
+    case TraceStep::Kind::kCounter:
+      return "a counter reading";
+    case TraceStep::Kind::kTickCount:
+      return "a tick count reading";
+    case TraceStep::Kind::kMultimediaTime:
+      return "a multimedia time reading";
+    case TraceStep::Kind::kSystemTime:
+      break;
+  }
+  return "a wall clock reading";
+}
+
+bool IsRead(TraceStep::Kind kind) {
+  return kind == TraceStep::Kind::kRead || kind == TraceStep::Kind::kFailedRead;
+}
+
 }  // namespace
 
 ReplayPlatform::ReplayPlatform(Trace trace)
@@ -79,6 +101,23 @@ bool ReplayPlatform::SetDevicePosition(DeviceHandle device, std::int32_t low,
 
 bool ReplayPlatform::ReadDevice(DeviceHandle device, void* buffer,
                                 std::uint32_t bytes, std::uint32_t* bytesRead) {
+  if (trace_.version == 1) return OlderRead(device, buffer, bytes, bytesRead);
+  std::int64_t& position = positions_[device];
+  const TraceStep* step = Take(TraceStep::Kind::kRead, position);
+  if (step == nullptr) {
+    *bytesRead = 0;
+    return false;
+  }
+  const bool ok =
+      ForwardingPlatform::ReadDevice(device, buffer, bytes, bytesRead) &&
+      step->kind == TraceStep::Kind::kRead;
+  // As in the recorded run, a failed read leaves the position.
+  if (ok) position += bytes;
+  return ok;
+}
+
+bool ReplayPlatform::OlderRead(DeviceHandle device, void* buffer,
+                               std::uint32_t bytes, std::uint32_t* bytesRead) {
   std::int64_t& position = positions_[device];
   if (divergence_.empty()) {
     if (next_ >= trace_.reads.size()) {
@@ -102,11 +141,78 @@ bool ReplayPlatform::ReadDevice(DeviceHandle device, void* buffer,
   return ok && !recorded.failed;
 }
 
+std::int64_t ReplayPlatform::PerformanceCounter() {
+  if (trace_.version == 1) return ForwardingPlatform::PerformanceCounter();
+  const TraceStep* step = Take(TraceStep::Kind::kCounter, 0);
+  if (step != nullptr) counter_ = step->value;
+  return counter_;
+}
+
+std::uint32_t ReplayPlatform::TickCount() {
+  if (trace_.version == 1) return ForwardingPlatform::TickCount();
+  const TraceStep* step = Take(TraceStep::Kind::kTickCount, 0);
+  if (step != nullptr) tickCount_ = static_cast<std::uint32_t>(step->value);
+  return tickCount_;
+}
+
+std::uint32_t ReplayPlatform::MultimediaTime() {
+  if (trace_.version == 1) return ForwardingPlatform::MultimediaTime();
+  const TraceStep* step = Take(TraceStep::Kind::kMultimediaTime, 0);
+  if (step != nullptr) multimediaTime_ = static_cast<std::uint32_t>(step->value);
+  return multimediaTime_;
+}
+
+SystemTime ReplayPlatform::CurrentSystemTime() {
+  if (trace_.version == 1) return ForwardingPlatform::CurrentSystemTime();
+  const TraceStep* step = Take(TraceStep::Kind::kSystemTime, 0);
+  if (step != nullptr) {
+    systemTime_ = trace_.systemTimes[static_cast<std::size_t>(step->value)];
+  }
+  return systemTime_;
+}
+
+const TraceStep* ReplayPlatform::Take(TraceStep::Kind kind,
+                                      std::int64_t position) {
+  if (!divergence_.empty()) return nullptr;
+  const std::string taken =
+      IsRead(kind) ? "read " + std::to_string(readsTaken_ + 1) + " at offset " +
+                         std::to_string(position)
+                   : StepText(kind);
+  if (next_ >= trace_.steps.size()) {
+    divergence_ = taken + " is past the end of the trace";
+    return nullptr;
+  }
+  const TraceStep& step = trace_.steps[next_];
+  const std::string line =
+      " (line " + std::to_string(trace_.firstStepLine + next_) + ")";
+  if (IsRead(kind) != IsRead(step.kind) ||
+      (!IsRead(kind) && step.kind != kind)) {
+    divergence_ = taken + " where the trace has " + StepText(step.kind) + line;
+    return nullptr;
+  }
+  if (IsRead(kind) && step.value != position) {
+    divergence_ = "read " + std::to_string(readsTaken_ + 1) + " is at offset " +
+                  std::to_string(position) + " but the trace has offset " +
+                  std::to_string(step.value) + line;
+    return nullptr;
+  }
+  ++next_;
+  if (IsRead(kind)) ++readsTaken_;
+  return &step;
+}
+
 std::string ReplayPlatform::Mismatch() const {
   if (!divergence_.empty()) return divergence_;
-  if (next_ == trace_.reads.size()) return {};
-  return "the run made " + std::to_string(next_) + " reads, the trace has " +
-         std::to_string(trace_.reads.size());
+  if (trace_.version == 1) {
+    if (next_ == trace_.reads.size()) return {};
+    return "the run made " + std::to_string(next_) + " reads, the trace has " +
+           std::to_string(trace_.reads.size());
+  }
+  if (next_ == trace_.steps.size()) return {};
+  return "the run made " + std::to_string(readsTaken_) +
+         " reads and stopped before line " +
+         std::to_string(trace_.firstStepLine + next_) + " of the trace (" +
+         StepText(trace_.steps[next_].kind) + ")";
 }
 
 }  // namespace qv

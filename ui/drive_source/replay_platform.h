@@ -1,10 +1,14 @@
 // Answers a run's reads from a recorded trace: drive 0 is a scripted drive
-// whose read i takes the recorded ticks, the capacity, description and
-// rotation report are the recorded ones, and the clocks agree because they
-// all follow the counter.
-// A read at another offset than the recorded one, or one past the end of the
-// trace, fails, and so does every read after it; reads of the trace that the
-// run never makes show that it is not the trace of this run.
+// whose capacity, description and rotation report are the recorded ones.
+// Each read and each clock reading of the run takes the trace's next step:
+// the read succeeds or fails as it did, the clock gives the recorded value.
+// (A version 1 trace holds reads alone: read i takes the recorded ticks and
+// the clocks follow the counter.)
+// A read at another offset than the recorded one, a call where the trace
+// has another, or one past the end of the trace leaves the trace: that read
+// fails, and so does every read after it, while the clocks stand still;
+// steps of the trace that the run never takes show that it is not the trace
+// of this run.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,10 @@ class ReplayPlatform : public ForwardingPlatform {
   bool ReadDevice(DeviceHandle device, void* buffer, std::uint32_t bytes,
                   std::uint32_t* bytesRead) override;
   std::int64_t PerformanceFrequency() override { return trace_.frequency; }
+  std::int64_t PerformanceCounter() override;
+  std::uint32_t TickCount() override;
+  std::uint32_t MultimediaTime() override;
+  SystemTime CurrentSystemTime() override;
 
   // Empty while the run follows the trace; else what went wrong first.
   const std::string& divergence() const { return divergence_; }
@@ -36,11 +44,23 @@ class ReplayPlatform : public ForwardingPlatform {
   std::string Mismatch() const;
 
  private:
+  // The trace's next step when it is of `kind` (either outcome for a read,
+  // which must be at `position`); else null, and the run left the trace.
+  const TraceStep* Take(TraceStep::Kind kind, std::int64_t position);
+  bool OlderRead(DeviceHandle device, void* buffer, std::uint32_t bytes,
+                 std::uint32_t* bytesRead);
+
   sim::SimulatedPlatform simulated_;
   Trace trace_;
   std::unordered_map<DeviceHandle, std::int64_t> positions_;
   std::size_t next_ = 0;
+  std::size_t readsTaken_ = 0;
   std::int64_t nextTicks_ = 0;
+  // What each clock gave last: it stands still once the run left the trace.
+  std::int64_t counter_ = 0;
+  std::uint32_t tickCount_ = 0;
+  std::uint32_t multimediaTime_ = 0;
+  SystemTime systemTime_;
   std::string divergence_;
 };
 

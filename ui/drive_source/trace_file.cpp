@@ -97,17 +97,37 @@ class TraceParser {
     number_ = number;
     if (line.find('\0') != std::string_view::npos) return Fail("a NUL byte");
     if (number == 1) {
-      return line == "quenvarix-trace 1" ||
-             Fail("not a trace (expected 'quenvarix-trace 1')");
+      if (line == "quenvarix-trace 1") {
+        trace_->version = 1;
+      } else if (line == "quenvarix-trace 2") {
+        trace_->version = 2;
+      } else {
+        return Fail(
+            "not a trace (expected 'quenvarix-trace 2' or 'quenvarix-trace 1')");
+      }
+      return true;
     }
     if (line.empty()) return Fail("empty line");
     std::string_view key, rest;
     SplitKey(line, &key, &rest);
-    if (key == "read") return Read(rest);
-    if (!trace_->reads.empty() && (key == "frequency" || key == "capacity" ||
-                                   key == "block" || key == "description" ||
-                                   key == "rotation")) {
-      return Fail(std::string(key) + " after the first read");
+    const bool v2 = trace_->version == 2;
+    const bool step = key == "read" ||
+                      (v2 && (key == "counter" || key == "tick" ||
+                              key == "mmtime" || key == "systime"));
+    if (step) {
+      if (!sawFrequency_) {
+        return Fail(std::string(key) + " before the frequency line");
+      }
+      if (trace_->reads.empty() && trace_->steps.empty()) {
+        trace_->firstStepLine = number;
+      }
+      if (key == "read") return v2 ? Read(rest) : OlderRead(rest);
+      return ClockReading(key, rest);
+    }
+    if ((!trace_->reads.empty() || !trace_->steps.empty()) &&
+        (key == "frequency" || key == "capacity" || key == "block" ||
+         key == "description" || key == "rotation")) {
+      return Fail(std::string(key) + " after the first read or reading");
     }
     if (key == "frequency") return Once(&sawFrequency_, key) && Frequency(rest);
     if (key == "capacity") return Once(&sawCapacity_, key) && Capacity(rest);
@@ -128,6 +148,14 @@ class TraceParser {
     if (lines == 0) return Fail("empty file");
     if (!sawFrequency_) return Fail("no frequency line");
     if (!sawCapacity_) return Fail("no capacity line");
+    // Capacity counts 512-byte sectors; a drive needs at least one whole
+    // block, or its last block address wraps below zero.
+    if (trace_->capacityKnown && trace_->capacity * 512 < trace_->blockBytes) {
+      number_ = capacityLine_;
+      return Fail("capacity of " + std::to_string(trace_->capacity) +
+                  " sectors is smaller than one block of " +
+                  std::to_string(trace_->blockBytes) + " bytes");
+    }
     return true;
   }
 
@@ -164,6 +192,7 @@ class TraceParser {
   }
 
   bool Capacity(std::string_view text) {
+    capacityLine_ = number_;
     if (text == "fail") {
       trace_->capacityKnown = false;
       return true;
@@ -192,12 +221,8 @@ class TraceParser {
     return true;
   }
 
-  bool Read(std::string_view rest) {
-    if (!sawFrequency_) return Fail("read before the frequency line");
-    if (trace_->reads.size() == kMaxTraceReads) {
-      return Fail("more reads than a run makes (" +
-                  std::to_string(kMaxTraceReads) + ")");
-    }
+  bool OlderRead(std::string_view rest) {
+    if (trace_->reads.size() == kMaxTraceReads) return TooManyReads();
     std::string_view offset, ticks;
     SplitKey(rest, &offset, &ticks);
     TraceRead read;
@@ -216,13 +241,100 @@ class TraceParser {
     return true;
   }
 
+  bool TooManyReads() {
+    return Fail("more reads than a run makes (" +
+                std::to_string(kMaxTraceReads) + ")");
+  }
+
+  bool Read(std::string_view rest) {
+    if (reads_ == kMaxTraceReads) return TooManyReads();
+    std::string_view offset, outcome;
+    SplitKey(rest, &offset, &outcome);
+    std::uint64_t value = 0;
+    if (!Number(offset, "read offset", 0, kMaxTraceOffset, &value)) return false;
+    if (!outcome.empty() && outcome != "fail") {
+      return Fail("bad read outcome " + Quoted(outcome) + " (expected 'fail')");
+    }
+    ++reads_;
+    trace_->steps.push_back({outcome.empty() ? TraceStep::Kind::kRead
+                                             : TraceStep::Kind::kFailedRead,
+                             static_cast<std::int64_t>(value)});
+    return true;
+  }
+
+  bool ClockReading(std::string_view key, std::string_view rest) {
+    using Kind = TraceStep::Kind;
+    if (trace_->steps.size() - reads_ == kMaxTraceClockReadings) {
+      return Fail("more clock readings than a run makes (" +
+                  std::to_string(kMaxTraceClockReadings) + ")");
+    }
+    std::uint64_t value = 0;
+    if (key == "counter") {
+      // The sum of the steps is the reading: it stays within the limit.
+      if (!Number(rest, "counter step", 0,
+                  static_cast<std::uint64_t>(kMaxTraceCounter - counter_),
+                  &value)) {
+        return false;
+      }
+      counter_ += static_cast<std::int64_t>(value);
+      trace_->steps.push_back({Kind::kCounter, counter_});
+      return true;
+    }
+    if (key == "systime") return SystemTimeReading(rest);
+    if (!Number(rest, key == "tick" ? "tick count" : "multimedia time", 0,
+                UINT32_MAX, &value)) {
+      return false;
+    }
+    trace_->steps.push_back(
+        {key == "tick" ? Kind::kTickCount : Kind::kMultimediaTime,
+         static_cast<std::int64_t>(value)});
+    return true;
+  }
+
+  // Eight fields, each within the calendar's range.
+  bool SystemTimeReading(std::string_view rest) {
+    static constexpr struct {
+      const char* name;
+      std::uint16_t lo, hi;
+      std::uint16_t SystemTime::*field;
+    } kFields[] = {
+        {"systime year", 1601, 30827, &SystemTime::year},
+        {"systime month", 1, 12, &SystemTime::month},
+        {"systime weekday", 0, 6, &SystemTime::dayOfWeek},
+        {"systime day", 1, 31, &SystemTime::day},
+        {"systime hour", 0, 23, &SystemTime::hour},
+        {"systime minute", 0, 59, &SystemTime::minute},
+        {"systime second", 0, 59, &SystemTime::second},
+        {"systime milliseconds", 0, 999, &SystemTime::milliseconds},
+    };
+    SystemTime time;
+    std::string_view left = rest;
+    for (const auto& field : kFields) {
+      std::string_view part;
+      SplitKey(left, &part, &left);
+      std::uint64_t value = 0;
+      if (!Number(part, field.name, field.lo, field.hi, &value)) return false;
+      time.*field.field = static_cast<std::uint16_t>(value);
+    }
+    if (!left.empty()) {
+      return Fail("bad systime " + Quoted(rest) + " (expected eight fields)");
+    }
+    trace_->steps.push_back({TraceStep::Kind::kSystemTime,
+                             static_cast<std::int64_t>(trace_->systemTimes.size())});
+    trace_->systemTimes.push_back(time);
+    return true;
+  }
+
   Trace* trace_;
   std::string* error_;
   int number_ = 0;
+  int capacityLine_ = 0;
   bool sawFrequency_ = false;
   bool sawCapacity_ = false;
   bool sawRotation_ = false;
   bool sawBlock_ = false;
+  std::size_t reads_ = 0;      // the read steps so far
+  std::int64_t counter_ = 0;   // the last counter reading
 };
 
 }  // namespace
@@ -245,9 +357,10 @@ bool ParseTrace(const std::string& text, Trace* trace, std::string* error) {
 
 std::string TraceText(const Trace& trace) {
   std::string text;
-  text.reserve(64 + trace.description.size() + trace.reads.size() * 24);
+  text.reserve(64 + trace.description.size() + trace.steps.size() * 24);
   char line[96];
-  std::snprintf(line, sizeof line, "quenvarix-trace 1\nfrequency %" PRId64 "\n",
+  std::snprintf(line, sizeof line,
+                "quenvarix-trace %d\nfrequency %" PRId64 "\n", kTraceVersion,
                 trace.frequency);
   text += line;
   if (trace.capacityKnown) {
@@ -269,12 +382,34 @@ std::string TraceText(const Trace& trace) {
     text += "description " + description + "\n";
   }
   text += RotationLine(trace.rotation);
-  for (const TraceRead& read : trace.reads) {
-    if (read.failed) {
-      std::snprintf(line, sizeof line, "read %" PRId64 " fail\n", read.offset);
-    } else {
-      std::snprintf(line, sizeof line, "read %" PRId64 " %" PRId64 "\n",
-                    read.offset, read.ticks);
+  std::int64_t counter = 0;
+  for (const TraceStep& step : trace.steps) {
+    switch (step.kind) {
+      case TraceStep::Kind::kRead:
+        std::snprintf(line, sizeof line, "read %" PRId64 "\n", step.value);
+        break;
+      case TraceStep::Kind::kFailedRead:
+        std::snprintf(line, sizeof line, "read %" PRId64 " fail\n", step.value);
+        break;
+      case TraceStep::Kind::kCounter:
+        std::snprintf(line, sizeof line, "counter %" PRId64 "\n",
+                      step.value - counter);
+        counter = step.value;
+        break;
+      case TraceStep::Kind::kTickCount:
+        std::snprintf(line, sizeof line, "tick %" PRId64 "\n", step.value);
+        break;
+      case TraceStep::Kind::kMultimediaTime:
+        std::snprintf(line, sizeof line, "mmtime %" PRId64 "\n", step.value);
+        break;
+      case TraceStep::Kind::kSystemTime: {
+        const SystemTime& t =
+            trace.systemTimes[static_cast<std::size_t>(step.value)];
+        std::snprintf(line, sizeof line, "systime %u %u %u %u %u %u %u %u\n",
+                      t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute,
+                      t.second, t.milliseconds);
+        break;
+      }
     }
     text += line;
   }

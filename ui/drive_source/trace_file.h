@@ -1,8 +1,8 @@
-// The trace of a run: every read with its offset and how long it took, plus
-// what the drive said about itself, so that a run can be repeated exactly.
+// The trace of a run: what the drive said about itself, every read with its
+// offset, and every reading of a clock, so that a run can be repeated exactly.
 //
 // The format is UTF-8 text, one item per line (LF or CR LF):
-//   quenvarix-trace 1
+//   quenvarix-trace 2
 //   frequency HZ                  counter ticks per second
 //   capacity SECTORS | capacity fail
 //   block BYTES                   optional: the logical block length, when
@@ -15,15 +15,29 @@
 //                                 SOURCE is one of the sources named in
 //                                 drive/rotation_requests.h, RPM 1025..65534.
 //                                 Older traces lack the line: no answer.
-//   read OFFSET TICKS | read OFFSET fail
-// one read line per read in the order the run made them. TICKS is how far
-// the counter moved from the end of the previous read to the end of this one.
+// then one line for each read and each clock reading, in the order the run
+// made them:
+//   read OFFSET | read OFFSET fail
+//   counter TICKS                 a reading of the counter: TICKS is how far
+//                                 it moved since the previous reading (the
+//                                 first: the reading itself)
+//   tick MS | mmtime MS           a reading of either millisecond counter
+//   systime YEAR MONTH WEEKDAY DAY HOUR MINUTE SECOND MILLISECONDS
+//                                 a reading of the wall clock (UTC), field
+//                                 for field
+// A replay gives the run exactly these readings, so it takes every decision
+// the recorded run took, whatever the host did between two reads.
+//
+// Version 1 traces have the same header and only read lines,
+// "read OFFSET TICKS | read OFFSET fail", where TICKS is how far the counter
+// moved from the end of the previous read to the end of this one; their
+// replay lets every clock follow the reads.
 //
 // Parsing is strict: numbers are plain decimal digits, one space separates
 // the parts of a line, every header item comes once and before the first
-// read, no line is empty and no byte is NUL. Every figure is checked where it
-// enters against the limits below, within which no arithmetic of a replayed
-// run can overflow.
+// read or reading, no line is empty and no byte is NUL. Every figure is
+// checked where it enters against the limits below, within which no
+// arithmetic of a replayed run can overflow.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +45,20 @@
 #include <vector>
 
 #include "drive/reported_rotation.h"
+#include "platform/platform.h"
 
 namespace qv {
 
+// The version that traces are written in.
+inline constexpr int kTraceVersion = 2;
+
 // The largest trace file read, and the most reads it may hold: room for
 // every read of a whole run (63 probes of 4096 reads and 1000 random reads),
-// which is also all that a run can consume.
+// which is also all that a run can consume; a run reads a clock at most
+// once per read and a few times per probe.
 inline constexpr std::size_t kMaxTraceBytes = 16u << 20;
 inline constexpr std::size_t kMaxTraceReads = 300000;
+inline constexpr std::size_t kMaxTraceClockReadings = 2 * kMaxTraceReads;
 // Counter frequencies from 1 kHz to 10 GHz.
 inline constexpr std::int64_t kMinTraceFrequency = 1000;
 inline constexpr std::int64_t kMaxTraceFrequency = 10000000000;
@@ -48,16 +68,36 @@ inline constexpr std::int64_t kMaxTraceOffset = std::int64_t{1} << 62;
 // A read takes at most 600 s: 6e12 ticks at the highest frequency, so a
 // whole run's sum stays below 2^61.
 inline constexpr std::int64_t kMaxReadSeconds = 600;
+// A counter reading lies between 0 and 2^62 ticks.
+inline constexpr std::int64_t kMaxTraceCounter = std::int64_t{1} << 62;
 // The description is one drive-list text (kDescriptionBytes - 1).
 inline constexpr std::size_t kMaxTraceDescriptionBytes = 999;
 
+// A read of a version 1 trace.
 struct TraceRead {
   std::int64_t offset = 0;
   std::int64_t ticks = 0;
   bool failed = false;
 };
 
+// A read or a clock reading of the run, in the order it made them.
+struct TraceStep {
+  enum class Kind : std::uint8_t {
+    kRead,
+    kFailedRead,
+    kCounter,
+    kTickCount,
+    kMultimediaTime,
+    kSystemTime,
+  };
+  Kind kind = Kind::kRead;
+  // The offset of a read; the reading of a counter; for the wall clock, the
+  // index of its reading in Trace::systemTimes.
+  std::int64_t value = 0;
+};
+
 struct Trace {
+  int version = kTraceVersion;
   std::int64_t frequency = 0;
   bool capacityKnown = false;
   std::uint64_t capacity = 0;
@@ -65,14 +105,19 @@ struct Trace {
   bool hasDescription = false;
   std::string description;
   ReportedRotation rotation;
-  std::vector<TraceRead> reads;
+  std::vector<TraceRead> reads;  // version 1
+  std::vector<TraceStep> steps;  // the current version
+  std::vector<SystemTime> systemTimes;
+  // The line of the first step, for messages that point into the file.
+  int firstStepLine = 0;
 };
 
 // Parses a whole trace. On malformed input returns false with a message
 // naming the line and what is wrong in it.
 bool ParseTrace(const std::string& text, Trace* trace, std::string* error);
 
-// The trace in the format above.
+// The trace in the format above, in the current version: its header and
+// steps.
 std::string TraceText(const Trace& trace);
 
 }  // namespace qv
