@@ -16,7 +16,7 @@ DriveFacts AskDriveFacts(int drive, std::string description) {
     facts.capacity = GetDriveCapacity(drive);
     facts.capacityDiagnostics = held.text();
   }
-  facts.physicalBlockBytes = facts.capacity.blockBytes;
+  facts.physicalBlockBytes = GetDriveBlocks(drive).physicalBytes;
   facts.rotation = QueryReportedRotation(drive);
   return facts;
 }

@@ -14,7 +14,7 @@ namespace qv {
 struct DriveFacts {
   int drive = -1;
   DriveCapacity capacity;  // sectors 0: the drive gave no size
-  // The logical block until the drive is asked for its physical one.
+  // The block the medium is written in: a power of two of logical ones.
   std::uint32_t physicalBlockBytes = 512;
   std::string description;  // as the drive list shows it
   ReportedRotation rotation;
@@ -23,8 +23,9 @@ struct DriveFacts {
   std::string capacityDiagnostics;
 };
 
-// Asks physical drive `drive` (Os()) for its capacity and its own report of
-// its rotation rate; prints nothing. `description` is its drive-list entry.
+// Asks physical drive `drive` (Os()) for its capacity, its physical block
+// and its own report of its rotation rate; prints nothing. `description` is
+// its drive-list entry.
 DriveFacts AskDriveFacts(int drive, std::string description);
 
 // The capacity at a point of the run that needs it, after printing the

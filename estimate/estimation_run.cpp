@@ -1,5 +1,7 @@
 #include "estimate/estimation_run.h"
 
+#include <optional>
+
 #include "drive/drive_facts.h"
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
@@ -51,6 +53,8 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   }
   const char* description = m.description.c_str();
 
+  // Prompt wake-ups for the measurement, ended before the last notice.
+  std::optional<PreciseTimingHold> precise(std::in_place);
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
   const DriveFacts facts = AskDriveFacts(m.drive, m.description);
@@ -68,6 +72,7 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   const int outerBytesPerSecond = ProbeSustainedRate(facts, true);
   if (outerBytesPerSecond == 0) {
     AppendLogNotify(context, "失敗\r\n");
+    precise.reset();
     PostRunEnded(context);
     return;
   }
@@ -93,6 +98,7 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
       SweepZone(context, facts, m.innerRate, false, m.inner, &r.innerStrides);
 
   m.clocks.ReadEnd();
+  precise.reset();
   m.clocks.CheckClocks(&r.clockText);
   AppendLog(context, "\r\nQPCチェック：%s\r\n", r.clockText.c_str());
   AppendLog(context,

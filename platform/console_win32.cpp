@@ -21,6 +21,11 @@ BOOL WINAPI RestoreOnConsoleEnd(DWORD) {
 
 }  // namespace
 
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 void UseUtf8Console() {
   // The console's code page outlives this program: it goes back at exit.
   const UINT previous = GetConsoleOutputCP();  // 0: no console
@@ -33,5 +38,9 @@ void UseUtf8Console() {
 }
 
 const char kNoPermissionAdvice[] = "run it as an administrator";
+
+const char kRefusedWithRightsAdvice[] =
+    "Windows refuses it even to an administrator (a security program or a "
+    "policy may forbid raw reads of the drive)";
 
 }  // namespace qv

@@ -55,8 +55,13 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // What `path` names, symbolic links followed.
+  // What `path` names, symbolic links followed. A symbolic link that names
+  // nothing is kUnreachable: an output written through it would land
+  // wherever the link points.
   virtual PathFacts Inspect(const std::string& path) = 0;
+
+  // What the process's standard output is, as Inspect() tells a path.
+  virtual PathFacts InspectStandardOutput() = 0;
 
   // The whole regular file at `path` into *text and its identity into *id.
   // Refuses anything but a regular file and a file longer than `limit`
@@ -77,7 +82,8 @@ FileSystem& RealFileSystem();
 
 // Shared by the implementations: why an input of `kind` cannot be read
 // (empty for a regular file), and the name of the temporary file that an
-// output of `name` is written to before it replaces it.
+// output of `name` is written to before it replaces it, at most 255 bytes
+// long.
 std::string InputKindProblem(PathKind kind);
 std::string TemporaryName(const std::string& name, unsigned long process,
                           int attempt);

@@ -27,6 +27,7 @@ build_packages=(
   qt6-base-dev          # the Linux dialog program (Qt 6 Widgets) and its tests
   libqt6test6
   fonts-noto-cjk        # the dialog program's Japanese texts
+  qt6-translations-l10n # Qt's own texts (the edit box's menu) in Japanese
 )
 
 windows_packages=(

@@ -55,7 +55,7 @@ target_link_libraries(qv_crash_dialog PUBLIC qv_exception_dialog)
 # The dialog programs' command line.
 add_library(qv_dialog_command_line STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_dialog/dialog_command_line.cpp)
-target_link_libraries(qv_dialog_command_line PUBLIC qv_drive_source)
+target_link_libraries(qv_dialog_command_line PUBLIC qv_drive_source qv_version)
 
 # Writers of the resource script and of the icon.
 add_library(qv_resource_writers STATIC

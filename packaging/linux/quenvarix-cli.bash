@@ -11,21 +11,26 @@ _quenvarix_cli() {
       return
       ;;
     --device)
-      # Whole disks, without loop and optical devices.
-      COMPREPLY=($(compgen -W '$(lsblk -dnpo NAME -e 7,11 2>/dev/null)' -- "$cur"))
-      return
-      ;;
-    --replay | --record | --json | --prometheus)
-      _filedir
+      # The devices that the program lists, as it names them there.
+      COMPREPLY=($(compgen -W '$("$1" --list 2>/dev/null |
+        sed -n "s/^ *[0-9]* (\(.*\)) : .*/\1/p")' -- "$cur"))
       return
       ;;
     --drive)
+      COMPREPLY=($(compgen -W '$("$1" --list 2>/dev/null |
+        sed -n "s/^ *\([0-9][0-9]*\) .*/\1/p")' -- "$cur"))
+      return
+      ;;
+    --replay | --record | --json | --plot | --prometheus)
+      _filedir
       return
       ;;
   esac
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '$(_parse_help "$1")' -- "$cur"))
+    # The option lines of --help, each option once.
+    COMPREPLY=($(compgen -W '$("$1" --help 2>/dev/null |
+      sed -n "s/^  \(--[a-z-]*\).*/\1/p")' -- "$cur"))
   fi
 }
 complete -F _quenvarix_cli quenvarix-cli

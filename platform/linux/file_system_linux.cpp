@@ -178,6 +178,10 @@ class LinuxFileSystem : public FileSystem {
     const int error = errno;
     std::string directory;
     SplitPath(path, &directory, &facts.name);
+    if (error == ENOENT && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      facts.problem = "is a symbolic link to a file that does not exist";
+      return facts;
+    }
     if (error == ENOENT && !facts.name.empty() &&
         ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       facts.kind = PathKind::kMissing;
@@ -185,6 +189,18 @@ class LinuxFileSystem : public FileSystem {
       return facts;
     }
     facts.problem = ErrorText(error);
+    return facts;
+  }
+
+  PathFacts InspectStandardOutput() override {
+    PathFacts facts;
+    struct stat st;
+    if (::fstat(STDOUT_FILENO, &st) == 0) {
+      facts.kind = KindOf(st);
+      facts.id = IdOf(st);
+    } else {
+      facts.problem = ErrorText(errno);
+    }
     return facts;
   }
 

@@ -29,6 +29,7 @@ mkdir folder
 mkfifo fifo
 echo 'not a device' >plain
 echo '{"old": true}' >old.json
+ln -s old.svg dangling.json  # a link to the name of another output
 
 # A recorded run to replay, and crafted traces made from it.
 "$cli" --simulate model.json --record run.trace >/dev/null 2>&1 ||
@@ -84,6 +85,7 @@ done
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 0\n' >capacity0.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 281474976710657\n' >capacity-huge.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity -1\n' >capacity-negative.trace
+printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 7\nblock 4096\n' >capacity-block.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 1\ndescription %s\n' \
   "$(head -c 1000 /dev/zero | tr '\0' x)" >long-description.trace
 { printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 1\n'; seq -f 'read 0 %g' 1 300001; } \
@@ -213,6 +215,15 @@ refused 2 "same file as --simulate model.json" --simulate model.json --plot mode
 refused 2 "same file as --json out" --simulate ssd --json out --plot ./out
 refused 2 "is a device" --simulate ssd --plot /dev/null
 refused 2 "no such file or directory" --simulate ssd --plot no/such/dir/out.svg
+# Standard output (a file here) is an output too, and a link that names
+# nothing is never followed.
+refused 2 "--plot /dev/stdout: is the same file as standard output" --simulate ssd --json - --plot /dev/stdout
+refused 2 "is the same file as standard output" --simulate ssd --plot /proc/self/fd/1
+refused 2 "is the same file as standard output" --simulate ssd --record /dev/stdout
+refused 2 "--json dangling.json: is a symbolic link to a file that does not exist" --simulate ssd --json dangling.json --plot old.svg
+refused 2 "is a symbolic link to a file that does not exist" --simulate ssd --plot dangling.json
+# A file that cannot be created is an output that could not be written.
+refused 4 "--json /sys/quenvarix.json: cannot create it" --simulate ssd --json /sys/quenvarix.json
 # The run fails after the outputs were reserved: the old file stays.
 refused 2 "the run left the trace" --replay moved.trace --json old.json
 refused 2 "the run made" --replay unread.trace --json old.json
@@ -288,6 +299,7 @@ done
 refused 2 "line 3: capacity must lie between 1 and 281474976710656" --replay capacity0.trace
 refused 2 "line 3: capacity must lie" --replay capacity-huge.trace
 refused 2 "line 3: bad capacity '-1'" --replay capacity-negative.trace
+refused 2 "line 3: capacity of 7 sectors is smaller than one block of 4096 bytes" --replay capacity-block.trace
 refused 2 "line 4: description longer than 999 bytes" --replay long-description.trace
 refused 2 "line 300004: more reads than a run makes (300000)" --replay too-many-reads.trace
 refused 2 "line 600004: more clock readings than a run makes (600000)" \
@@ -362,6 +374,15 @@ chmod 640 old.json
   fail "replacing an output: $(cat "$capture/err")"
 grep -q '"rpm"' old.json || fail "the output was not replaced"
 [ "$(stat -c %a old.json)" = 640 ] || fail "the replaced output lost its permissions"
+# The longest names that file systems take work, although the temporary
+# file beside them would be longer.
+for length in 244 255; do
+  name=$(head -c "$length" /dev/zero | tr '\0' n)
+  "$cli" --simulate model.json --json "$name" >/dev/null 2>"$capture/err" ||
+    fail "a name of $length bytes: $(cat "$capture/err")"
+  grep -q '"rpm"' "$name" || fail "no JSON under a name of $length bytes"
+  rm "$name"
+done
 leftover=$(find . -name '*.tmp')
 [ -z "$leftover" ] || fail "temporary files left: $leftover"
 

@@ -55,6 +55,29 @@ refused --simulate ssd --json "$loop"
 "$cli" --list --device "$loop" >"$work/list" 2>"$work/err" || fail "--list: $(cat "$work/err")"
 grep -q "^ 1 ($loop) : " "$work/list" || fail "the list does not name $loop: $(cat "$work/list")"
 
+# A device without identity is known by its path in the JSON and in the
+# picture's header.
+status=0
+"$cli" --device "$loop" --quick --json "$work/quick.json" --plot "$work/quick.svg" \
+  >/dev/null 2>"$work/err" || status=$?
+[ "$status" -le 1 ] || fail "--quick on $loop: status $status: $(cat "$work/err")"
+grep -qF "\"device\": \"$loop\"" "$work/quick.json" ||
+  fail "the JSON does not name $loop: $(cat "$work/quick.json")"
+grep -qF "対象 HDD：$loop<" "$work/quick.svg" || fail "the picture's header does not name $loop"
+
+# A user without the right to the device is told so by path, and the list
+# ends as the run would: status 3.
+if command -v setpriv >/dev/null && getent passwd nobody >/dev/null; then
+  for action in --list --quick; do
+    status=0
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+      "$cli" "$action" --device "$loop" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 3 ] || fail "$action as nobody: status $status, not 3: $(cat "$work/err")"
+    grep -qF "no permission to open $loop: run it as root" "$work/err" ||
+      fail "$action as nobody: $(cat "$work/err")"
+  done
+fi
+
 losetup -d "$loop"
 loop=""
 [ "$(sha256sum <"$image")" = "$before" ] || fail "the image changed"

@@ -58,6 +58,10 @@ TEST(LinuxFileSystemTest, TellsWhatAPathNamesByIdentity) {
   const PathFacts nowhere = files.Inspect(dir.path() + "/no/new");
   EXPECT_EQ(nowhere.kind, PathKind::kUnreachable);
   EXPECT_EQ(nowhere.problem, "no such file or directory");
+  std::filesystem::create_symlink(dir.path() + "/new", dir.path() + "/dangling");
+  const PathFacts dangling = files.Inspect(dir.path() + "/dangling");
+  EXPECT_EQ(dangling.kind, PathKind::kUnreachable);
+  EXPECT_EQ(dangling.problem, "is a symbolic link to a file that does not exist");
 }
 
 TEST(LinuxFileSystemTest, ReadsRegularFilesUpToTheLimit) {

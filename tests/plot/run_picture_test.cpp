@@ -79,6 +79,7 @@ std::string XmlLintErrors(const std::string& svg) {
   std::size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
   const int status = pclose(pipe);
+  std::remove(path.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return out.empty() ? "xmllint failed (is libxml2-utils installed?)" : out;
   }
@@ -99,14 +100,31 @@ std::vector<std::string> BadCoordinates(const std::string& svg) {
   return bad;
 }
 
-void ExpectSoundPicture(const std::string& svg) {
+// The length in pixels of each revolution arrow ("M x1,y H x2 ...").
+std::vector<double> ArrowLengths(const std::string& svg) {
+  static const std::regex arrow(R"re(d="M([0-9.]+),[0-9.]+H([0-9.]+)M)re");
+  std::vector<double> lengths;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), arrow), end; it != end; ++it) {
+    lengths.push_back(std::stod((*it)[2].str()) - std::stod((*it)[1].str()));
+  }
+  return lengths;
+}
+
+// A quick run's picture has no row of rates, and no room kept for one.
+void ExpectSoundPicture(const std::string& svg, bool quick = false) {
   EXPECT_EQ(XmlLintErrors(svg), "");
   for (const char* id : {"header", "sweep", "sweep-outer", "sweep-inner",
-                         "rhythm", "rhythm-outer", "rhythm-inner", "rates",
-                         "rates-outer", "rates-inner"}) {
+                         "rhythm", "rhythm-outer", "rhythm-inner"}) {
     EXPECT_NE(svg.find(std::string("id=\"") + id + "\""), std::string::npos)
         << id;
   }
+  for (const char* id : {"rates", "rates-outer", "rates-inner"}) {
+    EXPECT_EQ(svg.find(std::string("id=\"") + id + "\"") == std::string::npos, quick)
+        << id;
+  }
+  EXPECT_NE(svg.find(quick ? "height=\"852\"" : "height=\"1222\""), std::string::npos);
+  // A revolution is drawn long enough to read, however short it is.
+  for (const double length : ArrowLengths(svg)) EXPECT_GE(length, 40) << length;
   EXPECT_EQ(BadCoordinates(svg), std::vector<std::string>{});
   EXPECT_NE(svg.find("Noto Sans CJK JP"), std::string::npos);
 }
@@ -191,7 +209,7 @@ TEST(RunPicture, QuickRunsShowThePeriodOfEachProbeAndNoRates) {
     RunOn(c.model, nullptr, "QVSIM",
           [&record](EstimationContext& context) { RunQuickEstimation(context, &record); });
     const std::string svg = QuickRunPictureSvg(record, "0.1.5");
-    ExpectSoundPicture(svg);
+    ExpectSoundPicture(svg, true);
     EXPECT_EQ(Occurrences(svg, "短縮実行: 回転周期のみ", 0, svg.size()), 2);
     // One period ring per fitting probe, and not one dot by the report's
     // method, which a quick run does not use.
@@ -204,7 +222,7 @@ TEST(RunPicture, QuickRunsShowThePeriodOfEachProbeAndNoRates) {
     EXPECT_EQ(Occurrences(svg, "fill=\"#ffffff\" stroke=\"#1a7a3a\"", sweep, rhythm),
               fitting);
     EXPECT_EQ(Occurrences(svg, "r=\"4.5\" fill=\"#1f4e9c\"", sweep, rhythm), 0);
-    EXPECT_EQ(Occurrences(svg, ">測定なし<", rhythm, svg.size()), 2);
+    EXPECT_EQ(Occurrences(svg, ">測定なし<", rhythm, svg.size()), 0);
     if (c.rpm == 0) {
       EXPECT_EQ(fitting, 0);
       continue;

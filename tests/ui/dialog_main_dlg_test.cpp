@@ -241,21 +241,33 @@ TEST_F(MainDialogTest, HelpIsShownOnceAndLaterRunsAppendBelowEarlierOnes) {
   dialog.DoModal();
 }
 
-TEST_F(MainDialogTest, EmptyDriveListStartsWithNoDriveAndTheRunFails) {
-  drives.count = 0;
-  MainDlgUnderTest dialog;
-  Step([&] {
-    EXPECT_TRUE(windows.Items(IDC_DRIVE_LIST).empty());
-    EXPECT_EQ(windows.Selection(IDC_DRIVE_LIST), -1);
-    windows.Click(IDC_START);
-  });
-  WaitForRunEnd();
-  Step([&] {
-    EXPECT_EQ(dialog.m_context.m_selectedDrive, -1);
-    EXPECT_NE(Log().find("失敗"), std::string::npos);
-    EXPECT_TRUE(windows.Enabled(IDC_START));
-  });
-  dialog.DoModal();
+// With no drive there is nothing to start, and the log says why above the
+// help: in words that fit whether the user lacks the rights or the system
+// refuses one who has them.
+TEST_F(MainDialogTest, EmptyDriveListDisablesStartAndTheLogSaysWhy) {
+  const struct {
+    bool mayOpen;
+    const char* says;
+  } cases[] = {
+      {true, "測定できるドライブがありません：ドライブを開くことをシステムが拒みました"},
+      {false, "測定できるドライブがありません：ドライブを開く権限がありません。"},
+  };
+  for (const auto& c : cases) {
+    drives.count = 0;
+    drives.mayOpen = c.mayOpen;
+    windows.AnswerBoxes({IDOK});
+    MainDlgUnderTest dialog;
+    Step([&] {
+      EXPECT_TRUE(windows.Items(IDC_DRIVE_LIST).empty());
+      EXPECT_FALSE(windows.Enabled(IDC_START));
+      EXPECT_FALSE(windows.Enabled(IDC_DRIVE_LIST));
+      EXPECT_EQ(Log().rfind(c.says, 0), 0u) << Log();
+      EXPECT_NE(Log().find(HelpText()), std::string::npos);
+      windows.Click(IDC_START);
+    });
+    Step([&] { EXPECT_TRUE(drives.TimingOpens().empty()); });
+    dialog.DoModal();
+  }
 }
 
 TEST_F(MainDialogTest, CopyTakesResultsOrEverythingFromTheContextInCodePage932) {
@@ -473,6 +485,7 @@ TEST_F(MainDialogTest, SystemMenuSavesTheLastRunsPictureAndOpensIt) {
               "結果の図を保存しましたが、開くプログラムが見つかりませんでした。");
   });
   dialog.DoModal();
+  std::remove(path.c_str());
 }
 
 TEST_F(MainDialogTest, CaptionCloseBoxClosesWithoutAsking) {

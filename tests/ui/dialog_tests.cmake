@@ -4,6 +4,7 @@ target_sources(quenvarix_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog_command_line_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_exception_dlg_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_help_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_main_app_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_main_dlg_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_resource_script_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework_dialog_test.cpp
@@ -11,7 +12,7 @@ target_sources(quenvarix_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/framework_text_encoding_test.cpp)
 target_link_libraries(quenvarix_tests PRIVATE
   qv_main_dialog qv_exception_dialog qv_dialog_layouts qv_resource_writers
-  qv_dialog_command_line)
+  qv_dialog_command_line qv_main_app qv_crash_dialog)
 
 if(WIN32)
   # For the GUI check under Wine (tools/ci/wine-gui.sh): a driver that works

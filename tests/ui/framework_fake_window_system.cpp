@@ -436,7 +436,7 @@ int FakeWindowSystem::ShowMessageBox(WindowHandle owner, std::string_view text,
                                      std::string_view caption,
                                      std::uint32_t type) {
   boxes_.push_back({owner, std::string(text), std::string(caption), type});
-  if (owner == dialog_ && !At(owner).visible) boxShownWhileHidden_ = true;
+  if (owner != 0 && owner == dialog_ && !At(owner).visible) boxShownWhileHidden_ = true;
   if (answers_.empty()) {
     ADD_FAILURE() << "unexpected message box: " << text;
     return IDCANCEL;

@@ -1,9 +1,7 @@
 #include "ui/cli/drive_setup.h"
 
-#include <cstdio>
 #include <optional>
 
-#include "platform/sim/drive_presets.h"
 #include "ui/cli/device_setup.h"
 #include "ui/drive_source/drive_source.h"
 
@@ -54,18 +52,6 @@ bool PrepareDrives(const CliOptions& options, FileSystem& files,
   setup->platform = setup->owned.get();
   setup->drive = 0;
   return setup->platform != nullptr;
-}
-
-std::string PresetList() {
-  std::string text;
-  for (const sim::DriveModel& preset : sim::Presets()) {
-    char line[256];
-    std::snprintf(line, sizeof line, "%s %d %s\n", preset.name.c_str(),
-                  static_cast<int>(sim::TrueRpm(preset) + 0.5),
-                  preset.description.c_str());
-    text += line;
-  }
-  return text;
 }
 
 }  // namespace qv::cli

@@ -34,7 +34,4 @@ struct DriveSetup {
 bool PrepareDrives(const CliOptions& options, FileSystem& files,
                    DriveSetup* setup, std::string* error);
 
-// One line per simulated preset: name, true rpm, description.
-std::string PresetList();
-
 }  // namespace qv::cli

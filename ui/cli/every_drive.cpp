@@ -6,9 +6,9 @@
 #include "drive/physical_drive.h"
 #include "drive/reported_rotation.h"
 #include "estimate/quick_run.h"
-#include "platform/console.h"
 #include "platform/display_text.h"
 #include "ui/cli/device_setup.h"
+#include "ui/cli/drive_open_problem.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/second_opinion_json.h"
@@ -29,20 +29,16 @@ std::string DriveName(int drive, const std::string& device) {
 }
 
 // Why the drive does not open, in one line; empty when it opens.
-std::string OpenProblem(int drive, const std::string& device, bool* denied) {
+std::string WhyItDoesNotOpen(int drive, const std::string& device, bool* denied) {
   const DeviceHandle handle = OpenDriveForReading(drive);
   if (handle != kInvalidDevice) {
     CloseDrive(handle);
     return "";
   }
-  const std::uint32_t error = Os().LastError();
-  *denied = error == kErrorAccessDenied;
-  if (*denied) {
-    return DriveName(drive, device) + ": no permission to open it: " +
-           kNoPermissionAdvice;
-  }
-  return DriveName(drive, device) + " cannot be opened (error " +
-         std::to_string(error) + ")";
+  const OpenProblem problem = DescribeOpenProblem(
+      DriveName(drive, device), Os().LastError(), Os().UserMayOpenDrives());
+  *denied = problem.noPermission;
+  return problem.line;
 }
 
 // A context for one drive's run, with the list's descriptions.
@@ -153,7 +149,7 @@ EveryDriveResult MeasureEveryDrive(const EstimationContext& listed,
       metrics.serial = identity.serial;
     }
     bool denied = false;
-    const std::string problem = OpenProblem(drive, device, &denied);
+    const std::string problem = WhyItDoesNotOpen(drive, device, &denied);
     if (!problem.empty()) {
       Say(problem + "; left out");
       result["error"] = problem;

@@ -66,8 +66,11 @@ int CombinedRpm(int outerSpeed, int innerSpeed) {
   return ReportSpeed(outerSpeed, innerSpeed);
 }
 
-std::string ResultJson(const RunRecord& record, const char* version) {
-  return JsonText(ResultObject(record, version));
+std::string ResultJson(const RunRecord& record, const char* version,
+                       const std::string& devicePath) {
+  json result = ResultObject(record, version);
+  if (!devicePath.empty()) result["device"] = devicePath;
+  return JsonText(result);
 }
 
 std::string JsonText(const nlohmann::json& result) {

@@ -11,7 +11,10 @@ namespace qv::cli {
 
 // The whole result: the report's figures, the grade, the clock check and
 // every stride of both sweeps. `record.reported` false gives a failed result.
-std::string ResultJson(const RunRecord& record, const char* version);
+// `devicePath` ("/dev/sda"), where the drive has one, goes in as "device":
+// a drive without identity is known by it alone.
+std::string ResultJson(const RunRecord& record, const char* version,
+                       const std::string& devicePath);
 nlohmann::json ResultObject(const RunRecord& record, const char* version);
 
 // The JSON text of a result: a stray byte of a device's text never stops it.

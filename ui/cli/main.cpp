@@ -11,19 +11,24 @@
 #include "platform/diagnostics.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
+#include "platform/program_arguments.h"
 #include "platform/version.h"
 #include "ui/cli/cli_options.h"
 #include "ui/cli/device_setup.h"
 #include "ui/cli/drive_list.h"
+#include "ui/cli/drive_open_problem.h"
 #include "ui/cli/drive_setup.h"
 #include "ui/cli/every_drive.h"
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
+#include "ui/cli/profile_output.h"
 #include "ui/cli/prometheus_metrics.h"
+#include "ui/drive_source/drive_source.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
+#include "ui/plot/profile_picture.h"
 #include "ui/plot/run_picture.h"
 
 namespace qv::cli {
@@ -54,33 +59,49 @@ std::uint32_t OpenError(int drive) {
   return 0;
 }
 
-// Opens the drive once before the run so that a missing drive or a missing
-// right ends here with a clear line, not as a failed run.
-int CheckDriveOpens(int drive) {
-  const std::uint32_t error = OpenError(drive);
-  if (error == 0) return kExitReport;
-  if (error == kErrorAccessDenied) {
-    std::fprintf(stderr,
-                 "quenvarix-cli: no permission to open physical drive %d: %s\n",
-                 drive, kNoPermissionAdvice);
-    return kExitNoPermission;
-  }
-  return BadInput("physical drive " + std::to_string(drive) + " (number " +
-                  std::to_string(drive + 1) + " in --list) cannot be opened (error " +
-                  std::to_string(error) + ")");
+// The device path of drive `drive` of this run ("/dev/sda"), or empty.
+std::string DevicePath(const CliOptions& options, int drive) {
+  if (options.source == DriveSource::kDevice) return options.device;
+  if (options.source != DriveSource::kPhysical) return {};
+  const std::vector<std::string> paths = PhysicalDrivePaths();
+  return static_cast<std::size_t>(drive) < paths.size() ? paths[drive] : "";
 }
 
-// The list ends at the first drive that does not answer; when that is the
-// first one, say why instead of printing nothing at all.
-void ExplainEmptyList() {
-  const std::uint32_t error = OpenError(0);
-  if (error == kErrorAccessDenied) {
-    std::fprintf(stderr, "quenvarix-cli: no drives listed: no permission to "
-                         "open physical drive 0: %s\n", kNoPermissionAdvice);
-  } else if (error != 0) {
-    std::fprintf(stderr, "quenvarix-cli: no drives listed: physical drive 0 "
-                         "cannot be opened (error %u)\n", static_cast<unsigned>(error));
+// How the user knows drive `drive` of this run: its device path where it
+// has one.
+std::string DriveName(const CliOptions& options, int drive) {
+  const std::string path = DevicePath(options, drive);
+  const std::string number =
+      " (number " + std::to_string(drive + 1) + " in --list)";
+  switch (options.source) {
+    case DriveSource::kDevice:
+      return path;
+    case DriveSource::kSimulated:
+      return "the simulated drive";
+    case DriveSource::kReplay:
+      return "the drive of the trace";
+    case DriveSource::kPhysical:
+      break;
   }
+  if (!path.empty()) return path + number;
+  return "physical drive " + std::to_string(drive) + number;
+}
+
+// Opens the drive once before the run so that a missing drive or a missing
+// right ends here with a clear line, not as a failed run. `context` names
+// what the line is about ("no drives listed: ").
+int CheckDriveOpens(const CliOptions& options, int drive,
+                    const std::string& context) {
+  const std::uint32_t error = OpenError(drive);
+  if (error == 0) return kExitReport;
+  if (options.source == DriveSource::kPhysical && drive == 0 &&
+      error == kErrorFileNotFound && PhysicalDrivePaths().empty()) {
+    return BadInput(context + "the system shows no drive that can be measured");
+  }
+  const OpenProblem problem =
+      DescribeOpenProblem(DriveName(options, drive), error, Os().UserMayOpenDrives());
+  return Complain(context + problem.line,
+                  problem.noPermission ? kExitNoPermission : kExitBadInput);
 }
 
 // --help, --presets and --version need no drive: their answer, else none.
@@ -90,7 +111,7 @@ std::optional<int> AnswerWithoutDrive(const CliOptions& options) {
     return kExitReport;
   }
   if (options.presets) {
-    std::fputs(PresetList().c_str(), stdout);
+    std::fputs(PresetListText().c_str(), stdout);
     return kExitReport;
   }
   if (options.version) {
@@ -111,6 +132,7 @@ struct ReservedOutputs {
   PendingFile* record = nullptr;
   PendingFile* plot = nullptr;
   PendingFile* prometheus = nullptr;
+  PendingFile* csv = nullptr;
 };
 
 bool ReserveOutputs(const CliOptions& options, OutputFiles& outputs,
@@ -125,6 +147,10 @@ bool ReserveOutputs(const CliOptions& options, OutputFiles& outputs,
   }
   if (!options.plotPath.empty() &&
       (reserved->plot = outputs.Reserve("--plot", options.plotPath, error)) == nullptr) {
+    return false;
+  }
+  if (!options.csvPath.empty() &&
+      (reserved->csv = outputs.Reserve("--csv", options.csvPath, error)) == nullptr) {
     return false;
   }
   return options.prometheusPath.empty() ||
@@ -152,8 +178,11 @@ int ListDrives(const CliOptions& options, const EstimationContext& context) {
   if (options.source == DriveSource::kPhysical) {
     std::fputs(LeftOutDevicesText().c_str(), stderr);
   }
-  if (context.m_driveCount == 0) ExplainEmptyList();
-  return kExitReport;
+  // The list ends at the first drive that does not answer; when that is
+  // the first one, say why, and end as a run on it would.
+  return context.m_driveCount == 0
+             ? CheckDriveOpens(options, 0, "no drives listed: ")
+             : kExitReport;
 }
 
 // 0 when every drive was measured or skipped on purpose, 3 when none of the
@@ -177,7 +206,7 @@ int MeasureEveryDriveAndWrite(const CliOptions& options,
   const EveryDriveResult all = MeasureEveryDrive(
       context, DeviceNames(options, context.m_driveCount),
       {options.quick, options.includeNonRotating, version}, log);
-  if (context.m_driveCount == 0) ExplainEmptyList();
+  if (context.m_driveCount == 0) CheckDriveOpens(options, 0, "no drives listed: ");
   const std::string json = JsonText(all.results);
   if (JsonToStandardOutput(options)) {
     std::fputs(json.c_str(), stdout);
@@ -193,25 +222,32 @@ int MeasureEveryDriveAndWrite(const CliOptions& options,
   return EveryDriveStatus(all, context.m_driveCount);
 }
 
-// What the run found: the full run's record, or the quick run's, and how
-// long it took by the counter.
+// What the run found: the full run's record, the quick run's or the
+// profile's, and how long it took by the counter.
 struct RunResults {
   bool quick = false;
+  bool profile = false;
   RunRecord full;
   QuickRecord brief;
+  ProfileRecord surface;
   double seconds = 0;
 
-  bool reported() const { return quick ? brief.done : full.reported; }
+  bool reported() const {
+    return profile ? surface.done : quick ? brief.done : full.reported;
+  }
 };
 
 // The run on the context's drive, its progress log printed as it grows: on
 // standard error when the JSON takes standard output.
-void Measure(const CliOptions& options, EstimationContext& context,
-             RunResults* results) {
+void Measure(const CliOptions& options, const ProfileOptions& profile,
+             EstimationContext& context, RunResults* results) {
   std::FILE* log = JsonToStandardOutput(options) ? stderr : stdout;
   results->quick = options.quick;
+  results->profile = options.profile;
   const double start = CounterSeconds();
-  if (options.quick) {
+  if (options.profile) {
+    RunProfileWithLiveLog(context, profile, &results->surface, log);
+  } else if (options.quick) {
     QuickRecord& quick = results->brief;
     RunWorkerWithLiveLog(
         context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
@@ -230,8 +266,10 @@ std::string RunMetricsText(const CliOptions& options, int drive,
       results.seconds)});
 }
 
-// Writes the trace, the JSON and the picture that were asked for.
-bool WriteOutputs(const CliOptions& options, const ReservedOutputs& reserved,
+// Writes the trace, the JSON, the picture and the curve that were asked
+// for, of the run on drive `drive`.
+bool WriteOutputs(const CliOptions& options, int drive,
+                  const ReservedOutputs& reserved,
                   const RunTrace& trace, const RunResults& results,
                   const std::string& metrics, const char* version,
                   std::string* error) {
@@ -240,8 +278,11 @@ bool WriteOutputs(const CliOptions& options, const ReservedOutputs& reserved,
                     trace.Text(), error)) {
     return false;
   }
-  const std::string json = results.quick ? QuickResultJson(results.brief, version)
-                                         : ResultJson(results.full, version);
+  const std::string devicePath = DevicePath(options, drive);
+  const std::string json =
+      results.profile ? ProfileJson(results.surface, version, devicePath)
+      : results.quick ? QuickResultJson(results.brief, version, devicePath)
+                      : ResultJson(results.full, version, devicePath);
   if (JsonToStandardOutput(options)) {
     std::fputs(json.c_str(), stdout);  // checked with the rest of the output
   } else if (reserved.json != nullptr &&
@@ -250,9 +291,17 @@ bool WriteOutputs(const CliOptions& options, const ReservedOutputs& reserved,
   }
   if (reserved.plot != nullptr &&
       !FinishOutput(*reserved.plot, "--plot " + options.plotPath,
-                    results.quick ? plot::QuickRunPictureSvg(results.brief, version)
-                                  : plot::RunPictureSvg(results.full, version),
+                    results.profile
+                        ? plot::ProfilePictureSvg(results.surface, version, devicePath)
+                    : results.quick
+                        ? plot::QuickRunPictureSvg(results.brief, version, devicePath)
+                        : plot::RunPictureSvg(results.full, version, devicePath),
                     error)) {
+    return false;
+  }
+  if (reserved.csv != nullptr &&
+      !FinishOutput(*reserved.csv, "--csv " + options.csvPath,
+                    ProfileCsv(results.surface), error)) {
     return false;
   }
   return reserved.prometheus == nullptr ||
@@ -265,7 +314,12 @@ int Run(int argc, char** argv) {
   UseUtf8Console();
   CliOptions options;
   std::string error;
-  if (!ParseCliOptions(argc, argv, &options, &error)) {
+  // Paths in any language: the arguments as UTF-8, the program's name first.
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<const char*> words{"quenvarix-cli"};
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  if (!ParseCliOptions(static_cast<int>(words.size()), words.data(), &options,
+                       &error)) {
     return BadInput(error + " (see --help)");
   }
   if (const std::optional<int> answer = AnswerWithoutDrive(options)) return *answer;
@@ -280,8 +334,15 @@ int Run(int argc, char** argv) {
   DriveSetup setup;
   if (!PrepareDrives(options, files, &setup, &error)) return BadInput(error);
   OutputFiles outputs(files, setup.inputs);
+  // The report or the JSON goes there; a picture renamed over it would
+  // take its place.
+  outputs.ClaimStandardOutput("standard output");
   ReservedOutputs reserved;
-  if (!ReserveOutputs(options, outputs, &reserved, &error)) return BadInput(error);
+  if (!ReserveOutputs(options, outputs, &reserved, &error)) {
+    // A file that cannot be created is an output that cannot be written.
+    return outputs.LastRefusalWasUnwritable() ? Complain(error, kExitOutputFailed)
+                                              : BadInput(error);
+  }
 
   RunTrace trace(*setup.platform, reserved.record == nullptr ? 0 : kTraceReads);
   RunResults results;
@@ -295,11 +356,21 @@ int Run(int argc, char** argv) {
     if (options.all) {
       return MeasureEveryDriveAndWrite(options, context, reserved, version, &error);
     }
-    const int status = CheckDriveOpens(setup.drive);
+    const int status = CheckDriveOpens(options, setup.drive, "");
     if (status != kExitReport) return status;
     if (reserved.record != nullptr) trace.Begin(setup.drive, context);
     context.m_selectedDrive = setup.drive;
-    Measure(options, context, &results);
+    ProfileOptions profile;
+    if (options.profile) {
+      const std::int64_t diskBytes =
+          static_cast<std::int64_t>(GetDriveSectorCount(setup.drive)) * kSectorBytes;
+      if (!ResolveRange(options.range, diskBytes, &profile.fromByte, &profile.toByte,
+                        &error)) {
+        return BadInput(error);
+      }
+      profile.points = options.points;
+    }
+    Measure(options, profile, context, &results);
     if (reserved.prometheus != nullptr) {
       metrics = RunMetricsText(options, setup.drive, results);
     }
@@ -308,7 +379,8 @@ int Run(int argc, char** argv) {
     const std::string mismatch = setup.replay->Mismatch();
     if (!mismatch.empty()) return BadInput("the run left the trace: " + mismatch);
   }
-  if (!WriteOutputs(options, reserved, trace, results, metrics, version, &error)) {
+  if (!WriteOutputs(options, setup.drive, reserved, trace, results, metrics,
+                    version, &error)) {
     return Complain(error, kExitOutputFailed);
   }
   return results.reported() ? kExitReport : kExitRunFailed;

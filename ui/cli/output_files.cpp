@@ -31,6 +31,7 @@ bool SameFile(const PathFacts& a, const PathFacts& b) {
 
 PendingFile* OutputFiles::Reserve(const std::string& option,
                                   const std::string& path, std::string* error) {
+  unwritable_ = false;
   Reserved output{option + " " + path, files_.Inspect(path), nullptr};
   if (const char* problem = KindProblem(output.facts)) {
     *error = output.name + ": " + problem;
@@ -54,10 +55,16 @@ PendingFile* OutputFiles::Reserve(const std::string& option,
   output.file = files_.CreateBeside(path, error);
   if (output.file == nullptr) {
     *error = output.name + ": cannot create it: " + *error;
+    unwritable_ = true;
     return nullptr;
   }
   reserved_.push_back(std::move(output));
   return reserved_.back().file.get();
+}
+
+void OutputFiles::ClaimStandardOutput(const std::string& name) {
+  const PathFacts facts = files_.InspectStandardOutput();
+  if (facts.kind == PathKind::kRegular) reserved_.push_back({name, facts, nullptr});
 }
 
 bool FinishOutput(PendingFile& file, const std::string& name,

@@ -5,8 +5,9 @@
 //   never a device (on Windows also no path into the device namespace), a
 //   directory, a FIFO or a socket;
 // - no output is the same file as an input of the run (the model file, the
-//   trace, the measured device) or as another output, compared by identity,
-//   so that links and other spellings count;
+//   trace, the measured device) or as another output, standard output
+//   included, compared by identity, so that links and other spellings count;
+// - a symbolic link that names nothing is refused, never followed;
 // - every output is checked, and the file that will replace it created,
 //   before the run starts, so that a bad path costs no measuring time;
 // - the result is written into that new file beside the target, flushed to
@@ -34,6 +35,15 @@ class OutputFiles {
   PendingFile* Reserve(const std::string& option, const std::string& path,
                        std::string* error);
 
+  // Counts standard output, when it is a file, as an output named `name`
+  // ("standard output"), which no later output may replace.
+  void ClaimStandardOutput(const std::string& name);
+
+  // Whether the last refusal of Reserve() was a file that could not be
+  // created (no right, a name too long), rather than a path that names no
+  // possible output.
+  bool LastRefusalWasUnwritable() const { return unwritable_; }
+
  private:
   struct Reserved {
     std::string name;  // "--json out.json"
@@ -44,6 +54,7 @@ class OutputFiles {
   FileSystem& files_;
   std::vector<RunInput> inputs_;
   std::vector<Reserved> reserved_;
+  bool unwritable_ = false;
 };
 
 // Writes `text` into a file that Reserve() gave and puts it in place. On

@@ -39,8 +39,11 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
   result["verdict"] = VerdictName(o.verdict);
 }
 
-std::string QuickResultJson(const QuickRecord& record, const char* version) {
-  return JsonText(QuickResultObject(record, version));
+std::string QuickResultJson(const QuickRecord& record, const char* version,
+                            const std::string& devicePath) {
+  json result = QuickResultObject(record, version);
+  if (!devicePath.empty()) result["device"] = devicePath;
+  return JsonText(result);
 }
 
 json QuickResultObject(const QuickRecord& record, const char* version) {

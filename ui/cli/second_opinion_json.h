@@ -17,7 +17,9 @@ nlohmann::json SelfReportedJson(const ReportedRotation& reported);
 void AddSecondOpinion(const SecondOpinion& opinion, nlohmann::json& result);
 
 // The result of a quick run: the drive and the second opinion's keys.
-std::string QuickResultJson(const QuickRecord& record, const char* version);
+// `devicePath` as for ResultJson().
+std::string QuickResultJson(const QuickRecord& record, const char* version,
+                            const std::string& devicePath);
 nlohmann::json QuickResultObject(const QuickRecord& record, const char* version);
 
 }  // namespace qv::cli

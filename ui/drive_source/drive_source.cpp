@@ -1,5 +1,7 @@
 #include "ui/drive_source/drive_source.h"
 
+#include <cstdio>
+
 #include "platform/sim/drive_presets.h"
 #include "platform/sim/model_file.h"
 #include "platform/sim/simulated_platform.h"
@@ -88,6 +90,18 @@ std::unique_ptr<ReplayPlatform> ReplayedDriveFrom(const std::string& path,
   }
   KeepInput(input, id);
   return std::make_unique<ReplayPlatform>(std::move(trace));
+}
+
+std::string PresetListText() {
+  std::string text;
+  for (const sim::DriveModel& preset : sim::Presets()) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %d %s\n", preset.name.c_str(),
+                  static_cast<int>(sim::TrueRpm(preset) + 0.5),
+                  preset.description.c_str());
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace qv

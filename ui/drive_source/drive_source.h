@@ -28,6 +28,10 @@ std::unique_ptr<Platform> SimulatedDriveFrom(const std::string& nameOrPath,
                                              std::optional<FileId>* input,
                                              std::string* error);
 
+// One line per simulated preset: name, true rpm, description, as --presets
+// prints them.
+std::string PresetListText();
+
 // Drives 0, 1, ... simulated from `namesOrPaths` in that order, each as
 // above; *inputs receives the identity of every file read.
 std::unique_ptr<Platform> SimulatedDrivesFrom(

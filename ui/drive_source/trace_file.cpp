@@ -148,6 +148,14 @@ class TraceParser {
     if (lines == 0) return Fail("empty file");
     if (!sawFrequency_) return Fail("no frequency line");
     if (!sawCapacity_) return Fail("no capacity line");
+    // Capacity counts 512-byte sectors; a drive needs at least one whole
+    // block, or its last block address wraps below zero.
+    if (trace_->capacityKnown && trace_->capacity * 512 < trace_->blockBytes) {
+      number_ = capacityLine_;
+      return Fail("capacity of " + std::to_string(trace_->capacity) +
+                  " sectors is smaller than one block of " +
+                  std::to_string(trace_->blockBytes) + " bytes");
+    }
     return true;
   }
 
@@ -184,6 +192,7 @@ class TraceParser {
   }
 
   bool Capacity(std::string_view text) {
+    capacityLine_ = number_;
     if (text == "fail") {
       trace_->capacityKnown = false;
       return true;
@@ -319,6 +328,7 @@ class TraceParser {
   Trace* trace_;
   std::string* error_;
   int number_ = 0;
+  int capacityLine_ = 0;
   bool sawFrequency_ = false;
   bool sawCapacity_ = false;
   bool sawRotation_ = false;

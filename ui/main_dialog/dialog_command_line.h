@@ -16,6 +16,9 @@ struct DialogCommandLine {
   std::unique_ptr<Platform> drive;  // null: the machine's drives
   // Set for the process that shows a crash report, read from standard input.
   bool showCrashReport = false;
+  // --help, --version and --presets: what to print instead of opening the
+  // window.
+  std::string printOnly;
 };
 
 // The option, the only argument, that the crash handler starts the program

@@ -7,6 +7,7 @@
 
 #include "crash/crash_handler.h"
 #include "crash/exception_dialog.h"
+#include "platform/display_text.h"
 #include "platform/version.h"
 #include "ui/main_dialog/main_dlg.h"
 
@@ -29,9 +30,19 @@ const MessageMap* CMainApp::GetMessageMap() const { return &kMessageMap; }
 bool CMainApp::InitApplication() {
   std::string error;
   if (!ParseDialogCommandLine(m_arguments, &m_commandLine, &error)) {
-    std::fprintf(stderr, "quenvarix: %s\n", error.c_str());
+    // The line may quote a file: shown as the command line shows it.
+    std::fprintf(stderr, "quenvarix: %s\n", DisplayText(error).c_str());
     Ws().ShowMessageBox(0, error, "Quenvarix", MB_OK | MB_ICONERROR);
     m_exitCode = 2;
+    return false;
+  }
+  if (!m_commandLine.printOnly.empty()) {
+    // A program without a console (Windows) shows it in a plain box.
+    const std::string& text = m_commandLine.printOnly;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      Ws().ShowMessageBox(0, text, "Quenvarix", MB_OK);
+    }
+    m_exitCode = 0;
     return false;
   }
   if (m_commandLine.showCrashReport) {

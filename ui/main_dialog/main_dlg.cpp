@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "drive/physical_drive.h"
 #include "platform/version.h"
 #include "ui/framework/clipboard.h"
 #include "ui/main_dialog/help_text.h"
@@ -21,6 +22,13 @@ constexpr const char* kCaption = "Quenvarix";
 constexpr const char* kNeedAdministrator =
     "Quenvarix ・・・ 管理者権限が必要です。";
 constexpr const char* kQuitQuestion = "終了しますか？";
+constexpr const char* kNoDrive = "測定できるドライブがありません：";
+constexpr const char* kDriveRefused =
+    "ドライブを開くことをシステムが拒みました（コンテナの中では、ドライブを"
+    "コンテナに渡す必要があります）。";
+constexpr const char* kDriveNeedsRights = "ドライブを開く権限がありません。";
+constexpr const char* kDriveNotFound = "ドライブが見つかりません。";
+constexpr const char* kDriveNotOpened = "ドライブを開けません（エラーコード %u）。";
 constexpr int kViewEverything = 1;  // "すべて"; 0 is "結果のみ"
 constexpr const char* kSavePictureItem = "結果の図を保存して開く(&P)...";
 constexpr const char* kSavePictureTitle = "結果の図を保存";
@@ -43,6 +51,21 @@ std::string FormatText(const char* format, ...) {
   std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
   return text;
+}
+
+// Why the first drive does not open, for a list that ends before it.
+std::string NoDriveReason() {
+  const DeviceHandle device = OpenDriveForReading(0);
+  if (device != kInvalidDevice) {
+    CloseDrive(device);
+    return {};
+  }
+  const std::uint32_t error = Os().LastError();
+  if (error == kErrorAccessDenied) {
+    return IsUserAdmin() ? kDriveRefused : kDriveNeedsRights;
+  }
+  if (error == kErrorFileNotFound) return kDriveNotFound;
+  return FormatText(kDriveNotOpened, static_cast<unsigned>(error));
 }
 
 }  // namespace
@@ -100,6 +123,12 @@ bool CMainDlg::OnInitDialog() {
   }
   m_comboDrive.SetCurSel(0);
   m_comboView.SetCurSel(0);
+  // With no drive there is nothing to start; the log says why.
+  if (m_context.m_driveCount == 0) {
+    m_noDriveReason = std::string(kNoDrive) + NoDriveReason() + "\r\n\r\n";
+    m_btnStart.EnableWindow(false);
+    m_comboDrive.EnableWindow(false);
+  }
 
   PostMessage(WM_LOG_UPDATE, 0, kLogShowHelp);
   m_bShowHelp = true;
@@ -167,7 +196,7 @@ LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
     m_comboDrive.EnableWindow(true);
   } else if (lParam == kLogShowHelp && m_bShowHelp) {
     m_editLog.SetWindowText(
-        FormatText(kHelpTextFormat, GetVersionString(), kHelpBody));
+        m_noDriveReason + FormatText(kHelpTextFormat, GetVersionString(), kHelpBody));
   }
   return 0;
 }

@@ -53,6 +53,9 @@ class CMainDlg : public ui::CDialog {
   bool m_bShowHelp;
   ui::CComboBox m_comboView;
   bool m_bHelpInLog;
+  // Why the list holds no drive, shown above the help; empty when it holds
+  // one.
+  std::string m_noDriveReason;
   // What the worker of the current run fills, and the last finished run.
   std::unique_ptr<RunRecord> m_runRecord;
   std::unique_ptr<RunRecord> m_lastRun;

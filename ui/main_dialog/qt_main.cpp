@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);  // takes Qt's own options
   QApplication::setApplicationName(QStringLiteral("quenvarix"));
   QApplication::setDesktopFileName(QStringLiteral("quenvarix"));
+  qv::ui::UseJapaneseQtTexts();
 
   // The running executable itself, whatever its path.
   static const char* const kViewer[] = {"quenvarix", qv::kShowCrashReportOption,

@@ -16,6 +16,9 @@ constexpr int kMinimumReadsShown = 40;
 constexpr int kMaximumReadsShown = 400;
 constexpr double kRevolutionsShown = 4;
 constexpr double kMostRevolutionLines = 12;
+// An arrow shorter than this would be its two heads alone: it then spans
+// as many turns as it takes.
+constexpr double kShortestArrowPx = 48;
 const MarkStyle kFastMark{Marker::kRing, "#1f4e9c", 4};
 const MarkStyle kSlowMark{Marker::kTriangle, "#b03020", 5};
 const LineStyle kThresholdLine{"#b03020", 1.2, "5 3"};
@@ -105,9 +108,15 @@ void DrawRevolutions(SvgWriter& svg, const PlotFrame& frame,
                        {"stroke-width", SvgNumber(kRevolutionLine.width)},
                        {"stroke-dasharray", kRevolutionLine.dashes}});
   }
-  // The first revolution as an arrow with its length.
+  // The first revolution as an arrow with its length; where a turn is too
+  // short to draw (every read waits a turn), the first few turns.
   const double x1 = frame.x(start);
-  const double x2 = frame.x(std::min(start + revolutionMs, last));
+  const double oneTurnPx = frame.x(start + revolutionMs) - x1;
+  int turns = oneTurnPx > 0 && oneTurnPx < kShortestArrowPx
+                  ? static_cast<int>(std::ceil(kShortestArrowPx / oneTurnPx))
+                  : 1;
+  while (turns > 1 && start + turns * revolutionMs > last) --turns;
+  const double x2 = frame.x(std::min(start + turns * revolutionMs, last));
   const double y = frame.box.y + 16;
   svg.Empty("path", {{"d", "M" + SvgNumber(x1) + "," + SvgNumber(y) + "H" +
                                SvgNumber(x2) + "M" + SvgNumber(x1 + 7) + "," +
@@ -122,7 +131,10 @@ void DrawRevolutions(SvgWriter& svg, const PlotFrame& frame,
   svg.Text("text", {{"x", SvgNumber(x1 + 4)}, {"y", SvgNumber(y + 17)},
                     {"font-size", "13"}, {"stroke", "#ffffff"},
                     {"stroke-width", "3"}, {"paint-order", "stroke"}},
-           "1回転 = " + FixedText(revolutionMs, 2) + " ms");
+           turns == 1 ? "1回転 = " + FixedText(revolutionMs, 2) + " ms"
+                      : std::to_string(turns) + "回転 = " +
+                            FixedText(turns * revolutionMs, 2) + " ms（1回転 = " +
+                            FixedText(revolutionMs, 2) + " ms）");
 }
 
 // What the probe gave: the report's method's speed, or a quick probe's

@@ -12,9 +12,6 @@ namespace qv::plot {
 
 namespace {
 
-constexpr const char* kFontStack =
-    "'Noto Sans CJK JP', 'Noto Sans JP', 'Hiragino Sans', 'Yu Gothic', "
-    "Meiryo, sans-serif";
 const LineStyle kReportLine{"#000000", 2.2, ""};
 const LineStyle kSelfReportedLine{"#6a3d9a", 2, "2 3"};
 const LineStyle kPeriodLine{"#1a7a3a", 1.8, "9 3 2 3"};
@@ -50,6 +47,7 @@ std::string SelfReportText(const ReportedRotation& r) {
   return "応答なし";
 }
 
+// The drive as the header names it: a drive without identity by its path.
 // What the header says besides the title.
 struct HeaderFacts {
   std::string description;
@@ -100,7 +98,9 @@ void AddSecondOpinionLevels(const SecondOpinion& second, PictureData& data) {
 
 std::string PictureSvg(const HeaderFacts& facts, const PictureData& data,
                        const std::string& version) {
-  const double height = kHeaderHeight + 3 * kRowHeight;
+  // A quick run times no rates: its picture has no row for them.
+  const int rows = data.quick ? 2 : 3;
+  const double height = kHeaderHeight + rows * kRowHeight;
   SvgWriter svg(kPictureWidth, height,
                 {{"font-family", kFontStack}, {"fill", "#000000"}});
   svg.Open("defs");
@@ -110,7 +110,7 @@ std::string PictureSvg(const HeaderFacts& facts, const PictureData& data,
   DrawHeader(svg, facts, version);
   DrawSweepRow(svg, kHeaderHeight, data);
   DrawRhythmRow(svg, kHeaderHeight + kRowHeight, data);
-  DrawRateRow(svg, kHeaderHeight + 2 * kRowHeight, data);
+  if (!data.quick) DrawRateRow(svg, kHeaderHeight + 2 * kRowHeight, data);
   return svg.Finish();
 }
 
@@ -157,7 +157,8 @@ ZoneStrides QuickStrides(const QuickZone& zone, double periodRpm) {
 
 }  // namespace
 
-std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
+std::string RunPictureSvg(const RunRecord& record, const std::string& version,
+                          const std::string& devicePath) {
   const RunMeasurements& m = record.measurements;
   const RunPeriod& period = record.second.period;
   PictureData data{{{"外周", &record.outerStrides, &m.outer, m.outerSpeed,
@@ -172,7 +173,7 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
          kReportLine});
   }
   AddSecondOpinionLevels(record.second, data);
-  HeaderFacts facts{m.description, m.clocks.systemTimeStart,
+  HeaderFacts facts{DriveText(m.description, devicePath), m.clocks.systemTimeStart,
                     &record.second.reported,
                     record.reported
                         ? record.facts.verdict.text + record.facts.verdict.label
@@ -182,7 +183,8 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version) {
 }
 
 std::string QuickRunPictureSvg(const QuickRecord& record,
-                               const std::string& version) {
+                               const std::string& version,
+                               const std::string& devicePath) {
   const RunPeriod& period = record.second.period;
   const ZoneStrides outer = QuickStrides(record.outer, period.outer.rpm);
   const ZoneStrides inner = QuickStrides(record.inner, period.inner.rpm);
@@ -193,7 +195,7 @@ std::string QuickRunPictureSvg(const QuickRecord& record,
   data.quick = true;
   AddSecondOpinionLevels(record.second, data);
   // A quick run keeps no clock readings: its picture has no date.
-  HeaderFacts facts{record.description, SystemTime{}, &record.second.reported,
+  HeaderFacts facts{DriveText(record.description, devicePath), SystemTime{}, &record.second.reported,
                     "なし (短縮実行)",
                     "回転周期からの回転数：" +
                         (period.rpm > 0 ? FixedText(period.rpm, 1) + " rpm"

@@ -12,11 +12,15 @@ namespace qv::plot {
 
 // The report's speed, the period of the same reads and the drive's own
 // rate are drawn across the sweep, each as a speed of its own.
-std::string RunPictureSvg(const RunRecord& record, const std::string& version);
+// `devicePath` ("/dev/sda"; empty where the drive has none) stands beside
+// the description.
+std::string RunPictureSvg(const RunRecord& record, const std::string& version,
+                          const std::string& devicePath = {});
 
 // The same picture of a quick run: the period of each of its probes against
 // the stride, the rhythm of one of them, and no rates.
 std::string QuickRunPictureSvg(const QuickRecord& record,
-                               const std::string& version);
+                               const std::string& version,
+                               const std::string& devicePath = {});
 
 }  // namespace qv::plot

@@ -10,10 +10,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <deque>
@@ -259,6 +263,54 @@ TEST_F(QtDialogTest, TheWindowMenuSavesTheLastRunsPictureAndOpensIt) {
     EXPECT_NE(svg.find("id=\"rhythm-outer\""), std::string::npos);
   });
   dialog.DoModal();
+  std::remove(path.c_str());
+}
+
+// A right click on the log, most of the window, offers the edit box's own
+// items in Japanese and the window's menu below them.
+TEST_F(QtDialogTest, TheLogsMenuHasTheWindowsItemsAndQtsTextsInJapanese) {
+  const bool japanese = UseJapaneseQtTexts();
+  CMainDlg dialog;
+  Do([&] {
+    EXPECT_EQ(Log()->contextMenuPolicy(), Qt::CustomContextMenu);
+    std::unique_ptr<QMenu> menu(windows.EditContextMenu(Log()));
+    std::vector<std::string> texts;
+    for (const QAction* action : menu->actions()) {
+      texts.push_back(action->text().toStdString());
+    }
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("結果の図"), std::string::npos);
+    EXPECT_EQ(menu->actions().back(),
+              windows.SystemMenuAction(windows.dialog, IDM_SAVE_PICTURE));
+    if (japanese) {
+      EXPECT_NE(texts.front().find("元に戻す"), std::string::npos) << texts.front();
+    }
+    // The other controls leave right clicks to the window.
+    EXPECT_EQ(Button(IDC_START)->contextMenuPolicy(), Qt::DefaultContextMenu);
+  });
+  dialog.DoModal();
+}
+
+// Texts from outside (a trace, a model file) are never read as markup.
+TEST_F(QtDialogTest, BoxesAndLabelsShowPlainText) {
+  CMainDlg dialog;
+  Do([&] {
+    const QList<QLabel*> labels = Widget(windows.dialog)->findChildren<QLabel*>();
+    EXPECT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  });
+  dialog.DoModal();
+  QtWindowSystem plain(ProgramDialogLayouts(), icons);
+  Qt::TextFormat format = Qt::AutoText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    format = box->textFormat();
+    box->accept();
+  });
+  plain.ShowMessageBox(0, "frequency <a href=\"http://x\">REPAIR</a>", "Quenvarix",
+                       MB_OK | MB_ICONERROR);
+  EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(QtDialogTest, EnterDoesNothingAndEscapeAsks) {

@@ -12,7 +12,10 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -21,6 +24,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTranslator>
 #include <QUrl>
 #include <QWidget>
 
@@ -288,6 +292,7 @@ WindowHandle QtWindowSystem::CreateDialogWindow(int templateId,
       }
       case ControlClass::kStatic: {
         auto* label = new QLabel(QString::fromUtf8(control.text), widget);
+        label->setTextFormat(Qt::PlainText);
         Qt::Alignment alignment =
             (control.style & 0xF) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
         alignment |= (control.style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
@@ -648,6 +653,7 @@ int QtWindowSystem::ShowMessageBox(WindowHandle owner, std::string_view text,
                                    std::uint32_t type) {
   QMessageBox box(Widget(owner));
   box.setWindowTitle(FromUtf8(caption));
+  box.setTextFormat(Qt::PlainText);
   box.setText(FromUtf8(text));
   if (type & MB_ICONERROR) {
     box.setIcon(QMessageBox::Critical);
@@ -708,6 +714,17 @@ bool QtWindowSystem::AddSystemMenuItem(WindowHandle window, int commandId,
   });
   dialog->widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   dialog->widget->addAction(action);
+  // An edit box takes right clicks itself: its menu gets the items too.
+  for (QPlainTextEdit* edit : dialog->widget->findChildren<QPlainTextEdit*>()) {
+    if (edit->contextMenuPolicy() == Qt::CustomContextMenu) continue;
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(edit, &QWidget::customContextMenuRequested, edit,
+                     [this, edit](const QPoint& at) {
+                       QMenu* menu = EditContextMenu(edit);
+                       menu->setAttribute(Qt::WA_DeleteOnClose);
+                       menu->popup(edit->viewport()->mapToGlobal(at));
+                     });
+  }
   dialog->menuItems[commandId] = action;
   return true;
 }
@@ -717,6 +734,32 @@ void QtWindowSystem::EnableSystemMenuItem(WindowHandle window, int commandId,
   if (QAction* action = SystemMenuAction(window, commandId)) {
     action->setEnabled(enable);
   }
+}
+
+bool UseJapaneseQtTexts() {
+  static QTranslator* const texts = [] {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+      delete translator;
+      return static_cast<QTranslator*>(nullptr);
+    }
+    return translator;
+  }();
+  return texts != nullptr;
+}
+
+QMenu* QtWindowSystem::EditContextMenu(QWidget* widget) const {
+  auto* edit = qobject_cast<QPlainTextEdit*>(widget);
+  QMenu* menu = edit != nullptr ? edit->createStandardContextMenu() : new QMenu;
+  const QList<QAction*> items = widget->window()->actions();
+  if (!items.isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(items);
+  }
+  return menu;
 }
 
 QAction* QtWindowSystem::SystemMenuAction(WindowHandle window,

@@ -7,8 +7,12 @@
 // with a QPushButton, QPlainTextEdit, QComboBox or QLabel per control.
 //
 // The window's menu: no desktop under Qt offers a window's system menu to
-// programs, so its items are the dialog's context menu (a right click on
-// the dialog outside its controls); choosing one queues WM_SYSCOMMAND.
+// programs, so its items are the dialog's context menu, wherever the user
+// right-clicks: an edit box shows its own items first, then these; choosing
+// one queues WM_SYSCOMMAND.
+//
+// Every text that a box or label shows is plain text: it may come from
+// outside (a file, a device) and must not be read as markup.
 //
 // Messages: button clicks, the close box and key presses in a dialog become
 // queued messages that the framework's modal loop takes with NextMessage();
@@ -30,11 +34,17 @@
 
 class QAction;
 class QIcon;
+class QMenu;
 class QKeyEvent;
 class QObject;
 class QWidget;
 
 namespace qv::ui {
+
+// The program speaks Japanese; so do Qt's own texts (an edit box's menu)
+// from then on, where Qt's translations are installed. False without them.
+// A QApplication must exist.
+bool UseJapaneseQtTexts();
 
 class QtWindowSystem : public WindowSystem {
  public:
@@ -102,6 +112,10 @@ class QtWindowSystem : public WindowSystem {
 
   // The window's menu item of `commandId` (AddSystemMenuItem), or null.
   QAction* SystemMenuAction(WindowHandle window, int commandId) const;
+
+  // The menu that a right click on `widget`, a dialog's edit box, opens:
+  // the box's own items, then the window's menu. The caller owns it.
+  QMenu* EditContextMenu(QWidget* widget) const;
 
  protected:
   // Waits for the next batch of Qt events and handles it; false would end
