@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/windows/pass_through_areas.h"
 #include "platform/windows/wide_text.h"
 
 namespace qv {
@@ -94,8 +95,51 @@ bool WindowsPlatform::ReadDevice(DeviceHandle device, void* buffer,
   DWORD transferred = 0;
   const BOOL ok =
       ReadFile(ToHandle(device), buffer, bytes, &transferred, nullptr);
+  *bytesRead = 0;
+  if (!ok) return false;
+  // A short transfer (the end of the device) is one failed read, as on
+  // every other platform.
+  if (transferred != bytes) {
+    SetLastError(ERROR_READ_FAULT);
+    return false;
+  }
   *bytesRead = transferred;
-  return ok != 0;
+  return true;
+}
+
+bool WindowsPlatform::SendCommand(DeviceHandle device, DeviceCommand& command) {
+  if (!IsReadOnlyCommand(command)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  DWORD returned = 0;
+  if (command.route == CommandRoute::kAtaPort) {
+    AtaPassThroughArea area;
+    DWORD size = 0;
+    if (!BuildAtaArea(command, &area, &size)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    if (!DeviceIoControl(ToHandle(device), IOCTL_ATA_PASS_THROUGH, &area, size,
+                         &area, size, &returned, nullptr)) {
+      return false;
+    }
+    ReadAtaArea(area, command);
+    return true;
+  }
+  ScsiPassThroughArea area;
+  DWORD inSize = 0;
+  DWORD outSize = 0;
+  if (!BuildScsiArea(command, &area, &inSize, &outSize)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!DeviceIoControl(ToHandle(device), IOCTL_SCSI_PASS_THROUGH, &area,
+                       inSize, &area, outSize, &returned, nullptr)) {
+    return false;
+  }
+  ReadScsiArea(area, command);
+  return true;
 }
 
 bool WindowsPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,

@@ -16,6 +16,9 @@ class WindowsPlatform final : public Platform {
                          std::int32_t* high) override;
   bool ReadDevice(DeviceHandle device, void* buffer, std::uint32_t bytes,
                   std::uint32_t* bytesRead) override;
+  // IOCTL_SCSI_PASS_THROUGH, or IOCTL_ATA_PASS_THROUGH for the ATA route
+  // (pass_through_areas.h).
+  bool SendCommand(DeviceHandle device, DeviceCommand& command) override;
   bool DeviceControl(DeviceHandle device, std::uint32_t code, const void* in,
                      std::uint32_t inSize, void* out, std::uint32_t outSize,
                      std::uint32_t* bytesReturned) override;

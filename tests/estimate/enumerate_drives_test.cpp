@@ -57,6 +57,7 @@ class DescribedDrives : public Platform {
     return true;
   }
 
+  bool SendCommand(DeviceHandle, DeviceCommand&) override { return false; }
   bool SetDevicePosition(DeviceHandle, std::int32_t, std::int32_t*) override {
     return false;
   }
