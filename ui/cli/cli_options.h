@@ -16,6 +16,7 @@ struct CliOptions {
   bool quick = false;       // --quick: only the period analysis
   bool all = false;         // --all: every drive of the list in turn
   bool includeNonRotating = false;  // --include-non-rotating, with --all
+  bool ataPassThrough = false;  // --ata-pass-through: also to USB bridges
   DriveSource source = DriveSource::kPhysical;
   int drive = 0;            // --drive N: the drive index, N - 1
   std::string device;       // --device PATH
