@@ -128,11 +128,17 @@ fi
 
 # Escape asks "終了しますか？"; No keeps the dialog, Yes (through Close) ends it.
 # A click into the log box makes the dialog the active window, then the key
-# goes through the program's own message loop.
+# goes through the program's own message loop; it is sent once the dialog
+# holds the keyboard, not after some time.
 window=$(xdotool search --name "^$main_caption\$" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-sleep 0.5
+for _ in $(seq 50); do
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]] && break
+  sleep 0.1
+done
+[[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]] ||
+  fail "the click into the log did not give the dialog the keyboard"
 xdotool key Escape
 driver wait "Quenvarix" 10 || fail "Escape did not ask before quitting"
 sleep 1
