@@ -1,5 +1,7 @@
 #include "estimate/estimation_run.h"
 
+#include <optional>
+
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
 #include "probe/rate_probes.h"
@@ -50,6 +52,8 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   }
   const char* description = m.description.c_str();
 
+  // Prompt wake-ups for the measurement, ended before the last notice.
+  std::optional<PreciseTimingHold> precise(std::in_place);
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
   // The description goes in whole, not through the formatting buffer, so
@@ -66,6 +70,7 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   const int outerBytesPerSecond = ProbeSustainedRate(m.drive, true);
   if (outerBytesPerSecond == 0) {
     AppendLogNotify(context, "失敗\r\n");
+    precise.reset();
     PostRunEnded(context);
     return;
   }
@@ -91,6 +96,7 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
                            &r.innerStrides);
 
   m.clocks.ReadEnd();
+  precise.reset();
   m.clocks.CheckClocks(&r.clockText);
   AppendLog(context, "\r\nQPCチェック：%s\r\n", r.clockText.c_str());
   AppendLog(context,

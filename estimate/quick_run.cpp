@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
@@ -126,10 +127,13 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
                   "-↓-途中経過(短縮)----------------------------------------------------------------\r\n"
                   "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
                   r.drive, r.description.c_str());
+  // Prompt wake-ups for the timed reads, ended before the last notice.
+  std::optional<PreciseTimingHold> precise(std::in_place);
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
   QuickZoneProbes(context, r.drive, true, r.outer);
   AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
   QuickZoneProbes(context, r.drive, false, r.inner);
+  precise.reset();
   AppendLog(context,
             "終了\r\n"
             "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
