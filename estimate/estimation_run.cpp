@@ -1,5 +1,8 @@
 #include "estimate/estimation_run.h"
 
+#include <optional>
+
+#include "drive/drive_facts.h"
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
 #include "probe/rate_probes.h"
@@ -19,15 +22,15 @@ std::int32_t WholeMegabytes(int bytesPerSecond) {
   return bytesPerSecond / 1000 / 1000;
 }
 
-// The second opinion on a reported run; asks the drive for its own rate.
-SecondOpinion SecondOpinionOf(const RunRecord& r) {
+// The second opinion on a reported run, with the drive's own rate.
+SecondOpinion SecondOpinionOf(const RunRecord& r, const DriveFacts& facts) {
   const RunMeasurements& m = r.measurements;
   SecondOpinion o;
   o.reportRpm = ReportSpeed(m.outerSpeed, m.innerSpeed);
   o.reportLabelled = *r.facts.verdict.label != '\0';
   o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
   if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
-  o.reported = QueryReportedRotation(m.drive);
+  o.reported = facts.rotation;
   JudgeSecondOpinion(o);
   return o;
 }
@@ -50,8 +53,11 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   }
   const char* description = m.description.c_str();
 
+  // Prompt wake-ups for the measurement, ended before the last notice.
+  std::optional<PreciseTimingHold> precise(std::in_place);
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
+  const DriveFacts facts = AskDriveFacts(m.drive, m.description);
   // The description goes in whole, not through the formatting buffer, so
   // that one of nearly 1,000 bytes keeps the line end after it.
   AppendLog(context,
@@ -61,11 +67,12 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   context.AppendText(description);
   AppendLogNotify(context, ")\r\n\r\n");
   AppendLogNotify(context, "まずはウォーミングアップ  ： ");
-  WarmUpDrive(m.drive);
+  WarmUpDrive(facts);
   AppendLogNotify(context, "ok.\r\n外周sustained速度(低精度) ： ");
-  const int outerBytesPerSecond = ProbeSustainedRate(m.drive, true);
+  const int outerBytesPerSecond = ProbeSustainedRate(facts, true);
   if (outerBytesPerSecond == 0) {
     AppendLogNotify(context, "失敗\r\n");
+    precise.reset();
     PostRunEnded(context);
     return;
   }
@@ -73,24 +80,25 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   AppendLog(context, " %3d MB/s\r\n", m.outerRate);
 
   AppendLogNotify(context, "平均アクセスタイム(全体)  ： ");
-  m.accessWhole = ProbeAccessTime(m.drive, 100);
+  m.accessWhole = ProbeAccessTime(facts, 100);
   AppendLog(context, "%4.1f msec\r\n", m.accessWhole * 1000);
   AppendLogNotify(context, "平均アクセスタイム(頭10%%) ： ");
-  m.accessFirstTenth = ProbeAccessTime(m.drive, 10);
+  m.accessFirstTenth = ProbeAccessTime(facts, 10);
   AppendLog(context, "%4.1f msec\r\n", m.accessFirstTenth * 1000);
 
   AppendLogNotify(context, "内周sustained速度(低精度) ： ");
-  m.innerRate = WholeMegabytes(ProbeSustainedRate(m.drive, false));
+  m.innerRate = WholeMegabytes(ProbeSustainedRate(facts, false));
   AppendLog(context, " %3d MB/s\r\n", m.innerRate);
 
   AppendLogNotify(context, "\r\n回転数の推定(外周を使って)--->\r\n");
-  m.outerSpeed = SweepZone(context, m.drive, m.outerRate, true, m.outer,
-                           &r.outerStrides);
+  m.outerSpeed =
+      SweepZone(context, facts, m.outerRate, true, m.outer, &r.outerStrides);
   AppendLogNotify(context, "\r\n回転数の推定(内周を使って)--->\r\n");
-  m.innerSpeed = SweepZone(context, m.drive, m.innerRate, false, m.inner,
-                           &r.innerStrides);
+  m.innerSpeed =
+      SweepZone(context, facts, m.innerRate, false, m.inner, &r.innerStrides);
 
   m.clocks.ReadEnd();
+  precise.reset();
   m.clocks.CheckClocks(&r.clockText);
   AppendLog(context, "\r\nQPCチェック：%s\r\n", r.clockText.c_str());
   AppendLog(context,
@@ -100,7 +108,7 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   context.m_inReport = true;
   r.facts = WriteResultReport(context, m);
   r.reported = true;
-  r.second = SecondOpinionOf(r);
+  r.second = SecondOpinionOf(r, facts);
   WriteSecondOpinion(context, r.second);
   context.m_inReport = false;
   PostRunEnded(context);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "drive/drive_facts.h"
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
 #include "probe/strided_times.h"
@@ -23,11 +25,17 @@ constexpr int kSkippedReads = 8;
 // quarter, a third, a half), also when the first guess of the track is a
 // little off.
 constexpr double kReadsPerTrack[kQuickProbes] = {6.45, 5.55, 7.45};
-// Every stride and start is a whole number of 4 KiB: on disks that store
+// Every stride and start is a whole number of physical blocks, and of 4 KiB
+// at least (a bridge may hide the physical block): on disks that store
 // 4096-byte physical sectors behind 512-byte blocks a read ends only when its
 // physical sector has passed, and strides of whole physical sectors keep
 // every read at the same place in its sector.
-constexpr int kStrideQuantum = 8;
+constexpr std::uint32_t kLeastStrideQuantum = 4096;
+
+int StrideQuantum(const DriveFacts& drive) {
+  return static_cast<int>(std::max(drive.physicalBlockBytes, kLeastStrideQuantum) /
+                          kSectorBytes);
+}
 // Each of them reads for about this long, within these bounds.
 constexpr double kProbeBudgetMs = 1000;
 constexpr int kFewestReads = 384;
@@ -48,8 +56,8 @@ void LogProbe(EstimationContext& context, const ProbePeriod& p) {
 }
 
 // One probe of the zone; false when its reads failed.
-bool ProbeOnce(EstimationContext& context, int drive, bool outer, int step,
-               int reads, std::int64_t& position, QuickZone& zone) {
+bool ProbeOnce(EstimationContext& context, const DriveFacts& drive, bool outer,
+               int step, int reads, std::int64_t& position, QuickZone& zone) {
   if (zone.count == 0 && step == kFirstStep) {
     AppendLogNotify(context, "下見    (step=%4d, %4d回)： ", step, reads);
   } else {
@@ -83,13 +91,13 @@ int ReadsFor(const ProbePeriod& last, int step) {
                                      double{kMostStridedReads}));
 }
 
-void QuickZoneProbes(EstimationContext& context, int drive, bool outer,
-                     QuickZone& zone) {
+void QuickZoneProbes(EstimationContext& context, const DriveFacts& drive,
+                     bool outer, QuickZone& zone) {
   std::int64_t position =
       outer ? 0
-            : AlignToBlock(static_cast<std::int64_t>(GetDriveSectorCount(drive) *
+            : AlignToBlock(static_cast<std::int64_t>(CapacityAt(drive).sectors *
                                                      kSectorBytes),
-                           kStrideQuantum * kSectorBytes);
+                           StrideQuantum(drive) * kSectorBytes);
   if (!ProbeOnce(context, drive, outer, kFirstStep, kFirstReads, position, zone)) {
     return;
   }
@@ -110,10 +118,10 @@ void QuickZoneProbes(EstimationContext& context, int drive, bool outer,
   if (!last.fits()) return;
   zone.count = 0;
   const int track = last.sectorsPerTrack;
+  const int quantum = StrideQuantum(drive);
   for (const double perTrack : kReadsPerTrack) {
     const int step =
-        kStrideQuantum *
-        std::max(1, static_cast<int>(std::lround(track / perTrack / kStrideQuantum)));
+        quantum * std::max(1, static_cast<int>(std::lround(track / perTrack / quantum)));
     if (!ProbeOnce(context, drive, outer, step, ReadsFor(last, step), position,
                    zone)) {
       return;
@@ -131,14 +139,18 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   if (r.drive >= 0 && r.drive < context.m_driveCount) {
     r.description = context.m_driveNames[r.drive];
   }
+  const DriveFacts facts = AskDriveFacts(r.drive, r.description);
   AppendLogNotify(context,
                   "-↓-途中経過(短縮)----------------------------------------------------------------\r\n"
                   "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
                   r.drive, r.description.c_str());
+  // Prompt wake-ups for the timed reads, ended before the last notice.
+  std::optional<PreciseTimingHold> precise(std::in_place);
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
-  QuickZoneProbes(context, r.drive, true, r.outer);
+  QuickZoneProbes(context, facts, true, r.outer);
   AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
-  QuickZoneProbes(context, r.drive, false, r.inner);
+  QuickZoneProbes(context, facts, false, r.inner);
+  precise.reset();
   AppendLog(context,
             "終了\r\n"
             "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
@@ -152,7 +164,7 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   o.againstSelfReport = true;
   o.period = CombineRun(CombineZone(r.outer.probe, r.outer.count),
                         CombineZone(r.inner.probe, r.inner.count));
-  o.reported = QueryReportedRotation(r.drive);
+  o.reported = facts.rotation;
   o.reportRpm = o.reported.kind == ReportedRotation::Kind::kRate ? o.reported.rpm : 0;
   JudgeSecondOpinion(o);
   context.m_inReport = true;

@@ -73,6 +73,8 @@ class ForwardingPlatform : public Platform {
                                          leastSignificant);
   }
   bool UserMayOpenDrives() override { return target_.UserMayOpenDrives(); }
+  bool BeginPreciseTiming() override { return target_.BeginPreciseTiming(); }
+  void EndPreciseTiming() override { target_.EndPreciseTiming(); }
 
  private:
   Platform& target_;

@@ -174,6 +174,27 @@ class Platform {
   // membership of the group that owns the block devices, on Linux. False
   // when it cannot be found out.
   virtual bool UserMayOpenDrives() = 0;
+
+  // --- Timing precision --------------------------------------------------
+  // Asks the system to wake the reader promptly after each read until
+  // EndPreciseTiming: the CPUs kept out of deep idle on Linux, a 1 ms timer
+  // on Windows. A power-management request, never a write to a drive. False
+  // when it is not granted; the measurement goes on without it.
+  virtual bool BeginPreciseTiming() = 0;
+  virtual void EndPreciseTiming() = 0;
+};
+
+// Holds precise timing on the platform in use for its own lifetime.
+class PreciseTimingHold {
+ public:
+  PreciseTimingHold();
+  ~PreciseTimingHold();
+  PreciseTimingHold(const PreciseTimingHold&) = delete;
+  PreciseTimingHold& operator=(const PreciseTimingHold&) = delete;
+
+ private:
+  Platform& platform_;
+  bool held_;
 };
 
 // The platform in use. Before UsePlatform() is called this is the native

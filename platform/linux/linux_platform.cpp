@@ -56,15 +56,18 @@ constexpr std::uint32_t kDiskLengthBytes = 8;
 
 LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
+      latencyPath_(options.devRoot + "/cpu_dma_latency"),
       drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot,
                               &drivesWithoutMedium_)) {}
 
 LinuxPlatform::LinuxPlatform(const std::vector<std::string>& devicePaths,
                              const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
+      latencyPath_(options.devRoot + "/cpu_dma_latency"),
       drives_(DrivesFromPaths(devicePaths, options.sysfsRoot)) {}
 
 LinuxPlatform::~LinuxPlatform() {
+  EndPreciseTiming();
   for (Slot& slot : slots_) {
     const int fd = slot.fd.load();
     if (fd >= 0) calls_.Close(fd);

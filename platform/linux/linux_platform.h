@@ -92,6 +92,10 @@ class LinuxPlatform final : public Platform {
   // Root, or membership of the group of every drive in the table (of the
   // "disk" group when the table is empty); in drive_rights.cpp.
   bool UserMayOpenDrives() override;
+  // Holds DEVROOT/cpu_dma_latency open with a latency of 0 written to it
+  // (the kernel's CPU latency request, which lasts while it is open).
+  bool BeginPreciseTiming() override;
+  void EndPreciseTiming() override;
 
  private:
   static constexpr int kFree = -1;
@@ -117,6 +121,8 @@ class LinuxPlatform final : public Platform {
                       std::uint32_t* bytesReturned);
 
   SystemCalls& calls_;
+  std::string latencyPath_;
+  std::atomic<int> latencyFd_{-1};
   // Filled while drives_ is built, so declared before it.
   std::vector<std::string> drivesWithoutMedium_;
   std::vector<LinuxDrive> drives_;

@@ -171,6 +171,14 @@ class SimulatedPlatform : public Platform {
                              std::uint32_t* leastSignificant) override;
   // Anyone may read a simulated drive.
   bool UserMayOpenDrives() override { return true; }
+  // Nothing to ask of a virtual clock; counted for checks.
+  bool BeginPreciseTiming() override {
+    preciseTiming_.fetch_add(1);
+    return true;
+  }
+  void EndPreciseTiming() override { preciseTiming_.fetch_sub(1); }
+  // Holds of precise timing not yet ended.
+  int PreciseTimingHolds() const { return preciseTiming_.load(); }
 
  private:
   struct Drive;
@@ -197,6 +205,7 @@ class SimulatedPlatform : public Platform {
   std::set<void*> pages_;
   bool failAllocations_ = false;
   std::atomic<std::int64_t> now_{0};
+  std::atomic<int> preciseTiming_{0};
   ClockSettings clocks_;
   std::string modulePath_;
   std::optional<std::uint64_t> fileVersion_;

@@ -180,6 +180,17 @@ std::uint32_t WindowsPlatform::TickCount() { return GetTickCount(); }
 
 std::uint32_t WindowsPlatform::MultimediaTime() { return timeGetTime(); }
 
+bool WindowsPlatform::BeginPreciseTiming() {
+  if (precise_.exchange(true)) return true;
+  if (timeBeginPeriod(1) == TIMERR_NOERROR) return true;
+  precise_ = false;
+  return false;
+}
+
+void WindowsPlatform::EndPreciseTiming() {
+  if (precise_.exchange(false)) timeEndPeriod(1);
+}
+
 SystemTime WindowsPlatform::CurrentSystemTime() {
   SYSTEMTIME s;
   GetSystemTime(&s);

@@ -86,6 +86,8 @@ class DescribedDrives : public Platform {
     return false;
   }
   bool UserMayOpenDrives() override { return true; }
+  bool BeginPreciseTiming() override { return false; }
+  void EndPreciseTiming() override {}
 
  private:
   struct Drive {

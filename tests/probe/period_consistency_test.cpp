@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/drive_facts.h"
 #include "platform/sim/drive_presets.h"
 #include "platform/sim/model_file.h"
 #include "platform/sim/simulated_platform.h"
@@ -34,7 +35,8 @@ std::vector<double> StridedTimes(sim::SimulatedPlatform& machine, int step, int 
   std::vector<double> ms(reads);
   std::int64_t position = 0;
   int stride = 0;
-  EXPECT_TRUE(ProbeStridedTimes(0, step, reads, position, true, ms.data(), &stride));
+  EXPECT_TRUE(ProbeStridedTimes(AskDriveFacts(0, ""), step, reads, position, true,
+                                ms.data(), &stride));
   EXPECT_EQ(stride, step);
   return std::vector<double>(ms.begin() + kSkipped, ms.end());
 }

@@ -6,6 +6,7 @@
 
 #include "crash/crash_handler.h"
 #include "drive/physical_drive.h"
+#include "drive/reported_rotation.h"
 #include "estimate/estimation_context.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
@@ -267,8 +268,8 @@ std::string RunMetricsText(const CliOptions& options, int drive,
 }
 
 // Writes the trace, the JSON, the picture and the curve that were asked
-// for, of the run on drive `drive`.
-bool WriteOutputs(const CliOptions& options, int drive,
+// for, of the run on the drive at `devicePath` (empty for none).
+bool WriteOutputs(const CliOptions& options, const std::string& devicePath,
                   const ReservedOutputs& reserved,
                   const RunTrace& trace, const RunResults& results,
                   const std::string& metrics, const char* version,
@@ -278,7 +279,6 @@ bool WriteOutputs(const CliOptions& options, int drive,
                     trace.Text(), error)) {
     return false;
   }
-  const std::string devicePath = DevicePath(options, drive);
   const std::string json =
       results.profile ? ProfileJson(results.surface, version, devicePath)
       : results.quick ? QuickResultJson(results.brief, version, devicePath)
@@ -323,6 +323,7 @@ int Run(int argc, char** argv) {
     return BadInput(error + " (see --help)");
   }
   if (const std::optional<int> answer = AnswerWithoutDrive(options)) return *answer;
+  SendAtaPassThroughToUsbBridges(options.ataPassThrough);
   // With the JSON on standard output, everything else goes to standard
   // error: the log, and the diagnostics of the drive layer.
   if (JsonToStandardOutput(options)) SendDiagnosticsTo(stderr);
@@ -358,7 +359,9 @@ int Run(int argc, char** argv) {
     }
     const int status = CheckDriveOpens(options, setup.drive, "");
     if (status != kExitReport) return status;
-    if (reserved.record != nullptr) trace.Begin(setup.drive, context);
+    if (reserved.record != nullptr) {
+      trace.Begin(setup.drive, context, DevicePath(options, setup.drive));
+    }
     context.m_selectedDrive = setup.drive;
     ProfileOptions profile;
     if (options.profile) {
@@ -379,7 +382,11 @@ int Run(int argc, char** argv) {
     const std::string mismatch = setup.replay->Mismatch();
     if (!mismatch.empty()) return BadInput("the run left the trace: " + mismatch);
   }
-  if (!WriteOutputs(options, setup.drive, reserved, trace, results, metrics,
+  // A replay names the device that the trace was recorded on.
+  const std::string devicePath = setup.replay != nullptr
+                                     ? setup.replay->devicePath()
+                                     : DevicePath(options, setup.drive);
+  if (!WriteOutputs(options, devicePath, reserved, trace, results, metrics,
                     version, &error)) {
     return Complain(error, kExitOutputFailed);
   }
