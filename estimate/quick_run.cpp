@@ -5,6 +5,8 @@
 
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
+#include "estimate/slow_drive.h"
+#include "probe/probe_deadline.h"
 #include "probe/strided_times.h"
 
 namespace qv {
@@ -126,14 +128,20 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
                   "-↓-途中経過(短縮)----------------------------------------------------------------\r\n"
                   "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
                   r.drive, r.description.c_str());
+  ForgetSlowDrive();
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
   QuickZoneProbes(context, r.drive, true, r.outer);
-  AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
-  QuickZoneProbes(context, r.drive, false, r.inner);
+  // A drive too slow to measure gets no second zone, and no result.
+  const bool tooSlow = SayDriveTooSlow(context, "");
+  if (!tooSlow) {
+    AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
+    QuickZoneProbes(context, r.drive, false, r.inner);
+  }
+  const bool innerTooSlow = !tooSlow && SayDriveTooSlow(context, "");
   AppendLog(context,
             "終了\r\n"
             "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
-  r.done = r.outer.read || r.inner.read;
+  r.done = !tooSlow && !innerTooSlow && (r.outer.read || r.inner.read);
   if (!r.done) {
     PostRunEnded(context);
     return;
