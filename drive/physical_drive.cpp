@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "drive/device_commands.h"
+#include "platform/block_layouts.h"
 #include "platform/byte_order.h"
 #include "platform/diagnostics.h"
 
@@ -13,9 +15,16 @@ namespace {
 constexpr std::uint32_t kShareBoth = kShareRead | kShareWrite;
 constexpr std::uint32_t kUnbuffered = kOpenWriteThrough | kOpenNoBuffering;
 constexpr std::uint32_t kLengthReplyBytes = 8;
+constexpr std::uint64_t kLargestOffset = 0x7FFFFFFFFFFFFFFFull;
 
 void FormatDrivePath(char (&path)[260], int drive) {
   std::snprintf(path, sizeof path, "\\\\.\\PHYSICALDRIVE%d", drive);
+}
+
+// A physical block of a whole power of two of logical ones, up to 1 MiB.
+bool IsPhysicalBlock(std::uint32_t logical, std::uint32_t physical) {
+  return physical >= logical && physical <= (1u << 20) &&
+         (physical & (physical - 1)) == 0;
 }
 
 // Whether a failed pass-through prints its diagnostic: the capacity
@@ -28,22 +37,19 @@ void ReportPassThroughFailure(Failures failures, std::uint32_t error) {
   }
 }
 
-// One READ CAPACITY through the pass-through. A refused call and an answer
-// that says nothing usable are the same failure; the latter has no system
-// error of its own and reports the device's.
+// One READ CAPACITY, sent again once after a UNIT ATTENTION. A refused
+// command and an answer that says nothing usable are the same failure; the
+// latter has no system error of its own and reports the device's.
 std::optional<CapacityAnswer> AskCapacity(DeviceHandle device,
                                           CapacityCommand command,
                                           Failures failures) {
-  unsigned char area[kRequestAreaBytes];
-  BuildCapacityRequest(command, area);
-  std::uint32_t returned = 0;
-  if (!Os().DeviceControl(device, kControlScsiPassThrough, area,
-                          kRequestHeaderBytes, area,
-                          CapacityRequestOutputBytes(command), &returned)) {
+  unsigned char data[kCapacityAnswerBytes];
+  DeviceCommand request = BuildCapacityCommand(command, data);
+  if (!SendDriveCommand(device, request)) {
     ReportPassThroughFailure(failures, Os().LastError());
     return std::nullopt;
   }
-  const std::optional<CapacityAnswer> answer = ParseCapacityAnswer(command, area);
+  const std::optional<CapacityAnswer> answer = ParseCapacityAnswer(command, request);
   if (!answer) ReportPassThroughFailure(failures, kErrorIoDevice);
   return answer;
 }
@@ -72,8 +78,26 @@ DriveCapacity QueryDiskLength(DeviceHandle device) {
     return {};
   }
   const std::uint64_t bytes = LoadLe64(reply);
-  if (bytes % kSectorBytes != 0 || bytes > 0x7FFFFFFFFFFFFFFFull) return {};
+  if (bytes % kSectorBytes != 0 || bytes > kLargestOffset) return {};
   return {bytes / kSectorBytes, kSectorBytes};
+}
+
+// The system's own word on the size and the logical block, for a drive
+// that answers no READ CAPACITY: the drive geometry, else the disk length.
+DriveCapacity QuerySystemCapacity(DeviceHandle device) {
+  unsigned char geometry[kGeometryBytes] = {};
+  std::uint32_t returned = 0;
+  if (Os().DeviceControl(device, kControlDriveGeometry, nullptr, 0, geometry,
+                         sizeof geometry, &returned) &&
+      returned >= kGeometryDiskSize + 8) {
+    const std::uint32_t block = LoadLe32(geometry + kGeometryBytesPerSector);
+    const std::uint64_t bytes = LoadLe64(geometry + kGeometryDiskSize);
+    if (IsUsableBlockLength(block) && bytes > 0 && bytes % block == 0 &&
+        bytes <= kLargestOffset) {
+      return {bytes / kSectorBytes, block};
+    }
+  }
+  return QueryDiskLength(device);
 }
 
 DriveCapacity AskDriveCapacity(int drive, Failures failures) {
@@ -92,9 +116,49 @@ DriveCapacity AskDriveCapacity(int drive, Failures failures) {
     device = Os().OpenDevice(path, kAccessRead, kShareBoth, kUnbuffered);
     if (device == kInvalidDevice) return {};
   }
-  if (capacity.sectors == 0) capacity = QueryDiskLength(device);
+  if (capacity.sectors == 0) capacity = QuerySystemCapacity(device);
   Os().CloseDevice(device);
   return capacity;
+}
+
+// The alignment property; its offset must be whole logical blocks.
+std::optional<DriveBlocks> QueryAlignment(DeviceHandle device) {
+  unsigned char query[12] = {};
+  StoreLe32(query, kAlignmentProperty);
+  alignas(8) unsigned char reply[kAlignmentBytes] = {};
+  std::uint32_t returned = 0;
+  if (!Os().DeviceControl(device, kControlStorageQueryProperty, query,
+                          sizeof query, reply, sizeof reply, &returned) ||
+      returned < kAlignmentOffset + 4) {
+    return std::nullopt;
+  }
+  DriveBlocks blocks;
+  blocks.logicalBytes = LoadLe32(reply + kAlignmentLogical);
+  blocks.physicalBytes = LoadLe32(reply + kAlignmentPhysical);
+  const std::uint32_t offset = LoadLe32(reply + kAlignmentOffset);
+  if (!IsUsableBlockLength(blocks.logicalBytes) ||
+      !IsPhysicalBlock(blocks.logicalBytes, blocks.physicalBytes) ||
+      offset % blocks.logicalBytes != 0 || offset >= blocks.physicalBytes) {
+    return std::nullopt;
+  }
+  blocks.lowestAlignedBlock = offset / blocks.logicalBytes;
+  return blocks;
+}
+
+std::optional<DriveBlocks> AskPhysicalBlock(DeviceHandle device) {
+  const std::optional<CapacityAnswer> answer =
+      AskCapacity(device, CapacityCommand::kReadCapacity16, Failures::kQuiet);
+  if (!answer) return std::nullopt;
+  DriveBlocks blocks;
+  blocks.logicalBytes = answer->blockBytes;
+  blocks.physicalBytes = answer->blockBytes << answer->physicalExponent;
+  blocks.lowestAlignedBlock = answer->lowestAlignedBlock;
+  if (!IsPhysicalBlock(blocks.logicalBytes, blocks.physicalBytes) ||
+      blocks.lowestAlignedBlock >= 1u << answer->physicalExponent) {
+    blocks.physicalBytes = blocks.logicalBytes;
+    blocks.lowestAlignedBlock = 0;
+  }
+  return blocks;
 }
 
 }  // namespace
@@ -117,7 +181,10 @@ bool ReadSectorAt(DeviceHandle device, std::int64_t offset, void* buffer,
   // stand; refuse it so the caller sees a failed read instead.
   if (offset < 0) return false;
   std::int32_t high = static_cast<std::int32_t>(offset >> 32);
-  Os().SetDevicePosition(device, static_cast<std::int32_t>(offset), &high);
+  // A refused position would leave the read at the previous one.
+  if (!Os().SetDevicePosition(device, static_cast<std::int32_t>(offset), &high)) {
+    return false;
+  }
   std::uint32_t bytesRead = 0;
   return Os().ReadDevice(device, buffer, bytes, &bytesRead);
 }
@@ -128,6 +195,25 @@ DriveCapacity GetDriveCapacity(int drive) {
 
 std::uint32_t GetDriveBlockBytes(int drive) {
   return AskDriveCapacity(drive, Failures::kQuiet).blockBytes;
+}
+
+DriveBlocks GetDriveBlocks(int drive) {
+  char path[260];
+  FormatDrivePath(path, drive);
+  DeviceHandle device = Os().OpenDevice(path, kAccessRead, kShareBoth, 0);
+  if (device == kInvalidDevice) return {};
+  std::optional<DriveBlocks> blocks = QueryAlignment(device);
+  Os().CloseDevice(device);
+  if (blocks) return *blocks;
+  device = Os().OpenDevice(path, kAccessRead | kAccessWrite, kShareBoth,
+                           kUnbuffered);
+  if (device != kInvalidDevice) {
+    blocks = AskPhysicalBlock(device);
+    Os().CloseDevice(device);
+    if (blocks) return *blocks;
+  }
+  const std::uint32_t logical = GetDriveBlockBytes(drive);
+  return {logical, logical, 0};
 }
 
 std::uint64_t GetDriveSectorCount(int drive) {

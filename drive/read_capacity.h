@@ -1,19 +1,14 @@
-// READ CAPACITY(10) and (16) as SCSI pass-through requests: the request area
-// that every platform carries unchanged, and what its answer says of the
-// drive's size and logical block length.
+// READ CAPACITY(10) and (16): the commands, and what their answers say of
+// the drive's size and its logical and physical blocks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-namespace qv {
+#include "platform/device_command.h"
 
-// The request area: the 44-byte pass-through header, 4 bytes of filler,
-// 32 bytes of sense area and the 512-byte data area.
-inline constexpr std::size_t kRequestAreaBytes = 592;
-inline constexpr std::uint32_t kRequestHeaderBytes = 44;
-inline constexpr std::uint32_t kRequestDataOffset = 80;
+namespace qv {
 
 enum class CapacityCommand { kReadCapacity10, kReadCapacity16 };
 
@@ -24,22 +19,31 @@ struct DriveCapacity {
   std::uint32_t blockBytes = 512;
 };
 
-// Fills the area with the 32-bit SCSI_PASS_THROUGH request for `command`.
-void BuildCapacityRequest(CapacityCommand command, unsigned char* area);
+// The data area a capacity command answers into.
+inline constexpr std::uint32_t kCapacityAnswerBytes = 32;
 
-// The output size the call needs: the header up to the end of the answer.
-std::uint32_t CapacityRequestOutputBytes(CapacityCommand command);
+// The command for `command`, answering into `data` (kCapacityAnswerBytes).
+DeviceCommand BuildCapacityCommand(CapacityCommand command, unsigned char* data);
 
-// What the device answered in `area` after the call: the last logical block
-// address and the block length. Nothing unless the status is GOOD, the whole
-// answer was transferred, the block length is a power of two from 512 to
-// 65,536 bytes and the size in bytes fits a signed 64-bit offset.
+// What the device answered: the last logical block address and the block
+// length, and from (16) the physical block as a power of two of logical
+// blocks and the first logical block aligned to one. Nothing unless the
+// status is GOOD, the block length is a power of two from 512 to 65,536
+// bytes and the size in bytes fits a signed 64-bit offset. The residual is
+// not trusted (some bridges report none, or all, however much they sent):
+// the area was zeroed, so an answer that is not there has no block length.
 struct CapacityAnswer {
   std::uint64_t lastBlock = 0;
   std::uint32_t blockBytes = 0;
+  unsigned physicalExponent = 0;       // (16): physical = logical << this
+  std::uint32_t lowestAlignedBlock = 0;  // (16)
 };
 std::optional<CapacityAnswer> ParseCapacityAnswer(CapacityCommand command,
-                                                  const unsigned char* area);
+                                                  const DeviceCommand& answered);
+
+// A logical block length this program reads in: a power of two from 512 to
+// 65,536 bytes.
+bool IsUsableBlockLength(std::uint32_t bytes);
 
 // The answer as a drive size.
 DriveCapacity CapacityOf(const CapacityAnswer& answer);

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "drive/device_commands.h"
 #include "drive/rotation_requests.h"
 #include "platform/platform.h"
+#include "platform/rotation_layouts.h"
 
 namespace qv {
 
@@ -11,36 +13,32 @@ namespace {
 
 using Answer = std::optional<ReportedRotation>;
 
-Answer AskScsi(DeviceHandle device, ScsiRequest request,
-               Answer (*parse)(const ScsiRequest&)) {
-  std::uint32_t returned = 0;
-  if (!Os().DeviceControl(device, kControlScsiPassThrough, request.area,
-                          kScsiRequestHeaderBytes, request.area,
-                          request.outSize, &returned)) {
-    return std::nullopt;
-  }
-  return parse(request);
+// Page B1h, when page 00h lists it: some bridges hang on pages they lack.
+Answer AskBlockCharacteristics(DeviceHandle device) {
+  unsigned char pages[kSupportedPagesBytes];
+  DeviceCommand list = BuildSupportedPagesCommand(pages);
+  if (!SendDriveCommand(device, list)) return std::nullopt;
+  const std::optional<std::bitset<256>> listed = ParseSupportedPages(list);
+  if (!listed || !listed->test(kBlockCharacteristicsPage)) return std::nullopt;
+  unsigned char page[kBlockCharacteristicsBytes];
+  DeviceCommand ask = BuildBlockCharacteristicsCommand(page);
+  if (!SendDriveCommand(device, ask)) return std::nullopt;
+  return ParseBlockCharacteristicsReply(ask);
 }
 
-Answer AskBlockCharacteristics(DeviceHandle device) {
-  return AskScsi(device, BuildBlockCharacteristicsRequest(),
-                 ParseBlockCharacteristicsReply);
+Answer AskAtaIdentify(DeviceHandle device, CommandRoute route) {
+  unsigned char data[kIdentifyBytes];
+  DeviceCommand ask = BuildAtaIdentifyCommand(data, route);
+  if (!SendDriveCommand(device, ask)) return std::nullopt;
+  return ParseAtaIdentifyReply(ask);
 }
 
 Answer AskAtaIdentifyCommand(DeviceHandle device) {
-  return AskScsi(device, BuildAtaIdentifyCommandRequest(),
-                 ParseAtaIdentifyCommandReply);
+  return AskAtaIdentify(device, CommandRoute::kScsi);
 }
 
-Answer AskAtaIdentify(DeviceHandle device) {
-  AtaRequest request = BuildAtaIdentifyRequest();
-  std::uint32_t returned = 0;
-  if (!Os().DeviceControl(device, kControlAtaPassThrough, request.area,
-                          kAtaRequestBytes, request.area, kAtaRequestBytes,
-                          &returned)) {
-    return std::nullopt;
-  }
-  return ParseAtaIdentifyReply(request);
+Answer AskAtaIdentifyThroughPort(DeviceHandle device) {
+  return AskAtaIdentify(device, CommandRoute::kAtaPort);
 }
 
 Answer AskSeekPenalty(DeviceHandle device) {
@@ -79,8 +77,8 @@ ReportedRotation QueryReportedRotation(int drive) {
 
   ReportedRotation found;
   for (Answer (*ask)(DeviceHandle) :
-       {AskBlockCharacteristics, AskAtaIdentifyCommand, AskAtaIdentify,
-        AskSeekPenalty}) {
+       {AskBlockCharacteristics, AskAtaIdentifyCommand,
+        AskAtaIdentifyThroughPort, AskSeekPenalty}) {
     const Answer answer = ask(device);
     if (!answer) continue;
     if (IsConclusive(*answer)) {

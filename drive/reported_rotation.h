@@ -24,9 +24,10 @@ struct ReportedRotation {
 // the drive itself. Never fails: kNoAnswer when nothing answers.
 //
 // The same order on every platform, the most telling answers first:
-// INQUIRY of VPD page B1h ("VPD B1h"); IDENTIFY DEVICE word 217 ("ATA
-// IDENTIFY word 217") inside ATA PASS-THROUGH (16), which bridges speaking
-// the ATA translation carry, then through the ATA pass-through control;
+// INQUIRY of VPD page B1h ("VPD B1h"), asked only when page 00h lists it;
+// IDENTIFY DEVICE word 217 ("ATA IDENTIFY word 217") inside ATA
+// PASS-THROUGH (16), which bridges speaking the ATA translation carry, then
+// by the port's ATA pass-through;
 // last the seek-penalty property ("seek penalty"), which tells a
 // non-rotating medium from a rotating one but gives no rate. The first rate
 // or non-rotating answer wins; otherwise the first "not reported" answer.

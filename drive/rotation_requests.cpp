@@ -1,7 +1,10 @@
 #include "drive/rotation_requests.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "drive/device_commands.h"
+#include "drive/sense_data.h"
 #include "platform/byte_order.h"
 #include "platform/rotation_layouts.h"
 
@@ -9,10 +12,9 @@ namespace qv {
 
 namespace {
 
-constexpr std::uint32_t kSenseOffset = 48;
-constexpr unsigned char kSenseBytes = 32;
-constexpr std::uint32_t kTimeoutSeconds = 5;
-constexpr unsigned char kScsiStatusGood = 0;
+// A bridge that hangs on ATA PASS-THROUGH must not hold the run for long.
+constexpr std::uint32_t kAtaTimeoutMs = 3000;
+constexpr unsigned char kIdentifySignature = 0xA5;
 
 std::uint16_t LoadBe16(const unsigned char* at) {
   return static_cast<std::uint16_t>(at[0] << 8 | at[1]);
@@ -22,31 +24,27 @@ std::uint16_t LoadLe16(const unsigned char* at) {
   return static_cast<std::uint16_t>(at[0] | at[1] << 8);
 }
 
-ScsiRequest BuildScsiRequest(const unsigned char* cdb, unsigned cdbLength,
-                             std::uint32_t dataBytes) {
-  ScsiRequest request;
-  unsigned char* area = request.area;
-  std::memset(area, 0, kScsiRequestBytes);
-  StoreLe16(area + 0, kScsiRequestHeaderBytes);  // Length
-  area[6] = static_cast<unsigned char>(cdbLength);
-  area[7] = kSenseBytes;                         // SenseInfoLength
-  area[8] = 1;                                   // DataIn: from the device
-  StoreLe32(area + 12, dataBytes);               // DataTransferLength
-  StoreLe32(area + 16, kTimeoutSeconds);
-  StoreLe32(area + 20, kScsiRequestDataOffset);
-  StoreLe32(area + 24, kSenseOffset);
-  std::memcpy(area + 28, cdb, cdbLength);
-  request.outSize = kScsiRequestDataOffset + dataBytes;
-  return request;
+// The data of a command completed with GOOD status and at least `needed`
+// bytes transferred, or null.
+const unsigned char* GoodData(const DeviceCommand& answered,
+                              std::uint32_t needed) {
+  if (answered.status != kStatusGood || answered.Transferred() < needed) {
+    return nullptr;
+  }
+  return static_cast<const unsigned char*>(answered.data);
 }
 
-// The data of a completed SCSI request with GOOD status and at least
-// `needed` bytes transferred, or null.
-const unsigned char* GoodScsiData(const ScsiRequest& request,
-                                  std::uint32_t needed) {
-  if (request.area[2] != kScsiStatusGood) return nullptr;
-  if (LoadLe32(request.area + 12) < needed) return nullptr;
-  return request.area + kScsiRequestDataOffset;
+// The answer of a translating bridge to a command it completed: CHECK
+// CONDITION, RECOVERED ERROR (or none), 00h/1Dh and ATA registers without
+// an error.
+bool IsAtaInformationOfSuccess(const DeviceCommand& answered) {
+  if (answered.status != kStatusCheckCondition) return false;
+  const std::optional<SenseData> sense = SenseOf(answered);
+  return sense && !sense->deferred &&
+         (sense->key == kSenseRecoveredError || sense->key == 0) &&
+         sense->asc == kAscAtaInformation &&
+         sense->ascq == kAscqAtaInformation && sense->ata &&
+         (sense->ata->status & kAtaStatusError) == 0;
 }
 
 }  // namespace
@@ -65,17 +63,30 @@ ReportedRotation RotationFromCode(std::uint16_t code, const char* source) {
   return rotation;
 }
 
-ScsiRequest BuildBlockCharacteristicsRequest() {
-  const unsigned char cdb[6] = {kScsiInquiry, kInquiryEvpd,
-                                kBlockCharacteristicsPage, 0,
-                                kBlockCharacteristicsBytes, 0};
-  return BuildScsiRequest(cdb, sizeof cdb, kBlockCharacteristicsBytes);
+DeviceCommand BuildSupportedPagesCommand(unsigned char* data) {
+  return InquiryPageCommand(kSupportedPagesPage, data, kSupportedPagesBytes);
+}
+
+std::optional<std::bitset<256>> ParseSupportedPages(const DeviceCommand& answered) {
+  const unsigned char* page = GoodData(answered, 4);
+  if (page == nullptr || page[1] != kSupportedPagesPage) return std::nullopt;
+  const std::uint32_t listed = LoadBe16(page + 2);
+  const std::uint32_t end = std::min<std::uint32_t>(
+      {4 + listed, answered.Transferred(), answered.dataBytes});
+  std::bitset<256> pages;
+  for (std::uint32_t i = 4; i < end; ++i) pages.set(page[i]);
+  return pages;
+}
+
+DeviceCommand BuildBlockCharacteristicsCommand(unsigned char* data) {
+  return InquiryPageCommand(kBlockCharacteristicsPage, data,
+                            kBlockCharacteristicsBytes);
 }
 
 std::optional<ReportedRotation> ParseBlockCharacteristicsReply(
-    const ScsiRequest& request) {
+    const DeviceCommand& answered) {
   constexpr std::uint32_t kRateEnd = kRotationRateOffset + 2;
-  const unsigned char* page = GoodScsiData(request, kRateEnd);
+  const unsigned char* page = GoodData(answered, kRateEnd);
   if (page == nullptr || page[1] != kBlockCharacteristicsPage ||
       LoadBe16(page + 2) < kRateEnd - 4) {
     return std::nullopt;
@@ -83,48 +94,34 @@ std::optional<ReportedRotation> ParseBlockCharacteristicsReply(
   return RotationFromCode(LoadBe16(page + kRotationRateOffset), kSourceVpdPage);
 }
 
-ScsiRequest BuildAtaIdentifyCommandRequest() {
-  unsigned char cdb[kAtaPassThrough16Bytes] = {};
-  cdb[0] = kAtaPassThrough16;
-  cdb[1] = kAtaProtocolPioDataIn << 1;
-  cdb[2] = kAtaTransferFromDevice | kAtaLengthInBlocks | kAtaLengthInCount;
-  cdb[kAtaPassThroughCount] = 1;
-  cdb[kAtaPassThroughCommand] = kAtaIdentifyDevice;
-  return BuildScsiRequest(cdb, sizeof cdb, kIdentifyBytes);
+DeviceCommand BuildAtaIdentifyCommand(unsigned char* data, CommandRoute route) {
+  return AtaIdentifyCommand(data, route, kAtaTimeoutMs);
 }
 
-std::optional<ReportedRotation> ParseAtaIdentifyCommandReply(
-    const ScsiRequest& request) {
-  const unsigned char* data = GoodScsiData(request, kIdentifyBytes);
-  if (data == nullptr) return std::nullopt;
-  return RotationFromCode(LoadLe16(data + kIdentifyRotationOffset),
-                          kSourceAtaIdentify);
+bool IdentifyDataIsSound(const unsigned char* data) {
+  unsigned sum = 0;
+  bool any = false;
+  for (std::uint32_t i = 0; i < kIdentifyBytes; ++i) {
+    sum += data[i];
+    any = any || data[i] != 0;
+  }
+  if (!any) return false;
+  return data[kIdentifyBytes - 2] != kIdentifySignature || (sum & 0xFF) == 0;
 }
 
-AtaRequest BuildAtaIdentifyRequest() {
-  AtaRequest request;
-  unsigned char* area = request.area;
-  std::memset(area, 0, kAtaRequestBytes);
-  StoreLe16(area + kAtaLength, kAtaHeaderBytes);
-  StoreLe16(area + kAtaFlags, kAtaFlagDrdyRequired | kAtaFlagDataIn);
-  StoreLe32(area + kAtaTransferLength, kIdentifyBytes);
-  StoreLe32(area + kAtaTimeout, kTimeoutSeconds);
-  StoreLe32(area + kAtaDataOffset, kAtaHeaderBytes);
-  area[kAtaCurrentTaskFile + kTaskFileCount] = 1;
-  area[kAtaCurrentTaskFile + kTaskFileCommand] = kAtaIdentifyDevice;
-  return request;
-}
-
-std::optional<ReportedRotation> ParseAtaIdentifyReply(const AtaRequest& request) {
-  const unsigned char* area = request.area;
-  // On return the command byte holds the device's status register.
-  if (area[kAtaCurrentTaskFile + kTaskFileCommand] & kAtaStatusError) {
+std::optional<ReportedRotation> ParseAtaIdentifyReply(const DeviceCommand& answered) {
+  // A bridge that reports the registers with CHECK CONDITION may report
+  // nothing of the transfer: the data itself must then tell.
+  const unsigned char* data =
+      IsAtaInformationOfSuccess(answered)
+          ? static_cast<const unsigned char*>(answered.data)
+          : GoodData(answered, kIdentifyBytes);
+  if (data == nullptr || answered.dataBytes < kIdentifyBytes ||
+      !IdentifyDataIsSound(data)) {
     return std::nullopt;
   }
-  if (LoadLe32(area + kAtaTransferLength) < kIdentifyBytes) return std::nullopt;
-  return RotationFromCode(
-      LoadLe16(area + kAtaHeaderBytes + kIdentifyRotationOffset),
-      kSourceAtaIdentify);
+  return RotationFromCode(LoadLe16(data + kIdentifyRotationOffset),
+                          kSourceAtaIdentify);
 }
 
 void BuildSeekPenaltyQuery(unsigned char (&query)[kPropertyQueryBytes]) {

@@ -1,13 +1,15 @@
-// The requests that ask a drive for its own rotation rate and the parsers
-// of their answers, built once here for every platform (layouts in
-// platform/rotation_layouts.h). Each parser gives no value when the request
-// got no usable answer: a failed status, too few bytes, another page.
+// The commands that ask a drive for its own rotation rate and the parsers
+// of their answers (layouts in platform/rotation_layouts.h). Each parser
+// gives no value when the command got no usable answer: a failed status,
+// too few bytes, another page, IDENTIFY data whose checksum is wrong.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 
 #include "drive/reported_rotation.h"
+#include "platform/device_command.h"
 
 namespace qv {
 
@@ -21,33 +23,27 @@ inline constexpr char kSourceSeekPenalty[] = "seek penalty";
 // reserved and counts as not reported.
 ReportedRotation RotationFromCode(std::uint16_t code, const char* source);
 
-// A SCSI pass-through request: the 32-bit SCSI_PASS_THROUGH header, sense
-// and data in one area that is both input and output.
-inline constexpr std::uint32_t kScsiRequestBytes = 592;
-inline constexpr std::uint32_t kScsiRequestHeaderBytes = 44;
-inline constexpr std::uint32_t kScsiRequestDataOffset = 80;
-struct ScsiRequest {
-  alignas(8) unsigned char area[kScsiRequestBytes];
-  std::uint32_t outSize = 0;  // header to the end of the data asked for
-};
+// INQUIRY of VPD page 00h, the pages the device has; asked before any
+// other page, and only the pages it lists are asked.
+inline constexpr std::uint16_t kSupportedPagesBytes = 252;
+DeviceCommand BuildSupportedPagesCommand(unsigned char* data);
+std::optional<std::bitset<256>> ParseSupportedPages(const DeviceCommand& answered);
 
-// INQUIRY, EVPD, page B1h, 64 bytes.
-ScsiRequest BuildBlockCharacteristicsRequest();
+// INQUIRY of page B1h, 64 bytes.
+DeviceCommand BuildBlockCharacteristicsCommand(unsigned char* data);
 std::optional<ReportedRotation> ParseBlockCharacteristicsReply(
-    const ScsiRequest& request);
+    const DeviceCommand& answered);
 
-// ATA PASS-THROUGH (16) carrying IDENTIFY DEVICE, PIO data-in, one block.
-ScsiRequest BuildAtaIdentifyCommandRequest();
-std::optional<ReportedRotation> ParseAtaIdentifyCommandReply(
-    const ScsiRequest& request);
-
-// IDENTIFY DEVICE in the ATA_PASS_THROUGH_EX area of IOCTL_ATA_PASS_THROUGH.
-inline constexpr std::uint32_t kAtaRequestBytes = 40 + 512;
-struct AtaRequest {
-  alignas(8) unsigned char area[kAtaRequestBytes];
-};
-AtaRequest BuildAtaIdentifyRequest();
-std::optional<ReportedRotation> ParseAtaIdentifyReply(const AtaRequest& request);
+// IDENTIFY DEVICE (512 bytes into `data`) inside ATA PASS-THROUGH (16), by
+// the SCSI command or the port's ATA pass-through. Answered are GOOD with
+// the whole block, and the translating bridge's CHECK CONDITION / RECOVERED
+// ERROR with an ATA status of no error (ASC/ASCQ 00h/1Dh); the data must
+// not be all zero and, where word 255 carries the A5h signature, must sum
+// to zero.
+DeviceCommand BuildAtaIdentifyCommand(unsigned char* data, CommandRoute route);
+std::optional<ReportedRotation> ParseAtaIdentifyReply(const DeviceCommand& answered);
+// The checks above on the 512 bytes alone.
+bool IdentifyDataIsSound(const unsigned char* data);
 
 // The STORAGE_PROPERTY_QUERY of the seek-penalty property, and its answer:
 // no seek penalty is a non-rotating medium, a seek penalty a rotating one

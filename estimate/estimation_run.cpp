@@ -1,5 +1,7 @@
 #include "estimate/estimation_run.h"
 
+#include <optional>
+
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
 #include "estimate/slow_drive.h"
@@ -14,14 +16,6 @@ void PostRunEnded(EstimationContext& context) {
   if (context.m_notifyWindow != nullptr) {
     context.m_notifyWindow->Post(WM_LOG_UPDATE, 0, kLogRunEnded);
   }
-}
-
-// A probe that gave up on a drive too slow to measure ends the run without
-// a report: `failed` where the probe's figure would stand, then why.
-bool EndedForSlowDrive(EstimationContext& context, const char* failed) {
-  if (!SayDriveTooSlow(context, failed)) return false;
-  PostRunEnded(context);
-  return true;
 }
 
 // Bytes per second to whole MB/s, as two integer divisions.
@@ -61,6 +55,17 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   const char* description = m.description.c_str();
 
   ForgetSlowDrive();
+  // Prompt wake-ups for the measurement, ended before the last notice.
+  std::optional<PreciseTimingHold> precise(std::in_place);
+  // A probe that gave up on a drive too slow to measure ends the run
+  // without a report: `failed` where the probe's figure would stand, then
+  // why.
+  const auto endedForSlowDrive = [&context, &precise](const char* failed) {
+    if (!SayDriveTooSlow(context, failed)) return false;
+    precise.reset();
+    PostRunEnded(context);
+    return true;
+  };
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
   // The description goes in whole, not through the formatting buffer, so
@@ -73,12 +78,13 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   AppendLogNotify(context, ")\r\n\r\n");
   AppendLogNotify(context, "まずはウォーミングアップ  ： ");
   WarmUpDrive(m.drive);
-  if (EndedForSlowDrive(context, "失敗\r\n")) return;
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLogNotify(context, "ok.\r\n外周sustained速度(低精度) ： ");
   const int outerBytesPerSecond = ProbeSustainedRate(m.drive, true);
   if (outerBytesPerSecond == 0) {
     AppendLogNotify(context, "失敗\r\n");
     SayDriveTooSlow(context, "");
+    precise.reset();
     PostRunEnded(context);
     return;
   }
@@ -87,28 +93,29 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
 
   AppendLogNotify(context, "平均アクセスタイム(全体)  ： ");
   m.accessWhole = ProbeAccessTime(m.drive, 100);
-  if (EndedForSlowDrive(context, "失敗\r\n")) return;
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, "%4.1f msec\r\n", m.accessWhole * 1000);
   AppendLogNotify(context, "平均アクセスタイム(頭10%%) ： ");
   m.accessFirstTenth = ProbeAccessTime(m.drive, 10);
-  if (EndedForSlowDrive(context, "失敗\r\n")) return;
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, "%4.1f msec\r\n", m.accessFirstTenth * 1000);
 
   AppendLogNotify(context, "内周sustained速度(低精度) ： ");
   m.innerRate = WholeMegabytes(ProbeSustainedRate(m.drive, false));
-  if (EndedForSlowDrive(context, "失敗\r\n")) return;
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, " %3d MB/s\r\n", m.innerRate);
 
   AppendLogNotify(context, "\r\n回転数の推定(外周を使って)--->\r\n");
   m.outerSpeed = SweepZone(context, m.drive, m.outerRate, true, m.outer,
                            &r.outerStrides);
-  if (EndedForSlowDrive(context, "")) return;
+  if (endedForSlowDrive("")) return;
   AppendLogNotify(context, "\r\n回転数の推定(内周を使って)--->\r\n");
   m.innerSpeed = SweepZone(context, m.drive, m.innerRate, false, m.inner,
                            &r.innerStrides);
-  if (EndedForSlowDrive(context, "")) return;
+  if (endedForSlowDrive("")) return;
 
   m.clocks.ReadEnd();
+  precise.reset();
   m.clocks.CheckClocks(&r.clockText);
   AppendLog(context, "\r\nQPCチェック：%s\r\n", r.clockText.c_str());
   AppendLog(context,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
@@ -129,6 +130,8 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
                   "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
                   r.drive, r.description.c_str());
   ForgetSlowDrive();
+  // Prompt wake-ups for the timed reads, ended before the last notice.
+  std::optional<PreciseTimingHold> precise(std::in_place);
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
   QuickZoneProbes(context, r.drive, true, r.outer);
   // A drive too slow to measure gets no second zone, and no result.
@@ -138,6 +141,7 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
     QuickZoneProbes(context, r.drive, false, r.inner);
   }
   const bool innerTooSlow = !tooSlow && SayDriveTooSlow(context, "");
+  precise.reset();
   AppendLog(context,
             "終了\r\n"
             "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");

@@ -8,6 +8,10 @@ namespace qv {
 // console's own setting comes back then.
 void UseUtf8Console();
 
+// True when standard error is a terminal that takes a line redrawn in place
+// with a carriage return; false for a pipe or a file.
+bool StandardErrorIsTerminal();
+
 // What a user who may not open physical drives has to do about it.
 extern const char kNoPermissionAdvice[];
 

@@ -21,6 +21,11 @@ BOOL WINAPI RestoreOnConsoleEnd(DWORD) {
 
 }  // namespace
 
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 void UseUtf8Console() {
   // The console's code page outlives this program: it goes back at exit.
   const UINT previous = GetConsoleOutputCP();  // 0: no console

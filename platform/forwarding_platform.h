@@ -28,6 +28,9 @@ class ForwardingPlatform : public Platform {
                   std::uint32_t* bytesRead) override {
     return target_.ReadDevice(device, buffer, bytes, bytesRead);
   }
+  bool SendCommand(DeviceHandle device, DeviceCommand& command) override {
+    return target_.SendCommand(device, command);
+  }
   bool DeviceControl(DeviceHandle device, std::uint32_t code, const void* in,
                      std::uint32_t inSize, void* out, std::uint32_t outSize,
                      std::uint32_t* bytesReturned) override {
@@ -70,6 +73,8 @@ class ForwardingPlatform : public Platform {
                                          leastSignificant);
   }
   bool UserMayOpenDrives() override { return target_.UserMayOpenDrives(); }
+  bool BeginPreciseTiming() override { return target_.BeginPreciseTiming(); }
+  void EndPreciseTiming() override { target_.EndPreciseTiming(); }
 
  private:
   Platform& target_;

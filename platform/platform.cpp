@@ -17,4 +17,11 @@ void UsePlatform(Platform* platform) {
   g_installed.store(platform, std::memory_order_release);
 }
 
+PreciseTimingHold::PreciseTimingHold()
+    : platform_(Os()), held_(platform_.BeginPreciseTiming()) {}
+
+PreciseTimingHold::~PreciseTimingHold() {
+  if (held_) platform_.EndPreciseTiming();
+}
+
 }  // namespace qv

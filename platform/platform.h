@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/device_command.h"
+
 namespace qv {
 
 // An open device. Opaque: implementations keep a pointer or a native handle.
@@ -41,14 +43,13 @@ enum : std::uint32_t {
 
 // Device control codes carried through DeviceControl(); the values are the
 // Windows control codes so the Windows layer passes them on unchanged.
-inline constexpr std::uint32_t kControlScsiPassThrough = 0x0004D004;
 // IOCTL_DISK_GET_LENGTH_INFO: no input; the device's length in bytes as a
 // little-endian 64-bit number. Read access suffices.
 inline constexpr std::uint32_t kControlDiskLengthInfo = 0x0007405C;
 inline constexpr std::uint32_t kControlStorageQueryProperty = 0x002D1400;
-// IOCTL_ATA_PASS_THROUGH: one ATA command in an ATA_PASS_THROUGH_EX area
-// (platform/rotation_layouts.h).
-inline constexpr std::uint32_t kControlAtaPassThrough = 0x0004D02C;
+// IOCTL_DISK_GET_DRIVE_GEOMETRY_EX: no input; the drive's logical block
+// length and size (platform/block_layouts.h). Read access suffices.
+inline constexpr std::uint32_t kControlDriveGeometry = 0x000700A0;
 
 // Error codes the layers report through LastError() (Windows values).
 inline constexpr std::uint32_t kErrorFileNotFound = 2;
@@ -60,6 +61,8 @@ inline constexpr std::uint32_t kErrorReadFault = 30;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
+// ERROR_SEM_TIMEOUT: the device did not answer within a command's timeout.
+inline constexpr std::uint32_t kErrorSemTimeout = 121;
 // ERROR_IO_DEVICE: the request reached no usable answer from the device.
 inline constexpr std::uint32_t kErrorIoDevice = 1117;
 
@@ -110,6 +113,14 @@ class Platform {
   // past the bytes read. *bytesRead receives the count transferred.
   virtual bool ReadDevice(DeviceHandle device, void* buffer,
                           std::uint32_t bytes, std::uint32_t* bytesRead) = 0;
+
+  // One command to the device (platform/device_command.h); the handle needs
+  // read and write access, as the Windows pass-through does. Commands that
+  // are not IsReadOnlyCommand() are refused with kErrorAccessDenied. True
+  // when the device completed the command, whatever its status: the answer
+  // fields tell. False, with LastError() set, when it was refused or never
+  // reached the device or timed out (kErrorSemTimeout).
+  virtual bool SendCommand(DeviceHandle device, DeviceCommand& command) = 0;
 
   // A device control request with the Windows in/out buffer conventions:
   // `in` and `out` may be the same area.
@@ -163,6 +174,27 @@ class Platform {
   // membership of the group that owns the block devices, on Linux. False
   // when it cannot be found out.
   virtual bool UserMayOpenDrives() = 0;
+
+  // --- Timing precision --------------------------------------------------
+  // Asks the system to wake the reader promptly after each read until
+  // EndPreciseTiming: the CPUs kept out of deep idle on Linux, a 1 ms timer
+  // on Windows. A power-management request, never a write to a drive. False
+  // when it is not granted; the measurement goes on without it.
+  virtual bool BeginPreciseTiming() = 0;
+  virtual void EndPreciseTiming() = 0;
+};
+
+// Holds precise timing on the platform in use for its own lifetime.
+class PreciseTimingHold {
+ public:
+  PreciseTimingHold();
+  ~PreciseTimingHold();
+  PreciseTimingHold(const PreciseTimingHold&) = delete;
+  PreciseTimingHold& operator=(const PreciseTimingHold&) = delete;
+
+ private:
+  Platform& platform_;
+  bool held_;
 };
 
 // The platform in use. Before UsePlatform() is called this is the native

@@ -2,8 +2,8 @@
 // rotation rate, shared by the code that builds them (drive/) and the layers
 // that carry or answer them (Linux, the simulated drive):
 // - INQUIRY of the Block Device Characteristics VPD page (B1h);
-// - IDENTIFY DEVICE, either inside the SCSI command ATA PASS-THROUGH (16) or
-//   in the Windows ATA_PASS_THROUGH_EX area;
+// - IDENTIFY DEVICE inside the SCSI command ATA PASS-THROUGH (16), which the
+//   Windows layer may also carry through the port's ATA pass-through;
 // - the seek-penalty property of IOCTL_STORAGE_QUERY_PROPERTY.
 #pragma once
 
@@ -14,6 +14,9 @@ namespace qv {
 // INQUIRY with EVPD set: byte 1 bit 0, the page code in byte 2.
 inline constexpr unsigned char kScsiInquiry = 0x12;
 inline constexpr unsigned char kInquiryEvpd = 0x01;
+// Page 00h lists the pages the device has: their codes from byte 4, as many
+// as bytes 2-3 say.
+inline constexpr unsigned char kSupportedPagesPage = 0x00;
 inline constexpr unsigned char kBlockCharacteristicsPage = 0xB1;
 // The page: code in byte 1, length of what follows byte 3 in bytes 2-3,
 // MEDIUM ROTATION RATE big-endian in bytes 4-5. 64 bytes in all.
@@ -27,6 +30,8 @@ inline constexpr std::uint16_t kRotationLowestRpm = 0x0401;
 inline constexpr std::uint16_t kRotationHighestRpm = 0xFFFE;
 
 // IDENTIFY DEVICE: 512 bytes of little-endian words; word 217 is the rate.
+// Word 255: A5h in its low byte, and then in its high byte the value that
+// makes all 512 bytes sum to zero (modulo 256).
 inline constexpr unsigned char kAtaIdentifyDevice = 0xEC;
 inline constexpr std::uint32_t kIdentifyBytes = 512;
 inline constexpr std::uint32_t kIdentifyRotationOffset = 2 * 217;
@@ -44,21 +49,7 @@ inline constexpr unsigned char kAtaLengthInCount = 0x02;       // T_LENGTH
 inline constexpr unsigned kAtaPassThroughCount = 6;            // COUNT (7:0)
 inline constexpr unsigned kAtaPassThroughCommand = 14;
 
-// ATA_PASS_THROUGH_EX of 32-bit Windows (40 bytes), the data area after it.
-inline constexpr std::uint32_t kAtaHeaderBytes = 40;
-inline constexpr std::uint32_t kAtaLength = 0;            // u16
-inline constexpr std::uint32_t kAtaFlags = 2;             // u16
-inline constexpr std::uint32_t kAtaTransferLength = 8;    // u32
-inline constexpr std::uint32_t kAtaTimeout = 12;          // u32, seconds
-inline constexpr std::uint32_t kAtaDataOffset = 20;       // u32 (ULONG_PTR)
-inline constexpr std::uint32_t kAtaCurrentTaskFile = 32;  // 8 bytes
-// The task file: features (error on return) 0, sector count 1, the three
-// address bytes 2-4, device 5, command (status on return) 6.
-inline constexpr std::uint32_t kTaskFileCount = 1;
-inline constexpr std::uint32_t kTaskFileCommand = 6;
-inline constexpr std::uint16_t kAtaFlagDrdyRequired = 0x01;
-inline constexpr std::uint16_t kAtaFlagDataIn = 0x02;
-inline constexpr std::uint16_t kAtaFlagDataOut = 0x04;
+// The ATA status register: ERR in bit 0.
 inline constexpr unsigned char kAtaStatusError = 0x01;
 
 // STORAGE_PROPERTY_QUERY with PropertyId StorageDeviceSeekPenaltyProperty;

@@ -13,17 +13,11 @@ constexpr std::uint32_t kTestUnitReadyTimeoutMs = 5000;
 
 // TEST UNIT READY reaches the device: it speaks SCSI, whatever the status.
 bool AnswersScsi(SystemCalls& calls, int fd) {
-  const unsigned char cdb[6] = {};
-  unsigned char sense[32];
-  ScsiCommand command;
-  command.cdb = cdb;
-  command.cdbLength = sizeof cdb;
-  command.sense = sense;
-  command.senseBytes = sizeof sense;
+  DeviceCommand command;
+  command.blockLength = 6;
   command.timeoutMs = kTestUnitReadyTimeoutMs;
-  ScsiReply reply;
   std::uint32_t error = 0;
-  return SendScsiCommand(calls, fd, command, &reply, &error);
+  return SendScsiCommand(calls, fd, command, &error);
 }
 
 }  // namespace

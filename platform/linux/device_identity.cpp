@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -43,22 +44,19 @@ std::string FieldText(const unsigned char* at, std::size_t bytes) {
 
 bool AskScsi(SystemCalls& calls, int fd, const unsigned char (&cdb)[6],
              unsigned char* data, unsigned bytes, std::uint32_t* transferred) {
-  unsigned char sense[32];
-  ScsiCommand command;
-  command.cdb = cdb;
-  command.cdbLength = sizeof cdb;
+  DeviceCommand command;
+  std::memcpy(command.block, cdb, sizeof cdb);
+  command.blockLength = sizeof cdb;
+  command.direction = CommandDirection::kFromDevice;
   command.data = data;
   command.dataBytes = bytes;
-  command.sense = sense;
-  command.senseBytes = sizeof sense;
   command.timeoutMs = kIdentityTimeoutMs;
-  ScsiReply reply;
   std::uint32_t error = 0;
-  if (!SendScsiCommand(calls, fd, command, &reply, &error) ||
-      reply.status != 0) {
+  if (!SendScsiCommand(calls, fd, command, &error) ||
+      command.status != kStatusGood) {
     return false;
   }
-  *transferred = reply.transferred;
+  *transferred = command.Transferred();
   return true;
 }
 

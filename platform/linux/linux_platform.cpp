@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/block_layouts.h"
 #include "platform/byte_order.h"
 #include "platform/drive_path.h"
 #include "platform/file_time.h"
@@ -55,15 +56,18 @@ constexpr std::uint32_t kDiskLengthBytes = 8;
 
 LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
+      latencyPath_(options.devRoot + "/cpu_dma_latency"),
       drives_(ListSysfsDrives(calls_, options.sysfsRoot, options.devRoot,
                               &drivesWithoutMedium_)) {}
 
 LinuxPlatform::LinuxPlatform(const std::vector<std::string>& devicePaths,
                              const LinuxPlatformOptions& options)
     : calls_(options.calls != nullptr ? *options.calls : RealSystemCalls()),
+      latencyPath_(options.devRoot + "/cpu_dma_latency"),
       drives_(DrivesFromPaths(devicePaths, options.sysfsRoot)) {}
 
 LinuxPlatform::~LinuxPlatform() {
+  EndPreciseTiming();
   for (Slot& slot : slots_) {
     const int fd = slot.fd.load();
     if (fd >= 0) calls_.Close(fd);
@@ -153,6 +157,17 @@ bool LinuxPlatform::ReadDevice(DeviceHandle device, void* buffer,
   return true;
 }
 
+bool LinuxPlatform::SendCommand(DeviceHandle device, DeviceCommand& command) {
+  Slot* slot = Lookup(device);
+  if (slot == nullptr) return Fail(kErrorInvalidHandle);
+  std::uint32_t error = 0;
+  if (!ScsiPassThrough(calls_, slot->fd.load(std::memory_order_relaxed),
+                       command, &error)) {
+    return Fail(error);
+  }
+  return true;
+}
+
 bool LinuxPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
                                   const void* in, std::uint32_t inSize,
                                   void* out, std::uint32_t outSize,
@@ -161,19 +176,13 @@ bool LinuxPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
   Slot* slot = Lookup(device);
   if (slot == nullptr) return Fail(kErrorInvalidHandle);
   switch (code) {
-    case kControlScsiPassThrough: {
-      std::uint32_t error = 0;
-      if (!ScsiPassThrough(calls_, slot->fd.load(std::memory_order_relaxed), in,
-                           inSize, out, outSize, bytesReturned, &error)) {
-        return Fail(error);
-      }
-      return true;
-    }
     case kControlStorageQueryProperty:
       return QueryStorageProperty(*slot, in, inSize, out, outSize,
                                   bytesReturned);
     case kControlDiskLengthInfo:
       return QueryDiskLength(*slot, out, outSize, bytesReturned);
+    case kControlDriveGeometry:
+      return QueryGeometry(*slot, out, outSize, bytesReturned);
     default:
       return Fail(kErrorInvalidFunction);
   }
@@ -199,6 +208,9 @@ bool LinuxPlatform::QueryStorageProperty(const Slot& slot, const void* in,
     if (bytesReturned != nullptr) *bytesReturned = written;
     return true;
   }
+  if (query[0] == kAlignmentProperty && query[1] == 0) {
+    return QueryAlignment(fd, out, outSize, bytesReturned);
+  }
   if (query[0] != 0 || query[1] != 0) return Fail(kErrorInvalidFunction);
   if (outSize < kDescriptorHeaderBytes) return Fail(kErrorInsufficientBuffer);
   const StorageIdentity identity =
@@ -222,6 +234,49 @@ bool LinuxPlatform::QueryDiskLength(const Slot& slot, void* out,
   }
   StoreLe64(out, bytes);
   if (bytesReturned != nullptr) *bytesReturned = kDiskLengthBytes;
+  return true;
+}
+
+// The block layer's size and logical block length, as the drive geometry.
+bool LinuxPlatform::QueryGeometry(const Slot& slot, void* out,
+                                  std::uint32_t outSize,
+                                  std::uint32_t* bytesReturned) {
+  const int fd = slot.fd.load(std::memory_order_relaxed);
+  std::uint64_t bytes = 0;
+  int blockBytes = 0;
+  if (calls_.Ioctl(fd, BLKGETSIZE64, &bytes) < 0 ||
+      calls_.Ioctl(fd, BLKSSZGET, &blockBytes) < 0) {
+    return FailFromErrno();
+  }
+  if (blockBytes <= 0) return Fail(kErrorNotSupported);
+  const std::uint32_t written = BuildDriveGeometry(
+      bytes, static_cast<std::uint32_t>(blockBytes), out, outSize);
+  if (written == 0) return Fail(kErrorInsufficientBuffer);
+  if (bytesReturned != nullptr) *bytesReturned = written;
+  return true;
+}
+
+// The block layer's logical and physical block lengths and alignment offset.
+bool LinuxPlatform::QueryAlignment(int fd, void* out, std::uint32_t outSize,
+                                   std::uint32_t* bytesReturned) {
+  int logical = 0;
+  int physical = 0;
+  int alignment = 0;
+  if (calls_.Ioctl(fd, BLKSSZGET, &logical) < 0 ||
+      calls_.Ioctl(fd, BLKPBSZGET, &physical) < 0) {
+    return FailFromErrno();
+  }
+  // A device without an alignment of its own is aligned at 0; -1 says that
+  // its parts are not aligned alike.
+  if (calls_.Ioctl(fd, BLKALIGNOFF, &alignment) < 0) alignment = 0;
+  if (logical <= 0 || physical <= 0 || alignment < 0) {
+    return Fail(kErrorNotSupported);
+  }
+  const std::uint32_t written = BuildAlignmentDescriptor(
+      static_cast<std::uint32_t>(logical), static_cast<std::uint32_t>(physical),
+      static_cast<std::uint32_t>(alignment), out, outSize);
+  if (written == 0) return Fail(kErrorInsufficientBuffer);
+  if (bytesReturned != nullptr) *bytesReturned = written;
   return true;
 }
 

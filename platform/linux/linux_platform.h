@@ -5,8 +5,10 @@
 // drive_table.h states, or device paths named when the platform is made
 // (`--device PATH`, loop devices in tests).
 //
-// Device controls: the SCSI pass-through (scsi_pass_through.h), the storage
-// device descriptor, and the seek-penalty property from the block layer's
+// Drive commands go through SG_IO (scsi_pass_through.h). Device controls:
+// the drive geometry and the alignment property from the block layer's
+// block lengths (BLKSSZGET, BLKPBSZGET, BLKALIGNOFF), the storage device
+// descriptor, and the seek-penalty property from the block layer's
 // rotational flag for disks without SCSI (block_rotational.h).
 //
 // Nothing is ever opened for writing, whatever access the caller asks for:
@@ -64,6 +66,7 @@ class LinuxPlatform final : public Platform {
                          std::int32_t* high) override;
   bool ReadDevice(DeviceHandle device, void* buffer, std::uint32_t bytes,
                   std::uint32_t* bytesRead) override;
+  bool SendCommand(DeviceHandle device, DeviceCommand& command) override;
   bool DeviceControl(DeviceHandle device, std::uint32_t code, const void* in,
                      std::uint32_t inSize, void* out, std::uint32_t outSize,
                      std::uint32_t* bytesReturned) override;
@@ -89,6 +92,10 @@ class LinuxPlatform final : public Platform {
   // Root, or membership of the group of every drive in the table (of the
   // "disk" group when the table is empty); in drive_rights.cpp.
   bool UserMayOpenDrives() override;
+  // Holds DEVROOT/cpu_dma_latency open with a latency of 0 written to it
+  // (the kernel's CPU latency request, which lasts while it is open).
+  bool BeginPreciseTiming() override;
+  void EndPreciseTiming() override;
 
  private:
   static constexpr int kFree = -1;
@@ -108,8 +115,14 @@ class LinuxPlatform final : public Platform {
                             std::uint32_t* bytesReturned);
   bool QueryDiskLength(const Slot& slot, void* out, std::uint32_t outSize,
                        std::uint32_t* bytesReturned);
+  bool QueryGeometry(const Slot& slot, void* out, std::uint32_t outSize,
+                     std::uint32_t* bytesReturned);
+  bool QueryAlignment(int fd, void* out, std::uint32_t outSize,
+                      std::uint32_t* bytesReturned);
 
   SystemCalls& calls_;
+  std::string latencyPath_;
+  std::atomic<int> latencyFd_{-1};
   // Filled while drives_ is built, so declared before it.
   std::vector<std::string> drivesWithoutMedium_;
   std::vector<LinuxDrive> drives_;

@@ -22,6 +22,9 @@ class RealCalls final : public SystemCalls {
   int Ioctl(int fd, unsigned long request, void* argument) override {
     return ::ioctl(fd, request, argument);
   }
+  ssize_t Write(int fd, const void* buffer, size_t bytes) override {
+    return ::write(fd, buffer, bytes);
+  }
 };
 
 }  // namespace

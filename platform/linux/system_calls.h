@@ -1,6 +1,6 @@
 // The few system calls through which the Linux layer reaches files and
-// devices. Every open, read and device control of the layer goes through one
-// of these, so a test can watch or replace them.
+// devices. Every open, read, write and device control of the layer goes
+// through one of these, so a test can watch or replace them.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +15,9 @@ class SystemCalls {
   virtual int Close(int fd) = 0;
   virtual ssize_t Pread(int fd, void* buffer, size_t bytes, off_t offset) = 0;
   virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
+  // As write(2); only ever for the power-management request, never on a
+  // drive.
+  virtual ssize_t Write(int fd, const void* buffer, size_t bytes) = 0;
 };
 
 // The real calls; errno is left as the kernel set it.

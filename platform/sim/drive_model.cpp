@@ -146,6 +146,9 @@ std::string CheckDriveModel(const DriveModel& model) {
     return "physicalBlockBytes must be a power of two from logicalBlockBytes "
            "to 65536";
   }
+  if (model.unitAttentions < 0 || model.unitAttentions > 255) {
+    return "unitAttentions must lie between 0 and 255";
+  }
   if (!PlausibleMs(model.overheadUs * 0.001) ||
       !PlausibleMs(model.overheadJitterUs * 0.001)) {
     return "overheadUs and overheadJitterUs must lie between 0 and 1e7";

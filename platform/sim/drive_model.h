@@ -90,6 +90,10 @@ struct DriveModel {
   // Reads stop at the real end either way.
   std::optional<std::uint64_t> lastBlockAddress;
 
+  // Commands but INQUIRY that complete with UNIT ATTENTION (power on or
+  // reset) before the drive answers them, as after a reset.
+  int unitAttentions = 0;
+
   // The drive list's view of the device; rawDescriptor, when present, is
   // answered verbatim instead of the descriptor built from identity.
   StorageIdentity identity;

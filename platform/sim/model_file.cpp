@@ -285,7 +285,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
                     "readAheadSectors", "cacheHitUs", "hiccups",
                     "serpentineCylinders", "physicalBlockBytes",
                     "readAheadPolicy", "readAheadSegments", "completionJitter",
-                    "stalls", "wobble"});
+                    "stalls", "wobble", "unitAttentions"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -308,6 +308,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OptionalInteger("lastBlockAddress", &model->lastBlockAddress);
   fields.Integer("logicalBlockBytes", &model->logicalBlockBytes);
   fields.Integer("physicalBlockBytes", &model->physicalBlockBytes);
+  fields.Integer("unitAttentions", &model->unitAttentions);
   ReadIdentity(fields, model);
   ReadHarderDrive(fields, model);
   ReadRotationReport(fields, model);

@@ -6,135 +6,103 @@
 #include "platform/byte_order.h"
 #include "platform/platform.h"
 #include "platform/rotation_layouts.h"
-#include "platform/sim/scsi_pass_through.h"
+#include "platform/sense_layouts.h"
 
 namespace qv::sim {
 
 namespace {
 
-constexpr unsigned char kCheckCondition = 0x02;
-constexpr unsigned char kIllegalRequest = 0x05;
-constexpr unsigned char kInvalidOperationCode = 0x20;
-constexpr unsigned char kInvalidFieldInCdb = 0x24;
-constexpr std::uint32_t kFixedSenseBytes = 18;
 
 void StoreBe16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value >> 8);
   at[1] = static_cast<unsigned char>(value);
 }
 
-// The 512 bytes of IDENTIFY DEVICE: all zero but word 217.
-void WriteIdentify(std::uint16_t code, unsigned char* data) {
-  std::memset(data, 0, kIdentifyBytes);
-  StoreLe16(data + kIdentifyRotationOffset, code);
-}
-
-bool IsIdentifyCommand(const unsigned char* cdb) {
+bool IsIdentifyCommand(const DeviceCommand& command) {
+  const unsigned char* cdb = command.block;
   return (cdb[1] >> 1 & 0x0F) == kAtaProtocolPioDataIn &&
          (cdb[2] & 0x0F) ==
              (kAtaTransferFromDevice | kAtaLengthInBlocks | kAtaLengthInCount) &&
          cdb[kAtaPassThroughCount] == 1 &&
-         cdb[kAtaPassThroughCommand] == kAtaIdentifyDevice;
+         cdb[kAtaPassThroughCommand] == kAtaIdentifyDevice &&
+         command.dataBytes >= kIdentifyBytes;
 }
 
-// Fills `data` (`room` bytes) with the command's answer; returns its length,
-// or 0 with the additional sense code in *refusal.
-std::uint32_t Reply(const RotationReport& report, const unsigned char* cdb,
-                    unsigned char* data, std::uint32_t room,
+// A VPD page of `bytes` from `page` into the command's data, cut at its
+// length; returns the bytes transferred.
+std::uint32_t AnswerPage(const unsigned char* page, std::uint32_t bytes,
+                         DeviceCommand& command) {
+  const std::uint32_t length = std::min(command.dataBytes, bytes);
+  std::memcpy(command.data, page, length);
+  return length;
+}
+
+// Fills the command's data with the answer; returns its length, or 0 with
+// the additional sense code in *refusal.
+std::uint32_t Reply(const RotationReport& report, DeviceCommand& command,
                     unsigned char* refusal) {
+  const unsigned char* cdb = command.block;
   if (cdb[0] == kScsiInquiry) {
-    *refusal = kInvalidFieldInCdb;
+    *refusal = kAscInvalidFieldInCdb;
+    if (cdb[2] == kSupportedPagesPage) {
+      unsigned char pages[8] = {0, kSupportedPagesPage, 0, 1,
+                                kSupportedPagesPage};
+      if (report.vpdPage) pages[4 + pages[3]++] = kBlockCharacteristicsPage;
+      return AnswerPage(pages, 4u + pages[3], command);
+    }
     if (cdb[2] != kBlockCharacteristicsPage || !report.vpdPage) return 0;
     unsigned char page[kBlockCharacteristicsBytes] = {};
     page[1] = kBlockCharacteristicsPage;
     StoreBe16(page + 2, kBlockCharacteristicsBytes - 4);
     StoreBe16(page + kRotationRateOffset, *report.vpdPage);
-    const std::uint32_t length = std::min(room, kBlockCharacteristicsBytes);
-    std::memcpy(data, page, length);
-    return length;
+    return AnswerPage(page, sizeof page, command);
   }
-  *refusal = kInvalidOperationCode;
-  if (!IsIdentifyCommand(cdb) || !report.ataIdentify || room < kIdentifyBytes) {
-    return 0;
-  }
-  WriteIdentify(*report.ataIdentify, data);
+  *refusal = kAscInvalidOperationCode;
+  if (!IsIdentifyCommand(command) || !report.ataIdentify) return 0;
+  WriteIdentify(*report.ataIdentify, static_cast<unsigned char*>(command.data));
   return kIdentifyBytes;
 }
 
 }  // namespace
 
-bool IsRotationCommand(const unsigned char* cdb) {
+void WriteIdentify(std::uint16_t code, unsigned char* data) {
+  std::memset(data, 0, kIdentifyBytes);
+  StoreLe16(data + kIdentifyRotationOffset, code);
+  data[kIdentifyBytes - 2] = 0xA5;
+  unsigned sum = 0;
+  for (std::uint32_t i = 0; i < kIdentifyBytes - 1; ++i) sum += data[i];
+  data[kIdentifyBytes - 1] = static_cast<unsigned char>(0x100 - (sum & 0xFF));
+}
+
+bool IsRotationCommand(const DeviceCommand& command) {
+  const unsigned char* cdb = command.block;
   return (cdb[0] == kScsiInquiry && (cdb[1] & kInquiryEvpd) != 0) ||
          cdb[0] == kAtaPassThrough16;
 }
 
 std::uint32_t AnswerRotationCommand(const RotationReport& report,
-                                    const unsigned char* request, void* out,
-                                    std::uint32_t,
-                                    std::uint32_t* bytesReturned) {
-  const std::uint32_t transferLength = LoadLe32(request + 12);
-  const std::uint32_t dataOffset = LoadLe32(request + 20);
-  const std::uint32_t senseOffset = LoadLe32(request + 24);
-  const unsigned senseLength = request[7];
-  if (request[8] != 1) return kErrorInvalidParameter;  // DataIn
-
-  auto* reply = static_cast<unsigned char*>(out);
-  unsigned char header[kPassThroughHeaderBytes];
-  std::memcpy(header, request, sizeof header);
+                                    DeviceCommand& command) {
+  if (command.direction != CommandDirection::kFromDevice) {
+    return kErrorInvalidParameter;
+  }
   unsigned char refusal = 0;
-  const std::uint32_t length =
-      Reply(report, header + 28, reply + dataOffset, transferLength, &refusal);
-  std::memcpy(reply, header, sizeof header);
-  StoreLe32(reply + 12, length);
-  if (length > 0) {
-    reply[2] = 0;
-    reply[7] = 0;
-  } else {
-    unsigned char sense[kFixedSenseBytes] = {0x70, 0, kIllegalRequest};
-    sense[7] = kFixedSenseBytes - 8;
-    sense[12] = refusal;
-    const unsigned written = std::min<unsigned>(senseLength, kFixedSenseBytes);
-    std::memcpy(reply + senseOffset, sense, written);
-    reply[2] = kCheckCondition;
-    reply[7] = static_cast<unsigned char>(written);
+  const std::uint32_t length = Reply(report, command, &refusal);
+  if (length == 0) {
+    AnswerFixedSense(kSenseIllegalRequest, refusal, 0, command);
+    return 0;
   }
-  if (bytesReturned != nullptr) {
-    *bytesReturned = length > 0 ? dataOffset + length : kPassThroughHeaderBytes;
-  }
+  command.residual = command.dataBytes - length;
   return 0;
 }
 
-std::uint32_t AnswerAtaPassThrough(const RotationReport& report,
-                                   const void* in, std::uint32_t inSize,
-                                   void* out, std::uint32_t outSize,
-                                   std::uint32_t* bytesReturned) {
-  if (in == nullptr || out == nullptr || inSize < kAtaHeaderBytes ||
-      outSize < kAtaHeaderBytes) {
-    return kErrorInvalidParameter;
+std::uint32_t AnswerAtaPort(const RotationReport& report,
+                            DeviceCommand& command) {
+  if (command.block[0] != kAtaPassThrough16 || !IsIdentifyCommand(command) ||
+      !report.ataIdentify) {
+    return kErrorInvalidFunction;
   }
-  unsigned char header[kAtaHeaderBytes];
-  std::memcpy(header, in, sizeof header);
-  const std::uint32_t transferLength = LoadLe32(header + kAtaTransferLength);
-  const std::uint32_t dataOffset = LoadLe32(header + kAtaDataOffset);
-  if ((header[kAtaLength] | header[kAtaLength + 1] << 8) != kAtaHeaderBytes ||
-      dataOffset < kAtaHeaderBytes || dataOffset > outSize ||
-      transferLength > outSize - dataOffset) {
-    return kErrorInvalidParameter;
-  }
-  const unsigned char* taskFile = header + kAtaCurrentTaskFile;
-  const bool identify =
-      taskFile[kTaskFileCommand] == kAtaIdentifyDevice &&
-      (header[kAtaFlags] & (kAtaFlagDataIn | kAtaFlagDataOut)) ==
-          kAtaFlagDataIn &&
-      transferLength >= kIdentifyBytes;
-  if (!identify || !report.ataIdentify) return kErrorInvalidFunction;
-  auto* reply = static_cast<unsigned char*>(out);
-  std::memcpy(reply, header, sizeof header);
-  WriteIdentify(*report.ataIdentify, reply + dataOffset);
-  StoreLe32(reply + kAtaTransferLength, kIdentifyBytes);
-  reply[kAtaCurrentTaskFile] = 0;                       // error register
-  reply[kAtaCurrentTaskFile + kTaskFileCommand] = 0x50;  // ready, no error
-  if (bytesReturned != nullptr) *bytesReturned = dataOffset + kIdentifyBytes;
+  WriteIdentify(*report.ataIdentify, static_cast<unsigned char*>(command.data));
+  command.residual = command.dataBytes - kIdentifyBytes;
   return 0;
 }
 

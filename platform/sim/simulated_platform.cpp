@@ -5,9 +5,11 @@
 #include <new>
 #include <utility>
 
+#include "platform/block_layouts.h"
 #include "platform/drive_path.h"
 #include "platform/file_time.h"
 #include "platform/rotation_layouts.h"
+#include "platform/sense_layouts.h"
 #include "platform/sim/rotation_answers.h"
 #include "platform/sim/scsi_pass_through.h"
 #include "platform/sim/version_block.h"
@@ -30,20 +32,16 @@ bool Fail(std::uint32_t error) {
   return false;
 }
 
-// A SCSI pass-through request whose command block asks for the rotation.
-bool IsRotationRequest(const void* in, std::uint32_t inSize) {
-  return in != nullptr && inSize >= kPassThroughHeaderBytes &&
-         IsRotationCommand(static_cast<const unsigned char*>(in) + 28);
-}
-
 }  // namespace
 
 struct SimulatedPlatform::Drive {
   std::uint64_t sectors = 0;
   std::uint32_t blockBytes = kSectorBytes;
+  std::uint32_t physicalBytes = kSectorBytes;
   std::uint64_t lastBlock = 0;
   std::optional<std::uint64_t> lastBlockOverride;
   bool checkCondition = false;
+  int unitAttentions = 0;
   std::optional<std::uint32_t> lengthError;
   StorageIdentity identity;
   std::optional<std::vector<std::uint8_t>> rawDescriptor;
@@ -83,10 +81,12 @@ bool SimulatedPlatform::AddDrive(int drive, const DriveModel& model) {
   auto created = std::make_unique<Drive>();
   created->sectors = SectorCount(model);
   created->blockBytes = model.logicalBlockBytes;
+  created->physicalBytes = PhysicalBlockBytes(model);
   created->lastBlock = ReportedLastBlock(model);
   created->identity = model.identity;
   created->rawDescriptor = model.rawDescriptor;
   created->rotation = RotationReportOf(model);
+  created->unitAttentions = model.unitAttentions;
   if (IsRotating(model)) {
     auto mechanics = std::make_unique<DiskMechanics>(model);
     created->mechanics = mechanics.get();
@@ -105,6 +105,7 @@ void SimulatedPlatform::AddScriptedDrive(int drive, std::uint64_t sectors,
   auto created = std::make_unique<Drive>();
   created->sectors = sectors;
   created->blockBytes = blockBytes;
+  created->physicalBytes = blockBytes;
   const std::uint64_t blocks = sectors / (blockBytes / kSectorBytes);
   created->lastBlock = blocks > 0 ? blocks - 1 : 0;
   created->identity = identity;
@@ -175,6 +176,10 @@ void SimulatedPlatform::FailLengthQuery(int drive,
 
 void SimulatedPlatform::AnswerCheckCondition(int drive, bool on) {
   if (Drive* d = Find(drive)) d->checkCondition = on;
+}
+
+void SimulatedPlatform::AnswerUnitAttentions(int drive, int count) {
+  if (Drive* d = Find(drive)) d->unitAttentions = count;
 }
 
 void SimulatedPlatform::SetLastBlockAddress(
@@ -389,6 +394,13 @@ bool SimulatedPlatform::QueryProperty(Drive& drive, const void* in,
         AnswerSeekPenalty(drive.rotation, out, outSize, bytesReturned);
     return error == 0 ? true : Fail(error);
   }
+  if (LoadLe32(in) == kAlignmentProperty) {
+    const std::uint32_t written = BuildAlignmentDescriptor(
+        drive.blockBytes, drive.physicalBytes, 0, out, outSize);
+    if (written == 0) return Fail(kErrorInvalidParameter);
+    if (bytesReturned != nullptr) *bytesReturned = written;
+    return true;
+  }
   if (LoadLe32(in) != 0) return Fail(kErrorNotSupported);
   if (outSize < kDescriptorHeaderBytes) return Fail(kErrorInvalidParameter);
   std::uint32_t written;
@@ -415,6 +427,19 @@ bool SimulatedPlatform::QueryLength(const Slot& slot, void* out,
   return true;
 }
 
+bool SimulatedPlatform::QueryGeometry(const Slot& slot, void* out,
+                                      std::uint32_t outSize,
+                                      std::uint32_t* bytesReturned) {
+  // The same answer from the system as the length: they fail together.
+  if (slot.drive->lengthError) return Fail(*slot.drive->lengthError);
+  if (!(slot.access & kAccessRead)) return Fail(kErrorAccessDenied);
+  const std::uint32_t written = BuildDriveGeometry(
+      slot.drive->sectors * kSectorBytes, slot.drive->blockBytes, out, outSize);
+  if (written == 0) return Fail(kErrorInsufficientBuffer);
+  if (bytesReturned != nullptr) *bytesReturned = written;
+  return true;
+}
+
 bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
                                       const void* in, std::uint32_t inSize,
                                       void* out, std::uint32_t outSize,
@@ -428,27 +453,43 @@ bool SimulatedPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
   if (code == kControlDiskLengthInfo) {
     return QueryLength(*slot, out, outSize, bytesReturned);
   }
-  if (code != kControlScsiPassThrough && code != kControlAtaPassThrough) {
-    return Fail(kErrorInvalidFunction);
+  if (code == kControlDriveGeometry) {
+    return QueryGeometry(*slot, out, outSize, bytesReturned);
   }
+  return Fail(kErrorInvalidFunction);
+}
+
+bool SimulatedPlatform::SendCommand(DeviceHandle device, DeviceCommand& command) {
+  Slot* slot = Lookup(device);
+  if (slot == nullptr) return Fail(kErrorInvalidHandle);
+  Drive& drive = *slot->drive;
   // As on Windows, the pass-throughs want a handle opened for both.
   if ((slot->access & (kAccessRead | kAccessWrite)) !=
       (kAccessRead | kAccessWrite)) {
     return Fail(kErrorAccessDenied);
   }
   if (drive.passThroughError) return Fail(*drive.passThroughError);
-  if (drive.capacityError && code == kControlScsiPassThrough &&
-      !IsRotationRequest(in, inSize)) {
-    return Fail(*drive.capacityError);
+  if (!IsReadOnlyCommand(command)) return Fail(kErrorAccessDenied);
+  const bool rotation = command.route == CommandRoute::kAtaPort ||
+                        IsRotationCommand(command);
+  if (drive.capacityError && !rotation) return Fail(*drive.capacityError);
+  // A pending unit attention answers the next command but INQUIRY, which
+  // devices answer whatever is pending.
+  if (drive.unitAttentions > 0 && command.route == CommandRoute::kScsi &&
+      command.block[0] != kScsiInquiry) {
+    --drive.unitAttentions;
+    ClearAnswer(command);
+    AnswerFixedSense(kSenseUnitAttention, kAscPowerOnOrReset, 0, command);
+    return true;
   }
-  const CapacityReport report{drive.lastBlockOverride.value_or(drive.lastBlock),
-                              drive.blockBytes, drive.checkCondition};
-  const std::uint32_t error =
-      code == kControlAtaPassThrough
-          ? AnswerAtaPassThrough(drive.rotation, in, inSize, out, outSize,
-                                 bytesReturned)
-          : AnswerPassThrough(report, drive.rotation, in, inSize, out, outSize,
-                              bytesReturned);
+  CapacityReport report;
+  report.lastBlock = drive.lastBlockOverride.value_or(drive.lastBlock);
+  report.blockBytes = drive.blockBytes;
+  while ((drive.blockBytes << report.physicalExponent) < drive.physicalBytes) {
+    ++report.physicalExponent;
+  }
+  report.checkCondition = drive.checkCondition;
+  const std::uint32_t error = AnswerCommand(report, drive.rotation, command);
   return error == 0 ? true : Fail(error);
 }
 

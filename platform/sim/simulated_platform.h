@@ -102,6 +102,9 @@ class SimulatedPlatform : public Platform {
                                       kErrorInvalidFunction);
   // While set, READ CAPACITY completes with CHECK CONDITION and no data.
   void AnswerCheckCondition(int drive, bool on);
+  // The next `count` commands but INQUIRY complete with CHECK CONDITION,
+  // UNIT ATTENTION (power on or reset), as after a reset of the drive.
+  void AnswerUnitAttentions(int drive, int count);
   // READ CAPACITY(16)'s last block address, and (10)'s capped at
   // 0xFFFFFFFF; nullopt: the model's own.
   void SetLastBlockAddress(int drive, std::optional<std::uint64_t> lastBlock);
@@ -146,6 +149,7 @@ class SimulatedPlatform : public Platform {
                          std::int32_t* high) override;
   bool ReadDevice(DeviceHandle device, void* buffer, std::uint32_t bytes,
                   std::uint32_t* bytesRead) override;
+  bool SendCommand(DeviceHandle device, DeviceCommand& command) override;
   bool DeviceControl(DeviceHandle device, std::uint32_t code, const void* in,
                      std::uint32_t inSize, void* out, std::uint32_t outSize,
                      std::uint32_t* bytesReturned) override;
@@ -167,6 +171,14 @@ class SimulatedPlatform : public Platform {
                              std::uint32_t* leastSignificant) override;
   // Anyone may read a simulated drive.
   bool UserMayOpenDrives() override { return true; }
+  // Nothing to ask of a virtual clock; counted for checks.
+  bool BeginPreciseTiming() override {
+    preciseTiming_.fetch_add(1);
+    return true;
+  }
+  void EndPreciseTiming() override { preciseTiming_.fetch_sub(1); }
+  // Holds of precise timing not yet ended.
+  int PreciseTimingHolds() const { return preciseTiming_.load(); }
 
  private:
   struct Drive;
@@ -184,6 +196,8 @@ class SimulatedPlatform : public Platform {
                      std::uint32_t* bytesReturned);
   bool QueryLength(const Slot& slot, void* out, std::uint32_t outSize,
                    std::uint32_t* bytesReturned);
+  bool QueryGeometry(const Slot& slot, void* out, std::uint32_t outSize,
+                     std::uint32_t* bytesReturned);
 
   mutable std::mutex mutex_;  // drives_, slots' opening and closing, pages_
   std::map<int, std::unique_ptr<Drive>> drives_;
@@ -191,6 +205,7 @@ class SimulatedPlatform : public Platform {
   std::set<void*> pages_;
   bool failAllocations_ = false;
   std::atomic<std::int64_t> now_{0};
+  std::atomic<int> preciseTiming_{0};
   ClockSettings clocks_;
   std::string modulePath_;
   std::optional<std::uint64_t> fileVersion_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/windows/wide_text.h"
 
 namespace qv {
 
@@ -23,6 +24,8 @@ std::string ErrorText(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return "no space left on the disk";
+    case ERROR_NO_UNICODE_TRANSLATION:
+      return "not a valid UTF-8 path";
     default:
       return "error " + std::to_string(error);
   }
@@ -76,11 +79,22 @@ void SplitPath(const std::string& path, std::string* directory,
   }
 }
 
+// CreateFileW of a UTF-8 path; a path that is no UTF-8 opens nothing.
+HANDLE OpenPath(const std::string& path, DWORD access, DWORD share,
+                DWORD disposition, DWORD flags) {
+  std::wstring wide;
+  if (!WidePath(path.c_str(), &wide)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags,
+                     nullptr);
+}
+
 // Opens `path` for nothing but its attributes; directories too.
 HANDLE OpenForFacts(const std::string& path) {
-  return CreateFileA(path.c_str(), 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return OpenPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
 }
 
 PathKind KindOf(HANDLE file, FileId* id) {
@@ -97,24 +111,24 @@ PathKind KindOf(HANDLE file, FileId* id) {
 
 // Temporary files that Ctrl+C, Ctrl+Break or closing the console remove.
 constexpr int kTemporarySlots = 8;
-char g_temporaryPaths[kTemporarySlots][MAX_PATH];
+wchar_t g_temporaryPaths[kTemporarySlots][MAX_PATH];
 std::atomic<bool> g_temporaryInUse[kTemporarySlots];
 
 BOOL WINAPI RemoveTemporaries(DWORD) {
   for (int i = 0; i < kTemporarySlots; ++i) {
-    if (g_temporaryInUse[i].load()) DeleteFileA(g_temporaryPaths[i]);
+    if (g_temporaryInUse[i].load()) DeleteFileW(g_temporaryPaths[i]);
   }
   return FALSE;  // and on to the default handler, which ends the process
 }
 
-int TakeSlot(const std::string& path) {
+int TakeSlot(const std::wstring& path) {
   static const bool installed = SetConsoleCtrlHandler(RemoveTemporaries, TRUE);
   (void)installed;
   if (path.size() >= MAX_PATH) return -1;
   for (int i = 0; i < kTemporarySlots; ++i) {
     if (g_temporaryInUse[i].load()) continue;
     path.copy(g_temporaryPaths[i], path.size());
-    g_temporaryPaths[i][path.size()] = '\0';
+    g_temporaryPaths[i][path.size()] = L'\0';
     g_temporaryInUse[i].store(true);
     return i;
   }
@@ -123,8 +137,8 @@ int TakeSlot(const std::string& path) {
 
 class WindowsPendingFile : public PendingFile {
  public:
-  WindowsPendingFile(HANDLE file, int slot, std::string temporary,
-                     std::string target)
+  WindowsPendingFile(HANDLE file, int slot, std::wstring temporary,
+                     std::wstring target)
       : file_(file), slot_(slot), temporary_(std::move(temporary)),
         target_(std::move(target)) {}
 
@@ -148,7 +162,7 @@ class WindowsPendingFile : public PendingFile {
     if (!CloseHandle(file_) && error_ == 0) error_ = GetLastError();
     file_ = INVALID_HANDLE_VALUE;
     if (error_ == 0 &&
-        !MoveFileExA(temporary_.c_str(), target_.c_str(),
+        !MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       error_ = GetLastError();
     }
@@ -165,7 +179,7 @@ class WindowsPendingFile : public PendingFile {
   void Discard() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    if (slot_ >= 0) DeleteFileA(temporary_.c_str());
+    if (slot_ >= 0) DeleteFileW(temporary_.c_str());
     Release();
   }
 
@@ -176,8 +190,8 @@ class WindowsPendingFile : public PendingFile {
 
   HANDLE file_;
   int slot_;
-  std::string temporary_;
-  std::string target_;
+  std::wstring temporary_;
+  std::wstring target_;
   DWORD error_ = 0;
 };
 
@@ -245,9 +259,9 @@ class WindowsFileSystem : public FileSystem {
       *error = InputKindProblem(PathKind::kDevice);
       return false;
     }
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = OpenPath(path, GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (file == INVALID_HANDLE_VALUE) {
       *error = ErrorText(GetLastError());
       return false;
@@ -262,19 +276,26 @@ class WindowsFileSystem : public FileSystem {
     std::string directory, name;
     SplitPath(target, &directory, &name);
     if (!directory.empty() && !IsSlash(directory.back())) directory += '\\';
+    std::wstring wideTarget;
+    if (!WidePath(target.c_str(), &wideTarget)) {
+      *error = ErrorText(ERROR_NO_UNICODE_TRANSLATION);
+      return nullptr;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temporary =
-          directory + TemporaryName(name, GetCurrentProcessId(), attempt);
+      std::wstring temporary;
+      WidePath((directory + TemporaryName(name, GetCurrentProcessId(), attempt)).c_str(),
+               &temporary);
       const int slot = TakeSlot(temporary);
       if (slot < 0) {
         *error = "too many output files";
         return nullptr;
       }
       // CREATE_NEW never opens what is already there.
-      const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+      const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file != INVALID_HANDLE_VALUE) {
-        return std::make_unique<WindowsPendingFile>(file, slot, temporary, target);
+        return std::make_unique<WindowsPendingFile>(file, slot, temporary,
+                                                    wideTarget);
       }
       const DWORD why = GetLastError();
       g_temporaryInUse[slot].store(false);

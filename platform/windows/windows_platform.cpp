@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "platform/windows/pass_through_areas.h"
+#include "platform/windows/wide_text.h"
+
 namespace qv {
 
 namespace {
@@ -35,17 +38,6 @@ DWORD OpenFlags(std::uint32_t flags) {
   return native;
 }
 
-// A UTF-8 path as the wide-character calls take it; false (with the
-// thread's error set) for text that is not UTF-8.
-bool WidePath(const char* path, std::wstring* wide) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (length == 0) return false;
-  wide->resize(static_cast<std::size_t>(length));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1,
-                             wide->data(), length) == length;
-}
-
 SYSTEMTIME ToNative(const SystemTime& t) {
   SYSTEMTIME s;
   s.wYear = t.year;
@@ -65,8 +57,13 @@ DeviceHandle WindowsPlatform::OpenDevice(const char* path,
                                          std::uint32_t access,
                                          std::uint32_t share,
                                          std::uint32_t flags) {
+  std::wstring wide;
+  if (!WidePath(path, &wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return kInvalidDevice;
+  }
   const HANDLE handle =
-      CreateFileA(path, DesiredAccess(access), ShareMode(share), nullptr,
+      CreateFileW(wide.c_str(), DesiredAccess(access), ShareMode(share), nullptr,
                   OPEN_EXISTING, OpenFlags(flags), nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kInvalidDevice;
   return reinterpret_cast<DeviceHandle>(handle);
@@ -98,8 +95,51 @@ bool WindowsPlatform::ReadDevice(DeviceHandle device, void* buffer,
   DWORD transferred = 0;
   const BOOL ok =
       ReadFile(ToHandle(device), buffer, bytes, &transferred, nullptr);
+  *bytesRead = 0;
+  if (!ok) return false;
+  // A short transfer (the end of the device) is one failed read, as on
+  // every other platform.
+  if (transferred != bytes) {
+    SetLastError(ERROR_READ_FAULT);
+    return false;
+  }
   *bytesRead = transferred;
-  return ok != 0;
+  return true;
+}
+
+bool WindowsPlatform::SendCommand(DeviceHandle device, DeviceCommand& command) {
+  if (!IsReadOnlyCommand(command)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  DWORD returned = 0;
+  if (command.route == CommandRoute::kAtaPort) {
+    AtaPassThroughArea area;
+    DWORD size = 0;
+    if (!BuildAtaArea(command, &area, &size)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    if (!DeviceIoControl(ToHandle(device), IOCTL_ATA_PASS_THROUGH, &area, size,
+                         &area, size, &returned, nullptr)) {
+      return false;
+    }
+    ReadAtaArea(area, command);
+    return true;
+  }
+  ScsiPassThroughArea area;
+  DWORD inSize = 0;
+  DWORD outSize = 0;
+  if (!BuildScsiArea(command, &area, &inSize, &outSize)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!DeviceIoControl(ToHandle(device), IOCTL_SCSI_PASS_THROUGH, &area,
+                       inSize, &area, outSize, &returned, nullptr)) {
+    return false;
+  }
+  ReadScsiArea(area, command);
+  return true;
 }
 
 bool WindowsPlatform::DeviceControl(DeviceHandle device, std::uint32_t code,
@@ -139,6 +179,17 @@ std::int64_t WindowsPlatform::PerformanceFrequency() {
 std::uint32_t WindowsPlatform::TickCount() { return GetTickCount(); }
 
 std::uint32_t WindowsPlatform::MultimediaTime() { return timeGetTime(); }
+
+bool WindowsPlatform::BeginPreciseTiming() {
+  if (precise_.exchange(true)) return true;
+  if (timeBeginPeriod(1) == TIMERR_NOERROR) return true;
+  precise_ = false;
+  return false;
+}
+
+void WindowsPlatform::EndPreciseTiming() {
+  if (precise_.exchange(false)) timeEndPeriod(1);
+}
 
 SystemTime WindowsPlatform::CurrentSystemTime() {
   SYSTEMTIME s;

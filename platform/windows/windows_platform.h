@@ -1,7 +1,9 @@
-// The real Win32 calls behind qv::Platform. Holds no state of its own, so
-// every call may come from any thread; LastError() is the calling thread's
-// GetLastError().
+// The real Win32 calls behind qv::Platform. Holds no state but whether it
+// holds the timer, so every call may come from any thread; LastError() is
+// the calling thread's GetLastError().
 #pragma once
+
+#include <atomic>
 
 #include "platform/platform.h"
 
@@ -16,6 +18,9 @@ class WindowsPlatform final : public Platform {
                          std::int32_t* high) override;
   bool ReadDevice(DeviceHandle device, void* buffer, std::uint32_t bytes,
                   std::uint32_t* bytesRead) override;
+  // IOCTL_SCSI_PASS_THROUGH, or IOCTL_ATA_PASS_THROUGH for the ATA route
+  // (pass_through_areas.h).
+  bool SendCommand(DeviceHandle device, DeviceCommand& command) override;
   bool DeviceControl(DeviceHandle device, std::uint32_t code, const void* in,
                      std::uint32_t inSize, void* out, std::uint32_t outSize,
                      std::uint32_t* bytesReturned) override;
@@ -39,6 +44,12 @@ class WindowsPlatform final : public Platform {
   bool QueryFixedFileVersion(const void* block, std::uint32_t* mostSignificant,
                              std::uint32_t* leastSignificant) override;
   bool UserMayOpenDrives() override;
+  // A 1 ms system timer (timeBeginPeriod) while held.
+  bool BeginPreciseTiming() override;
+  void EndPreciseTiming() override;
+
+ private:
+  std::atomic<bool> precise_{false};
 };
 
 }  // namespace qv

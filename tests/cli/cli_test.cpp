@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -161,6 +162,23 @@ TEST(Cli, BehindASlowHostPathThePeriodHoldsWhereTheReportFails) {
   EXPECT_EQ(result["period"]["rpm"], 7200.0);
   EXPECT_EQ(result["verdict"], "report-doubtful");
   EXPECT_NE(r.err.find("周期の 7200.0 rpm が確かです"), std::string::npos) << r.err;
+}
+
+// A 4Kn disk whose first command after a reset ends in UNIT ATTENTION: the
+// capacity is asked again, and both runs read 4096-byte blocks as on the
+// same disk without the reset.
+TEST(Cli, A4KnDiskJustResetRunsAsIfItWasNot) {
+  const std::string model =
+      std::string(QV_SIM_MODELS_DIR) + "/4kn-after-reset.json";
+  for (const std::string quick : {"", " --quick"}) {
+    SCOPED_TRACE(quick);
+    const Result reset = RunCli("--simulate " + model + quick);
+    const Result plain = RunCli("--simulate 7200_8tb" + quick);
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(reset.out.find("DeviceIoControl"), std::string::npos);
+    EXPECT_EQ(reset.out, plain.out);
+    EXPECT_EQ(reset.err, plain.err);
+  }
 }
 
 TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
@@ -338,6 +356,43 @@ TEST(Cli, ListsPresetsAndTheSimulatedDrive) {
   const Result list = RunCli("--list --simulate " + TempPath("usb.json"));
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.out, " 1 : [USB] ACME    FD-2000 ZX9K4741QP\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cli, ProfileRefusesBadOptionsAndRepeatsFromItsTrace) {
+  for (const std::string bad :
+       {"--simulate 7200 --points 3", "--simulate 7200 --profile --points 1",
+        "--simulate 7200 --profile --range 60%:10%", "--simulate 7200 --profile --range 5",
+        "--simulate 7200 --profile --range 0:999999999999999",
+        "--simulate 7200 --profile --quick", "--simulate 7200 --csv x.csv"}) {
+    const Result r = RunCli(bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.err.rfind("quenvarix-cli: ", 0), 0u) << bad;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << bad;
+  }
+  const std::string trace = TempPath("trace");
+  const std::string live = TempPath("live.json");
+  const std::string csv = TempPath("curve.csv");
+  const std::string replayed = TempPath("replayed.json");
+  const std::string args = " --profile --points 6 --range 0:40% --json ";
+  const Result first =
+      RunCli("--simulate 5400 --record " + trace + args + live + " --csv " + csv);
+  ASSERT_EQ(first.status, 0) << first.err;
+  // Progress goes to standard error as whole lines into a file.
+  EXPECT_NE(first.err.find("進捗 100%"), std::string::npos);
+  EXPECT_EQ(first.err.find('\r'), std::string::npos);
+  ASSERT_EQ(RunCli("--replay " + trace + args + replayed).status, 0);
+  const auto result = nlohmann::json::parse(ReadFile(live));
+  EXPECT_EQ(result["curve"].size(), 6u);
+  EXPECT_FALSE(result["zones"].empty());
+  EXPECT_EQ(ReadFile(live), ReadFile(replayed));
+  const std::string curve = ReadFile(csv);
+  EXPECT_EQ(curve.rfind("offset_bytes,percent,mb_per_s,sectors_per_track,rpm\n", 0), 0u);
+  EXPECT_EQ(std::count(curve.begin(), curve.end(), '\n'), 7);
+  for (const std::string& f : {trace, live, csv, replayed}) std::remove(f.c_str());
 }
 
 }  // namespace

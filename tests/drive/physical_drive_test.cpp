@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/forwarding_platform.h"
 #include "platform/sim/simulated_platform.h"
 #include "tests/support/platform_override.h"
 
@@ -71,6 +72,108 @@ TEST_F(PhysicalDriveTest, FailedPassThroughPrintsTheErrorAndFallsToTheLength) {
     EXPECT_EQ(capacity.blockBytes, 512u) << c.what;
     EXPECT_EQ(sim_.OpenHandleCount(), 0);
   }
+}
+
+// A reset drive answers its next command with UNIT ATTENTION: asked again
+// once, it answers; a second one in a row is a failure like any other.
+TEST_F(PhysicalDriveTest, AUnitAttentionIsAskedAgainOnce) {
+  sim::DriveModel model;
+  model.sectors = 8000;
+  model.logicalBlockBytes = 4096;
+  ASSERT_TRUE(sim_.AddDrive(1, model));
+  sim_.FailLengthQuery(1);
+  const struct {
+    int unitAttentions;
+    const char* printed;
+    std::uint64_t sectors;
+  } cases[] = {{1, "", 8000}, {2, "DeviceIoControlに失敗 1117", 0}};
+  for (const auto& c : cases) {
+    sim_.AnswerUnitAttentions(1, c.unitAttentions);
+    ::testing::internal::CaptureStdout();
+    const DriveCapacity capacity = GetDriveCapacity(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(capacity.sectors, c.sectors) << c.unitAttentions;
+    if (c.sectors != 0) {
+      EXPECT_EQ(capacity.blockBytes, 4096u);
+    }
+  }
+}
+
+// A 4Kn drive whose READ CAPACITY fails is still read in 4096-byte blocks:
+// the system's geometry names them. Without a geometry the length stands,
+// in 512-byte blocks.
+TEST_F(PhysicalDriveTest, AFailedCapacityTakesTheBlockFromTheSystem) {
+  sim::DriveModel model;
+  model.sectors = 8000;
+  model.logicalBlockBytes = 4096;
+  ASSERT_TRUE(sim_.AddDrive(1, model));
+  sim_.FailCapacityQuery(1, 1117);
+  ::testing::internal::CaptureStdout();
+  DriveCapacity capacity = GetDriveCapacity(1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "DeviceIoControlに失敗 1117");
+  EXPECT_EQ(capacity.sectors, 8000u);
+  EXPECT_EQ(capacity.blockBytes, 4096u);
+  EXPECT_EQ(GetDriveBlockBytes(1), 4096u);
+
+  // A system that knows only the length.
+  class LengthOnly : public ForwardingPlatform {
+   public:
+    using ForwardingPlatform::ForwardingPlatform;
+    bool DeviceControl(DeviceHandle device, std::uint32_t code, const void* in,
+                       std::uint32_t inSize, void* out, std::uint32_t outSize,
+                       std::uint32_t* returned) override {
+      if (code == kControlDriveGeometry) return false;
+      return ForwardingPlatform::DeviceControl(device, code, in, inSize, out,
+                                               outSize, returned);
+    }
+  };
+  LengthOnly lengthOnly(sim_);
+  PlatformOverride use(lengthOnly);
+  ::testing::internal::CaptureStdout();
+  capacity = GetDriveCapacity(1);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(capacity.sectors, 8000u);
+  EXPECT_EQ(capacity.blockBytes, 512u);
+}
+
+// The physical block: from the system's alignment property, else from
+// READ CAPACITY(16), else the logical block.
+TEST_F(PhysicalDriveTest, ThePhysicalBlockFromEverySource) {
+  const struct {
+    const char* what;
+    std::uint32_t logical;
+    std::uint32_t physical;
+    bool propertyFails;
+    bool commandsFail;
+    DriveBlocks expected;
+  } cases[] = {
+      {"512n", 512, 0, false, false, {512, 512, 0}},
+      {"512e, the property", 512, 4096, false, false, {512, 4096, 0}},
+      {"512e, READ CAPACITY(16)", 512, 4096, true, false, {512, 4096, 0}},
+      {"512e, neither", 512, 4096, true, true, {512, 512, 0}},
+      {"4Kn", 4096, 4096, false, false, {4096, 4096, 0}},
+      {"4Kn, READ CAPACITY(16)", 4096, 0, true, false, {4096, 4096, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::DriveModel model;
+    model.sectors = 80000;
+    model.logicalBlockBytes = c.logical;
+    model.physicalBlockBytes = c.physical;
+    ASSERT_TRUE(sim_.AddDrive(1, model));
+    if (c.propertyFails) sim_.FailPropertyQuery(1);
+    if (c.commandsFail) sim_.FailPassThrough(1);
+    ::testing::internal::CaptureStdout();
+    const DriveBlocks blocks = GetDriveBlocks(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(blocks.logicalBytes, c.expected.logicalBytes);
+    EXPECT_EQ(blocks.physicalBytes, c.expected.physicalBytes);
+    EXPECT_EQ(blocks.lowestAlignedBlock, c.expected.lowestAlignedBlock);
+    EXPECT_EQ(sim_.OpenHandleCount(), 0);
+  }
+  const DriveBlocks missing = GetDriveBlocks(7);
+  EXPECT_EQ(missing.logicalBytes, 512u);
+  EXPECT_EQ(missing.physicalBytes, 512u);
 }
 
 // Write access refused (here another handle shares no writing): no
@@ -166,6 +269,26 @@ TEST_F(PhysicalDriveTest, NegativeOffsetIsRefusedWithoutReading) {
   ReleaseSectorBuffer(buffer);
   CloseDrive(device);
   ASSERT_EQ(sim_.reads().size(), 1u);
+}
+
+// A position the platform refuses would leave the read where the previous
+// one ended: the read is not made.
+TEST_F(PhysicalDriveTest, ARefusedPositionFailsTheRead) {
+  class RefusingPositions : public ForwardingPlatform {
+   public:
+    using ForwardingPlatform::ForwardingPlatform;
+    bool SetDevicePosition(DeviceHandle, std::int32_t, std::int32_t*) override {
+      return false;
+    }
+  };
+  RefusingPositions refusing(sim_);
+  PlatformOverride use(refusing);
+  const DeviceHandle device = OpenDriveForReading(0);
+  void* buffer = AllocateSectorBuffer();
+  EXPECT_FALSE(ReadSectorAt(device, 4096, buffer));
+  ReleaseSectorBuffer(buffer);
+  CloseDrive(device);
+  EXPECT_TRUE(sim_.reads().empty());
 }
 
 TEST_F(PhysicalDriveTest, ReadPastTheEndFails) {

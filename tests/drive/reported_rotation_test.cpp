@@ -12,6 +12,7 @@
 #include "platform/byte_order.h"
 #include "platform/forwarding_platform.h"
 #include "platform/rotation_layouts.h"
+#include "platform/sense_layouts.h"
 #include "platform/sim/drive_presets.h"
 #include "platform/sim/simulated_platform.h"
 #include "tests/support/platform_override.h"
@@ -36,31 +37,37 @@ ReportedRotation Rate(int rpm, const char* source) {
 }
 ReportedRotation Of(Kind kind, const char* source) { return {kind, 0, source}; }
 
+std::vector<unsigned char> Block(const DeviceCommand& c) {
+  return {c.block, c.block + c.blockLength};
+}
+
 TEST(RotationRequests, CommandBlocksAreTheReadOnlyOnes) {
-  const ScsiRequest vpd = BuildBlockCharacteristicsRequest();
-  EXPECT_EQ(std::vector<unsigned char>(vpd.area + 28, vpd.area + 28 + vpd.area[6]),
+  unsigned char data[512];
+  const DeviceCommand pages = BuildSupportedPagesCommand(data);
+  EXPECT_EQ(Block(pages),
+            (std::vector<unsigned char>{0x12, 0x01, 0x00, 0x00, 0xFC, 0x00}));
+  EXPECT_EQ(pages.dataBytes, 252u);
+  const DeviceCommand vpd = BuildBlockCharacteristicsCommand(data);
+  EXPECT_EQ(Block(vpd),
             (std::vector<unsigned char>{0x12, 0x01, 0xB1, 0x00, 0x40, 0x00}));
-  EXPECT_EQ(LoadLe32(vpd.area + 12), 64u);
-  EXPECT_EQ(vpd.outSize, 80u + 64u);
-
-  const ScsiRequest ata = BuildAtaIdentifyCommandRequest();
-  EXPECT_EQ(std::vector<unsigned char>(ata.area + 28, ata.area + 28 + ata.area[6]),
-            (std::vector<unsigned char>{0x85, 0x08, 0x0E, 0, 0, 0, 0x01, 0, 0,
-                                        0, 0, 0, 0, 0, 0xEC, 0}));
-  EXPECT_EQ(LoadLe32(ata.area + 12), 512u);
-  EXPECT_EQ(ata.outSize, kScsiRequestBytes);
-  for (const ScsiRequest* r : {&vpd, &ata}) {
-    EXPECT_EQ(r->area[0], 44);
-    EXPECT_EQ(r->area[8], 1);  // data from the device
+  EXPECT_EQ(vpd.dataBytes, 64u);
+  for (CommandRoute route : {CommandRoute::kScsi, CommandRoute::kAtaPort}) {
+    const DeviceCommand ata = BuildAtaIdentifyCommand(data, route);
+    EXPECT_EQ(Block(ata),
+              (std::vector<unsigned char>{0x85, 0x08, 0x0E, 0, 0, 0, 0x01, 0, 0,
+                                          0, 0, 0, 0, 0, 0xEC, 0}));
+    EXPECT_EQ(ata.dataBytes, 512u);
+    EXPECT_EQ(ata.route, route);
+    // A bridge that hangs on it holds the run for a bounded time.
+    EXPECT_GT(ata.timeoutMs, 0u);
+    EXPECT_LE(ata.timeoutMs, 5000u);
+    EXPECT_TRUE(IsReadOnlyCommand(ata));
   }
-
-  const AtaRequest ex = BuildAtaIdentifyRequest();
-  EXPECT_EQ(ex.area[0], 40);                       // Length
-  EXPECT_EQ(ex.area[2], 0x03);                     // DRDY required, data in
-  EXPECT_EQ(LoadLe32(ex.area + 8), 512u);          // DataTransferLength
-  EXPECT_EQ(LoadLe32(ex.area + 20), 40u);          // DataBufferOffset
-  EXPECT_EQ(std::vector<unsigned char>(ex.area + 32, ex.area + 40),
-            (std::vector<unsigned char>{0, 1, 0, 0, 0, 0, 0xEC, 0}));
+  for (const DeviceCommand* c : {&pages, &vpd}) {
+    EXPECT_EQ(c->direction, CommandDirection::kFromDevice);
+    EXPECT_EQ(c->data, data);
+    EXPECT_TRUE(IsReadOnlyCommand(*c));
+  }
 
   unsigned char query[kPropertyQueryBytes];
   BuildSeekPenaltyQuery(query);
@@ -68,27 +75,37 @@ TEST(RotationRequests, CommandBlocksAreTheReadOnlyOnes) {
             (std::vector<unsigned char>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-// A completed answer to the VPD request: status, bytes transferred, page.
-ScsiRequest VpdAnswer(unsigned char status, std::uint32_t transferred,
-                      unsigned char pageCode, std::uint16_t pageLength,
-                      std::uint16_t rate) {
-  ScsiRequest r = BuildBlockCharacteristicsRequest();
-  unsigned char* page = r.area + kScsiRequestDataOffset;
-  r.area[2] = status;
-  StoreLe32(r.area + 12, transferred);
-  page[1] = pageCode;
-  page[2] = static_cast<unsigned char>(pageLength >> 8);
-  page[3] = static_cast<unsigned char>(pageLength);
-  page[4] = static_cast<unsigned char>(rate >> 8);
-  page[5] = static_cast<unsigned char>(rate);
-  return r;
+// A command as a platform leaves it: status, bytes transferred, data.
+struct Answered {
+  unsigned char data[512] = {};
+  DeviceCommand command;
+
+  Answered(DeviceCommand built, unsigned char status, std::uint32_t transferred)
+      : command(built) {
+    command.data = data;
+    command.status = status;
+    command.residual = command.dataBytes - transferred;
+  }
+};
+
+Answered VpdAnswer(unsigned char status, std::uint32_t transferred,
+                   unsigned char pageCode, std::uint16_t pageLength,
+                   std::uint16_t rate) {
+  unsigned char scratch[64];
+  Answered a(BuildBlockCharacteristicsCommand(scratch), status, transferred);
+  a.data[1] = pageCode;
+  a.data[2] = static_cast<unsigned char>(pageLength >> 8);
+  a.data[3] = static_cast<unsigned char>(pageLength);
+  a.data[4] = static_cast<unsigned char>(rate >> 8);
+  a.data[5] = static_cast<unsigned char>(rate);
+  return a;
 }
 
 TEST(RotationRequests, BlockCharacteristicsPageAnswers) {
   const char* vpd = kSourceVpdPage;
   const struct {
     const char* what;
-    ScsiRequest answer;
+    Answered answer;
     std::optional<ReportedRotation> expected;
   } cases[] = {
       {"not reported", VpdAnswer(0, 64, 0xB1, 0x3C, 0), Of(Kind::kNotReported, vpd)},
@@ -107,7 +124,7 @@ TEST(RotationRequests, BlockCharacteristicsPageAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto got = ParseBlockCharacteristicsReply(c.answer);
+    const auto got = ParseBlockCharacteristicsReply(c.answer.command);
     ASSERT_EQ(got.has_value(), c.expected.has_value());
     if (got) {
       EXPECT_PRED2(Same, *got, *c.expected);
@@ -115,7 +132,70 @@ TEST(RotationRequests, BlockCharacteristicsPageAnswers) {
   }
 }
 
-TEST(RotationRequests, IdentifyWord217InBothCarriers) {
+TEST(RotationRequests, SupportedPagesListWhatMayBeAsked) {
+  unsigned char scratch[252];
+  const struct {
+    const char* what;
+    unsigned char status;
+    std::uint32_t transferred;
+    std::vector<unsigned char> page;
+    std::optional<std::vector<int>> listed;
+  } cases[] = {
+      {"00h, 80h, B1h", 0, 7, {0, 0, 0, 3, 0x00, 0x80, 0xB1}, std::vector<int>{0, 0x80, 0xB1}},
+      {"the length cuts the list", 0, 7, {0, 0, 0, 2, 0x00, 0x80, 0xB1},
+       std::vector<int>{0, 0x80}},
+      {"the transfer cuts the list", 0, 6, {0, 0, 0, 3, 0x00, 0x80, 0xB1},
+       std::vector<int>{0, 0x80}},
+      {"an empty list", 0, 4, {0, 0, 0, 0}, std::vector<int>{}},
+      {"another page", 0, 7, {0, 0x80, 0, 3, 0x00, 0x80, 0xB1}, std::nullopt},
+      {"check condition", 2, 0, {0, 0, 0, 1, 0xB1}, std::nullopt},
+      {"too short", 0, 3, {0, 0, 0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answered a(BuildSupportedPagesCommand(scratch), c.status, c.transferred);
+    std::memcpy(a.data, c.page.data(), c.page.size());
+    const auto got = ParseSupportedPages(a.command);
+    ASSERT_EQ(got.has_value(), c.listed.has_value());
+    if (!got) continue;
+    std::vector<int> listed;
+    for (int page = 0; page < 256; ++page) {
+      if (got->test(page)) listed.push_back(page);
+    }
+    EXPECT_EQ(listed, *c.listed);
+  }
+}
+
+// 512 bytes of IDENTIFY with word 217 and, when `signed_`, the checksum.
+void FillIdentify(unsigned char* data, std::uint16_t word217, bool signed_) {
+  std::memset(data, 0, 512);
+  data[0] = 0x40;  // general configuration: a fixed device
+  StoreLe16(data + 434, word217);
+  if (!signed_) return;
+  data[510] = 0xA5;
+  unsigned sum = 0;
+  for (int i = 0; i < 511; ++i) sum += data[i];
+  data[511] = static_cast<unsigned char>(-sum);
+}
+
+Answered IdentifyAnswer(std::uint16_t word217, unsigned char status = 0,
+                        std::uint32_t transferred = 512) {
+  unsigned char scratch[512];
+  Answered a(BuildAtaIdentifyCommand(scratch, CommandRoute::kScsi), status,
+             transferred);
+  FillIdentify(a.data, word217, true);
+  return a;
+}
+
+// Sense with the ATA registers, as a translating bridge answers.
+void AtaSense(Answered& a, unsigned char key, unsigned char ataStatus) {
+  AtaRegisters registers;
+  registers.status = ataStatus;
+  registers.count = 1;
+  AnswerAtaStatusSense(key, registers, a.command);
+}
+
+TEST(RotationRequests, IdentifyWord217) {
   const char* ata = kSourceAtaIdentify;
   const struct {
     std::uint16_t word;
@@ -127,32 +207,58 @@ TEST(RotationRequests, IdentifyWord217InBothCarriers) {
                {0xFFFF, Of(Kind::kNotReported, ata)}};
   for (const auto& w : words) {
     SCOPED_TRACE(w.word);
-    ScsiRequest scsi = BuildAtaIdentifyCommandRequest();
-    StoreLe16(scsi.area + kScsiRequestDataOffset + 434, w.word);
-    auto got = ParseAtaIdentifyCommandReply(scsi);
-    ASSERT_TRUE(got);
-    EXPECT_PRED2(Same, *got, w.expected);
-
-    AtaRequest ex = BuildAtaIdentifyRequest();
-    StoreLe16(ex.area + 40 + 434, w.word);
-    ex.area[38] = 0x50;  // status: ready
-    got = ParseAtaIdentifyReply(ex);
+    const auto got = ParseAtaIdentifyReply(IdentifyAnswer(w.word).command);
     ASSERT_TRUE(got);
     EXPECT_PRED2(Same, *got, w.expected);
   }
-  ScsiRequest failed = BuildAtaIdentifyCommandRequest();
-  failed.area[2] = 2;  // CHECK CONDITION: the command was aborted
-  EXPECT_FALSE(ParseAtaIdentifyCommandReply(failed));
-  ScsiRequest shortData = BuildAtaIdentifyCommandRequest();
-  StoreLe32(shortData.area + 12, 510);
-  EXPECT_FALSE(ParseAtaIdentifyCommandReply(shortData));
-  AtaRequest aborted = BuildAtaIdentifyRequest();
-  aborted.area[38] = 0x51;  // status with ERR
-  EXPECT_FALSE(ParseAtaIdentifyReply(aborted));
-  AtaRequest underrun = BuildAtaIdentifyRequest();
-  underrun.area[38] = 0x50;
-  StoreLe32(underrun.area + 8, 256);
-  EXPECT_FALSE(ParseAtaIdentifyReply(underrun));
+}
+
+TEST(RotationRequests, IdentifyAnswersThatCountAndThoseThatDoNot) {
+  const struct {
+    const char* what;
+    void (*shape)(Answered&);
+    bool counts;
+  } cases[] = {
+      {"GOOD, whole block", [](Answered&) {}, true},
+      {"GOOD, short transfer", [](Answered& a) { a.command.residual = 2; }, false},
+      {"CHECK CONDITION without sense", [](Answered& a) { a.command.status = 2; },
+       false},
+      {"the bridge's registers: recovered error, ATA status ready",
+       [](Answered& a) { AtaSense(a, kSenseRecoveredError, 0x50); }, true},
+      {"the bridge's registers, no transfer reported",
+       [](Answered& a) {
+         AtaSense(a, kSenseRecoveredError, 0x50);
+         a.command.residual = 512;
+       },
+       true},
+      {"the bridge's registers with the ATA error bit",
+       [](Answered& a) { AtaSense(a, kSenseRecoveredError, 0x51); }, false},
+      {"aborted command with the registers",
+       [](Answered& a) { AtaSense(a, kSenseAbortedCommand, 0x51); }, false},
+      {"the same in fixed format",
+       [](Answered& a) {
+         AnswerFixedSense(kSenseRecoveredError, 0x00, 0x1D, a.command);
+         a.command.sense[4] = 0x50;  // INFORMATION: error, STATUS, ...
+       },
+       true},
+      {"illegal request",
+       [](Answered& a) { AnswerFixedSense(kSenseIllegalRequest, 0x20, 0, a.command); },
+       false},
+      {"all zero", [](Answered& a) { std::memset(a.data, 0, 512); }, false},
+      {"checksum wrong", [](Answered& a) { a.data[100] ^= 1; }, false},
+      {"no signature: no checksum to check",
+       [](Answered& a) { FillIdentify(a.data, 7200, false); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answered a = IdentifyAnswer(7200);
+    c.shape(a);
+    const auto got = ParseAtaIdentifyReply(a.command);
+    ASSERT_EQ(got.has_value(), c.counts);
+    if (got) {
+      EXPECT_PRED2(Same, *got, Rate(7200, kSourceAtaIdentify));
+    }
+  }
 }
 
 TEST(RotationRequests, SeekPenaltyAnswers) {
@@ -223,36 +329,41 @@ TEST(ReportedRotation, OrderOfAsking) {
 }
 
 // A platform whose SCSI pass-through carries no ATA translation, as a
-// Windows port driver without it: IDENTIFY then comes through the ATA
-// pass-through control alone.
+// Windows port driver without it: IDENTIFY then comes through the port's
+// ATA pass-through alone.
 class NoAtaTranslation : public ForwardingPlatform {
  public:
   using ForwardingPlatform::ForwardingPlatform;
-  bool DeviceControl(DeviceHandle device, std::uint32_t code, const void* in,
-                     std::uint32_t inSize, void* out, std::uint32_t outSize,
-                     std::uint32_t* bytesReturned) override {
-    codes.push_back(code);
-    if (code == kControlScsiPassThrough &&
-        static_cast<const unsigned char*>(in)[28] == kAtaPassThrough16) {
+  bool SendCommand(DeviceHandle device, DeviceCommand& command) override {
+    sent.push_back({command.route, command.block[0], command.block[2]});
+    if (command.route == CommandRoute::kScsi &&
+        command.block[0] == kAtaPassThrough16) {
       return false;
     }
-    return ForwardingPlatform::DeviceControl(device, code, in, inSize, out,
-                                             outSize, bytesReturned);
+    return ForwardingPlatform::SendCommand(device, command);
   }
-  std::vector<std::uint32_t> codes;
+  struct Sent {
+    CommandRoute route;
+    unsigned char operation;
+    unsigned char page;
+    bool operator==(const Sent&) const = default;
+  };
+  std::vector<Sent> sent;
 };
 
-TEST(ReportedRotation, IdentifyThroughTheAtaPassThroughControl) {
+TEST(ReportedRotation, IdentifyThroughThePortsAtaPassThrough) {
   sim::SimulatedPlatform os;
   os.AddScriptedDrive(0, 1000, sim::RepeatIntervals({1000}));
   os.SetRotationReport(0, {{}, 7200, true});
   NoAtaTranslation carrier(os);
   PlatformOverride use(carrier);
   EXPECT_PRED2(Same, QueryReportedRotation(0), Rate(7200, kSourceAtaIdentify));
-  EXPECT_EQ(carrier.codes,
-            (std::vector<std::uint32_t>{kControlScsiPassThrough,
-                                        kControlScsiPassThrough,
-                                        kControlAtaPassThrough}));
+  using S = NoAtaTranslation::Sent;
+  // Page 00h lists no B1h: B1h is never asked.
+  EXPECT_EQ(carrier.sent,
+            (std::vector<S>{{CommandRoute::kScsi, 0x12, 0x00},
+                            {CommandRoute::kScsi, 0x85, 0x0E},
+                            {CommandRoute::kAtaPort, 0x85, 0x0E}}));
 }
 
 // Without administrator rights Windows opens no handle with write access;

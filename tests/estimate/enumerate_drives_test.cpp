@@ -57,6 +57,7 @@ class DescribedDrives : public Platform {
     return true;
   }
 
+  bool SendCommand(DeviceHandle, DeviceCommand&) override { return false; }
   bool SetDevicePosition(DeviceHandle, std::int32_t, std::int32_t*) override {
     return false;
   }
@@ -85,6 +86,8 @@ class DescribedDrives : public Platform {
     return false;
   }
   bool UserMayOpenDrives() override { return true; }
+  bool BeginPreciseTiming() override { return false; }
+  void EndPreciseTiming() override {}
 
  private:
   struct Drive {

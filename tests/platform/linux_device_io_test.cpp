@@ -163,9 +163,9 @@ TEST_F(LinuxDeviceIo, UnknownAndClosedHandlesAreRefused) {
     std::uint32_t got = 0;
     EXPECT_FALSE(platform_->SetDevicePosition(bad, 0, &high)) << bad;
     EXPECT_FALSE(platform_->ReadDevice(bad, buffer_, 512, &got)) << bad;
-    EXPECT_FALSE(platform_->DeviceControl(bad, kControlScsiPassThrough,
-                                          buffer_, 44, buffer_, 88, &got))
-        << bad;
+    DeviceCommand command;
+    command.blockLength = 6;
+    EXPECT_FALSE(platform_->SendCommand(bad, command)) << bad;
     EXPECT_FALSE(platform_->CloseDevice(bad)) << bad;
     EXPECT_EQ(platform_->LastError(), kErrorInvalidHandle) << bad;
   }

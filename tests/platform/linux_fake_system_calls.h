@@ -42,6 +42,17 @@ class FakeSystemCalls : public SystemCalls {
     return ioctl ? ioctl(fd, request, argument)
                  : RealSystemCalls().Ioctl(fd, request, argument);
   }
+  ssize_t Write(int fd, const void* buffer, size_t bytes) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++writes_;
+    }
+    return RealSystemCalls().Write(fd, buffer, bytes);
+  }
+  int writes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writes_;
+  }
 
   std::vector<OpenCall> opens() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -51,6 +62,7 @@ class FakeSystemCalls : public SystemCalls {
  private:
   mutable std::mutex mutex_;
   std::vector<OpenCall> opens_;
+  int writes_ = 0;
 };
 
 }  // namespace qv

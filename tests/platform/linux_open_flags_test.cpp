@@ -53,14 +53,13 @@ TEST(LinuxOpenFlags, EveryOpenIsReadOnlyAndDirectOnlyWhereAsked) {
         if (handle == kInvalidDevice) continue;  // O_DIRECT on this file system
         unsigned char area[1040] = {};
         std::uint32_t returned = 0;
-        area[0] = 44;
-        area[6] = 10;
-        area[8] = 1;
-        area[12] = 8;
-        area[20] = 80;
-        area[28] = 0x25;
-        EXPECT_TRUE(platform->DeviceControl(handle, kControlScsiPassThrough,
-                                            area, 44, area, 88, &returned));
+        DeviceCommand capacity;
+        capacity.blockLength = 10;
+        capacity.block[0] = 0x25;
+        capacity.direction = CommandDirection::kFromDevice;
+        capacity.data = area;
+        capacity.dataBytes = 8;
+        EXPECT_TRUE(platform->SendCommand(handle, capacity));
         std::memset(area, 0, sizeof area);
         EXPECT_TRUE(platform->DeviceControl(handle,
                                             kControlStorageQueryProperty, area,

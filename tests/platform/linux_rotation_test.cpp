@@ -25,13 +25,18 @@ namespace {
 
 constexpr int kFd = 77;  // never opened: every call on it is answered here
 
-// A SCSI disk at 7200 rpm: TEST UNIT READY, page B1h and IDENTIFY answer,
-// everything else ends in CHECK CONDITION.
+// A SCSI disk at 7200 rpm: TEST UNIT READY, pages 00h and B1h and IDENTIFY
+// answer, everything else ends in CHECK CONDITION.
 int AnswerAsDisk(sg_io_hdr_t& io, std::uint16_t rate) {
   auto* data = static_cast<unsigned char*>(io.dxferp);
   io.status = 0;
   io.resid = 0;
-  if (io.cmdp[0] == 0x12 && io.cmdp[2] == 0xB1) {
+  if (io.cmdp[0] == 0x12 && io.cmdp[1] == 1 && io.cmdp[2] == 0x00) {
+    const unsigned char pages[] = {0, 0, 0, 2, 0x00, 0xB1};
+    std::memset(data, 0, io.dxfer_len);
+    std::memcpy(data, pages, sizeof pages);
+    io.resid = static_cast<int>(io.dxfer_len - sizeof pages);
+  } else if (io.cmdp[0] == 0x12 && io.cmdp[2] == 0xB1) {
     std::memset(data, 0, io.dxfer_len);
     data[1] = 0xB1;
     data[3] = 0x3C;
@@ -68,19 +73,18 @@ struct FakeDisk {
 
 TEST(LinuxRotation, PageAndIdentifyTravelThroughSgIo) {
   FakeDisk disk;
-  ScsiRequest vpd = BuildBlockCharacteristicsRequest();
-  std::uint32_t returned = 0, error = 0;
-  ASSERT_TRUE(ScsiPassThrough(disk.calls, kFd, vpd.area, kScsiRequestHeaderBytes,
-                              vpd.area, vpd.outSize, &returned, &error));
+  unsigned char data[512];
+  DeviceCommand vpd = BuildBlockCharacteristicsCommand(data);
+  std::uint32_t error = 0;
+  ASSERT_TRUE(ScsiPassThrough(disk.calls, kFd, vpd, &error));
   auto got = ParseBlockCharacteristicsReply(vpd);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->rpm, 7200);
 
   disk.rate = 0x3A98;
-  ScsiRequest ata = BuildAtaIdentifyCommandRequest();
-  ASSERT_TRUE(ScsiPassThrough(disk.calls, kFd, ata.area, kScsiRequestHeaderBytes,
-                              ata.area, ata.outSize, &returned, &error));
-  got = ParseAtaIdentifyCommandReply(ata);
+  DeviceCommand ata = BuildAtaIdentifyCommand(data, CommandRoute::kScsi);
+  ASSERT_TRUE(ScsiPassThrough(disk.calls, kFd, ata, &error));
+  got = ParseAtaIdentifyReply(ata);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->rpm, 15000);
   EXPECT_EQ(got->source, kSourceAtaIdentify);
@@ -95,32 +99,31 @@ TEST(LinuxRotation, PageAndIdentifyTravelThroughSgIo) {
 TEST(LinuxRotation, AllowListRefusesEveryOtherAtaCommand) {
   const struct {
     const char* what;
-    void (*change)(unsigned char* area);
+    void (*change)(DeviceCommand& c);
   } cases[] = {
-      {"WRITE DMA", [](unsigned char* a) { a[28 + 1] = 6 << 1; a[28 + 14] = 0xCA; }},
+      {"WRITE DMA", [](DeviceCommand& c) { c.block[1] = 6 << 1; c.block[14] = 0xCA; }},
       {"WRITE SECTORS, PIO data-out",
-       [](unsigned char* a) { a[28 + 1] = 5 << 1; a[28 + 2] = 0x06; a[28 + 14] = 0x30; }},
+       [](DeviceCommand& c) { c.block[1] = 5 << 1; c.block[2] = 0x06; c.block[14] = 0x30; }},
       {"SET FEATURES, non-data",
-       [](unsigned char* a) { a[28 + 1] = 3 << 1; a[28 + 2] = 0; a[28 + 4] = 0x02; a[28 + 14] = 0xEF; }},
-      {"SECURITY ERASE UNIT", [](unsigned char* a) { a[28 + 14] = 0xF4; }},
-      {"READ SECTORS: a read, but not IDENTIFY", [](unsigned char* a) { a[28 + 14] = 0x20; }},
-      {"IDENTIFY as PIO data-out", [](unsigned char* a) { a[28 + 1] = 5 << 1; }},
-      {"IDENTIFY as DMA", [](unsigned char* a) { a[28 + 1] = 6 << 1; }},
-      {"IDENTIFY towards the device (T_DIR 0)", [](unsigned char* a) { a[28 + 2] = 0x06; }},
-      {"IDENTIFY without a data phase", [](unsigned char* a) { a[28 + 2] = 0x08; }},
-      {"IDENTIFY with data to the device", [](unsigned char* a) { a[8] = 0; }},
-      {"IDENTIFY in a 12-byte block", [](unsigned char* a) { a[6] = 12; }},
-      {"ATA PASS-THROUGH (12)", [](unsigned char* a) { a[28] = 0xA1; a[6] = 12; }},
+       [](DeviceCommand& c) { c.block[1] = 3 << 1; c.block[2] = 0; c.block[4] = 0x02; c.block[14] = 0xEF; }},
+      {"SECURITY ERASE UNIT", [](DeviceCommand& c) { c.block[14] = 0xF4; }},
+      {"READ SECTORS: a read, but not IDENTIFY", [](DeviceCommand& c) { c.block[14] = 0x20; }},
+      {"IDENTIFY as PIO data-out", [](DeviceCommand& c) { c.block[1] = 5 << 1; }},
+      {"IDENTIFY as DMA", [](DeviceCommand& c) { c.block[1] = 6 << 1; }},
+      {"IDENTIFY towards the device (T_DIR 0)", [](DeviceCommand& c) { c.block[2] = 0x06; }},
+      {"IDENTIFY without a data phase", [](DeviceCommand& c) { c.block[2] = 0x08; }},
+      {"IDENTIFY with data to the device", [](DeviceCommand& c) { c.direction = CommandDirection::kNone; }},
+      {"IDENTIFY in a 12-byte block", [](DeviceCommand& c) { c.blockLength = 12; }},
+      {"ATA PASS-THROUGH (12)", [](DeviceCommand& c) { c.block[0] = 0xA1; c.blockLength = 12; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeDisk disk;
-    ScsiRequest request = BuildAtaIdentifyCommandRequest();
-    c.change(request.area);
-    std::uint32_t returned = 0, error = 0;
-    EXPECT_FALSE(ScsiPassThrough(disk.calls, kFd, request.area,
-                                 kScsiRequestHeaderBytes, request.area,
-                                 request.outSize, &returned, &error));
+    unsigned char data[512];
+    DeviceCommand request = BuildAtaIdentifyCommand(data, CommandRoute::kScsi);
+    c.change(request);
+    std::uint32_t error = 0;
+    EXPECT_FALSE(ScsiPassThrough(disk.calls, kFd, request, &error));
     EXPECT_EQ(error, kErrorAccessDenied);
     EXPECT_TRUE(disk.cdbs.empty());
   }

@@ -17,21 +17,13 @@
 #include "platform/platform.h"
 #include "tests/platform/linux_fake_sysfs.h"
 #include "tests/platform/linux_fake_system_calls.h"
+#include "tests/support/capacity_command.h"
 #include "tests/support/platform_override.h"
 
 namespace qv {
 namespace {
 
 constexpr int kFd = 99;  // never opened: every call on it is answered here
-constexpr std::uint32_t kAreaBytes = 592;
-constexpr std::uint32_t kInBytes = 44;
-constexpr std::uint32_t kOutBytes = 88;
-constexpr std::uint32_t kSenseAt = 48;
-constexpr std::uint32_t kDataAt = 80;
-
-void PutU32(unsigned char* at, std::uint32_t value) {
-  std::memcpy(at, &value, 4);
-}
 std::uint32_t GetU32(const unsigned char* at) {
   std::uint32_t value;
   std::memcpy(&value, at, 4);
@@ -42,21 +34,7 @@ std::uint32_t GetU32BigEndian(const unsigned char* at) {
          std::uint32_t{at[2]} << 8 | at[3];
 }
 
-// The request area as the drive code builds it for READ CAPACITY(10).
-struct Request {
-  unsigned char area[kAreaBytes] = {};
-  Request() {
-    area[0] = 44;
-    area[6] = 10;
-    area[7] = 24;
-    area[8] = 1;
-    PutU32(area + 12, 8);
-    PutU32(area + 16, 5);
-    PutU32(area + 20, kDataAt);
-    PutU32(area + 24, kSenseAt);
-    area[28] = 0x25;
-  }
-};
+using Request = CapacityCommandForTest;
 
 // A device answering SG_IO through `answer` and the block layer's size
 // through `sizeBytes` (negative: that fails too).
@@ -67,6 +45,8 @@ struct FakeDevice {
   std::function<int(sg_io_hdr_t&)> answer;
   long long sizeBytes = -1;
   int blockBytes = 0;  // the block layer's logical block length; 0: unknown
+  int physicalBytes = -1;  // and its physical one and alignment; -1: unknown
+  int alignment = -1;
   int sizeQueries = 0;
 
   FakeDevice() {
@@ -90,16 +70,19 @@ struct FakeDevice {
         *static_cast<int*>(argument) = blockBytes;
         return 0;
       }
+      if (request == BLKPBSZGET || request == BLKALIGNOFF) {
+        const int value = request == BLKPBSZGET ? physicalBytes : alignment;
+        if (value < 0) return errno = ENOTTY, -1;
+        *static_cast<int*>(argument) = value;
+        return 0;
+      }
       ADD_FAILURE() << "unexpected ioctl " << request;
       return errno = EINVAL, -1;
     };
   }
 
-  bool Send(Request& r, std::uint32_t* error, std::uint32_t inSize = kInBytes,
-            std::uint32_t outSize = kOutBytes) {
-    std::uint32_t returned = 0;
-    return ScsiPassThrough(calls, kFd, r.area, inSize, r.area, outSize,
-                           &returned, error);
+  bool Send(Request& r, std::uint32_t* error) {
+    return ScsiPassThrough(calls, kFd, r.command, error);
   }
 };
 
@@ -123,13 +106,13 @@ TEST(LinuxScsiPassThrough, CarriesTheRequestToSgIoAndTheAnswerBack) {
   EXPECT_EQ(io.dxfer_direction, SG_DXFER_FROM_DEV);
   EXPECT_EQ(device.cdbs[0],
             (std::vector<unsigned char>{0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(io.dxferp, r.area + kDataAt);
+  EXPECT_EQ(io.dxferp, r.data);
   EXPECT_EQ(io.dxfer_len, 8u);
-  EXPECT_EQ(io.sbp, r.area + kSenseAt);
+  EXPECT_EQ(io.sbp, r.command.sense);
   EXPECT_EQ(io.mx_sb_len, 24);
   EXPECT_EQ(io.timeout, 5000u);
-  EXPECT_EQ(GetU32BigEndian(r.area + kDataAt), 0x00123456u);
-  EXPECT_EQ(GetU32(r.area + 12), 8u);  // transferred
+  EXPECT_EQ(GetU32BigEndian(r.data), 0x00123456u);
+  EXPECT_EQ(r.command.residual, 0u);
   EXPECT_EQ(device.sizeQueries, 0);
 }
 
@@ -146,11 +129,10 @@ TEST(LinuxScsiPassThrough, ACheckConditionIsDeliveredWithItsSense) {
   Request r;
   std::uint32_t error = 0;
   ASSERT_TRUE(device.Send(r, &error));
-  EXPECT_EQ(r.area[2], 0x02);
-  EXPECT_EQ(r.area[7], 18);
-  EXPECT_EQ(GetU32(r.area + 12), 0u);
-  EXPECT_EQ(r.area[kSenseAt], 0x70);
-  EXPECT_EQ(GetU32(r.area + kDataAt), 0u);
+  EXPECT_EQ(r.command.status, 0x02);
+  EXPECT_EQ(r.command.senseLength, 18u);
+  EXPECT_EQ(r.command.residual, 8u);
+  EXPECT_EQ(r.command.sense[0], 0x70);
   EXPECT_EQ(device.sizeQueries, 0);
 }
 
@@ -185,45 +167,51 @@ TEST(LinuxScsiPassThrough, ReadCapacityFallsBackToTheBlockDeviceSize) {
       Request r;
       std::uint32_t error = 0;
       ASSERT_TRUE(device.Send(r, &error)) << c.bytes;
-      EXPECT_EQ(GetU32BigEndian(r.area + kDataAt), c.lastBlock) << c.bytes;
-      EXPECT_EQ(GetU32BigEndian(r.area + kDataAt + 4), c.answeredBlockBytes);
-      EXPECT_EQ(r.area[2], 0);
-      EXPECT_EQ(GetU32(r.area + 12), 8u);
+      EXPECT_EQ(GetU32BigEndian(r.data), c.lastBlock) << c.bytes;
+      EXPECT_EQ(GetU32BigEndian(r.data + 4), c.answeredBlockBytes);
+      EXPECT_EQ(r.command.status, 0);
+      EXPECT_EQ(r.command.residual, 0u);
     }
   }
 }
 
-// READ CAPACITY(16) from the block layer: the whole size, uncapped.
+// READ CAPACITY(16) from the block layer: the whole size, uncapped, and the
+// physical block where the block layer names one.
 TEST(LinuxScsiPassThrough, ReadCapacity16FallsBackToTheWholeBlockDeviceSize) {
   const struct {
     long long bytes;
     int blockBytes;
+    int physicalBytes;
+    int alignment;
     std::uint64_t lastBlock;
+    unsigned char exponent;
+    unsigned char lowestAligned;
   } cases[] = {
-      {(4294967296LL + 100) * 512, 0, 4294967395ull},
-      {8000000000000LL, 512, 15624999999ull},
-      {8000000000000LL + 4095, 4096, 1953124999ull},
+      {(4294967296LL + 100) * 512, 0, -1, -1, 4294967395ull, 0, 0},
+      {8000000000000LL, 512, 512, 0, 15624999999ull, 0, 0},
+      {8000000000000LL + 4095, 4096, 4096, 0, 1953124999ull, 0, 0},
+      {8000000000000LL, 512, 4096, 0, 15624999999ull, 3, 0},     // 512e
+      {8000000000000LL, 512, 4096, 3584, 15624999999ull, 3, 7},  // jumpered
+      {8000000000000LL, 512, 3000, 0, 15624999999ull, 0, 0},     // no power
   };
   for (const auto& c : cases) {
     FakeDevice device;
     device.sizeBytes = c.bytes;
     device.blockBytes = c.blockBytes;
-    Request r;
-    r.area[6] = 16;
-    PutU32(r.area + 12, 32);
-    r.area[28] = 0x9E;
-    r.area[29] = 0x10;
-    r.area[41] = 32;  // allocation length
+    device.physicalBytes = c.physicalBytes;
+    device.alignment = c.alignment;
+    Request r(true);
     std::uint32_t error = 0;
-    ASSERT_TRUE(device.Send(r, &error, kInBytes, kDataAt + 32)) << c.bytes;
+    ASSERT_TRUE(device.Send(r, &error)) << c.bytes;
     const std::uint64_t lastBlock =
-        std::uint64_t{GetU32BigEndian(r.area + kDataAt)} << 32 |
-        GetU32BigEndian(r.area + kDataAt + 4);
+        std::uint64_t{GetU32BigEndian(r.data)} << 32 | GetU32BigEndian(r.data + 4);
     EXPECT_EQ(lastBlock, c.lastBlock) << c.bytes;
-    EXPECT_EQ(GetU32BigEndian(r.area + kDataAt + 8),
+    EXPECT_EQ(GetU32BigEndian(r.data + 8),
               c.blockBytes == 0 ? 512u : static_cast<std::uint32_t>(c.blockBytes));
-    EXPECT_EQ(r.area[2], 0);
-    EXPECT_EQ(GetU32(r.area + 12), 32u);
+    EXPECT_EQ(r.data[13], c.exponent) << c.physicalBytes;
+    EXPECT_EQ(r.data[15], c.lowestAligned) << c.alignment;
+    EXPECT_EQ(r.command.status, 0);
+    EXPECT_EQ(r.command.residual, 0u);
   }
 }
 
@@ -240,85 +228,109 @@ TEST(LinuxScsiPassThrough, FailsWhenNeitherScsiNorTheBlockLayerAnswers) {
   FakeDevice device;
   device.sizeBytes = 1 << 20;
   Request r;
-  r.area[28] = 0x12;
-  r.area[32] = 8;
+  r.command.block[0] = 0x12;
+  r.command.block[4] = 8;
+  r.command.blockLength = 6;
   std::uint32_t error = 0;
   EXPECT_FALSE(device.Send(r, &error));
   EXPECT_EQ(device.sizeQueries, 0);
 }
 
-// Requests that would write to the device or reach outside the caller's
-// buffer never get to the device.
-TEST(LinuxScsiPassThrough, RefusesUnsafeOrMalformedRequests) {
+// Commands that would write to the device, or are no command, never get to
+// the device.
+TEST(LinuxScsiPassThrough, RefusesUnsafeOrMalformedCommands) {
   const struct {
     const char* what;
-    void (*change)(Request&);
-    std::uint32_t inSize;
+    void (*change)(DeviceCommand&);
     std::uint32_t error;
   } cases[] = {
-      {"WRITE(10)", [](Request& r) { r.area[28] = 0x2A; r.area[8] = 0; },
-       kInBytes, kErrorAccessDenied},
-      {"data to the device", [](Request& r) { r.area[8] = 0; }, kInBytes,
+      {"WRITE(10)",
+       [](DeviceCommand& c) {
+         c.block[0] = 0x2A;
+         c.direction = CommandDirection::kNone;
+       },
+       kErrorAccessDenied},
+      {"data without a direction from the device",
+       [](DeviceCommand& c) { c.direction = CommandDirection::kNone; },
+       kErrorAccessDenied},
+      {"data without a buffer", [](DeviceCommand& c) { c.data = nullptr; },
        kErrorAccessDenied},
       {"FORMAT UNIT without data",
-       [](Request& r) { r.area[28] = 0x04; PutU32(r.area + 12, 0); },
-       kInBytes, kErrorAccessDenied},
-      {"data beyond the output", [](Request& r) { PutU32(r.area + 20, 84); },
-       kInBytes, kErrorInvalidParameter},
-      {"data offset wrapping",
-       [](Request& r) { PutU32(r.area + 20, 0xFFFFFFFCu); }, kInBytes,
-       kErrorInvalidParameter},
-      {"sense over the header", [](Request& r) { PutU32(r.area + 24, 8); },
-       kInBytes, kErrorInvalidParameter},
-      {"64-bit header length", [](Request& r) { r.area[0] = 56; }, kInBytes,
-       kErrorInvalidParameter},
-      {"no command block", [](Request& r) { r.area[6] = 0; }, kInBytes,
-       kErrorInvalidParameter},
-      {"command block too long", [](Request& r) { r.area[6] = 17; }, kInBytes,
-       kErrorInvalidParameter},
-      {"input shorter than the header", [](Request&) {}, kInBytes - 1,
-       kErrorInvalidParameter},
+       [](DeviceCommand& c) {
+         c.block[0] = 0x04;
+         c.dataBytes = 0;
+       },
+       kErrorAccessDenied},
+      {"no command block", [](DeviceCommand& c) { c.blockLength = 0; },
+       kErrorAccessDenied},
+      {"command block too long", [](DeviceCommand& c) { c.blockLength = 17; },
+       kErrorAccessDenied},
+      {"the port's ATA route",
+       [](DeviceCommand& c) { c.route = CommandRoute::kAtaPort; },
+       kErrorInvalidFunction},
   };
   for (const auto& c : cases) {
     FakeDevice device;
     device.sizeBytes = 1 << 20;
     Request r;
-    c.change(r);
+    c.change(r.command);
     std::uint32_t error = 0;
-    EXPECT_FALSE(device.Send(r, &error, c.inSize)) << c.what;
+    EXPECT_FALSE(device.Send(r, &error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_TRUE(device.requests.empty()) << c.what;
     EXPECT_EQ(device.sizeQueries, 0) << c.what;
   }
 }
 
+TEST(LinuxScsiPassThrough, ATimeoutIsItsOwnFailure) {
+  FakeDevice device;
+  device.answer = [](sg_io_hdr_t& io) {
+    io.host_status = 0x03;  // DID_TIME_OUT
+    return 0;
+  };
+  Request r;
+  r.command.block[0] = 0x12;
+  r.command.blockLength = 6;
+  std::uint32_t error = 0;
+  EXPECT_FALSE(device.Send(r, &error));
+  EXPECT_EQ(error, kErrorSemTimeout);
+}
+
 // The drive code's capacity query on the Linux layer: an answer counts only
-// with GOOD status and a whole transfer; anything else falls to the disk
-// length query after the diagnostic, and to nothing when that fails too.
-TEST(LinuxCapacity, OnlyAGoodAndWholeAnswerCounts) {
+// with GOOD status and a sound content, whatever the residual; a UNIT
+// ATTENTION is asked again once; anything else falls to the disk length
+// query after the diagnostic, and to nothing when that fails too.
+TEST(LinuxCapacity, OnlyAGoodAnswerCounts) {
   const struct {
     const char* what;
     unsigned char status;
     int resid;
+    int unitAttentions;
     std::uint32_t lastBlock10;
     bool sizeKnown;
     std::uint64_t sectors;
     const char* printed;
   } cases[] = {
-      {"good", 0, 0, 2047, true, 2048, ""},
-      {"unit attention", 0x02, 8, 2047, true, 1 << 21, "DeviceIoControlに失敗 1117"},
-      {"short transfer", 0, 4, 2047, true, 1 << 21, "DeviceIoControlに失敗 1117"},
-      {"unit attention, no size", 0x02, 8, 2047, false, 0,
+      {"good", 0, 0, 0, 2047, true, 2048, ""},
+      {"check condition", 0x02, 8, 0, 2047, true, 1 << 21,
+       "DeviceIoControlに失敗 1117"},
+      {"unit attention, once", 0, 0, 1, 2047, true, 2048, ""},
+      {"unit attention, twice", 0, 0, 2, 2047, true, 1 << 21,
+       "DeviceIoControlに失敗 1117"},
+      {"residual unreliable", 0, 8, 0, 2047, true, 2048, ""},
+      {"check condition, no size", 0x02, 8, 0, 2047, false, 0,
        "DeviceIoControlに失敗 1117"},
       // (10) saturated: (16) tells 2^33 blocks.
-      {"over 2 TiB", 0, 0, 0xFFFFFFFFu, true, 1ull << 33, ""},
+      {"over 2 TiB", 0, 0, 0, 0xFFFFFFFFu, true, 1ull << 33, ""},
   };
   for (const auto& c : cases) {
     FakeSysfs sysfs;
     ASSERT_TRUE(sysfs.ok());
     sysfs.AddDisk("sda", "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block");
     FakeSystemCalls calls;
-    calls.ioctl = [&c](int, unsigned long request, void* argument) {
+    int unitAttentions = c.unitAttentions;
+    calls.ioctl = [&c, &unitAttentions](int, unsigned long request,
+                                        void* argument) {
       if (request == BLKGETSIZE64 && c.sizeKnown) {
         *static_cast<std::uint64_t*>(argument) = 1ull << 30;
         return 0;
@@ -327,6 +339,17 @@ TEST(LinuxCapacity, OnlyAGoodAndWholeAnswerCounts) {
       auto& io = *static_cast<sg_io_hdr_t*>(argument);
       auto* data = static_cast<unsigned char*>(io.dxferp);
       std::memset(data, 0, io.dxfer_len);
+      if (unitAttentions > 0) {
+        --unitAttentions;
+        const unsigned char sense[14] = {0x70, 0, 0x06, 0, 0, 0, 0, 6,
+                                         0,    0, 0,    0, 0x29, 0};
+        std::memcpy(io.sbp, sense, sizeof sense);
+        io.sb_len_wr = sizeof sense;
+        io.status = 0x02;
+        io.driver_status = 0x08;
+        io.resid = static_cast<int>(io.dxfer_len);
+        return 0;
+      }
       if (io.cmdp[0] == 0x25) {
         const std::uint32_t last = c.lastBlock10;
         const unsigned char reply[8] = {
@@ -351,6 +374,63 @@ TEST(LinuxCapacity, OnlyAGoodAndWholeAnswerCounts) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.what;
     EXPECT_EQ(capacity.sectors, c.sectors) << c.what;
     EXPECT_EQ(capacity.blockBytes, 512u) << c.what;
+  }
+}
+
+// The block layer's block lengths reach the drive code as the system's
+// geometry and alignment property.
+TEST(LinuxCapacity, TheBlockLayerNamesTheBlocks) {
+  const struct {
+    int logical;
+    int physical;
+    int alignment;  // -1: the call fails
+    DriveBlocks expected;
+  } cases[] = {
+      {512, 512, 0, {512, 512, 0}},
+      {512, 4096, 0, {512, 4096, 0}},
+      {512, 4096, 3584, {512, 4096, 7}},
+      {512, 4096, -1, {512, 4096, 0}},
+      {4096, 4096, 0, {4096, 4096, 0}},
+  };
+  for (const auto& c : cases) {
+    FakeSysfs sysfs;
+    ASSERT_TRUE(sysfs.ok());
+    sysfs.AddDisk("vda", "pci0000:00/0000:00:02.0/virtio1");
+    FakeSystemCalls calls;
+    calls.ioctl = [&c](int, unsigned long request, void* argument) {
+      int value = 0;
+      switch (request) {
+        case BLKGETSIZE64:
+          *static_cast<std::uint64_t*>(argument) = 1ull << 30;
+          return 0;
+        case BLKSSZGET: value = c.logical; break;
+        case BLKPBSZGET: value = c.physical; break;
+        case BLKALIGNOFF: value = c.alignment; break;
+        default: return errno = ENOTTY, -1;
+      }
+      if (value < 0) return errno = ENOTTY, -1;
+      *static_cast<int*>(argument) = value;
+      return 0;
+    };
+    LinuxPlatform platform({sysfs.devRoot() + "/vda"}, sysfs.Options(&calls));
+    PlatformOverride use(platform);
+    const DriveBlocks blocks = GetDriveBlocks(0);
+    EXPECT_EQ(blocks.logicalBytes, c.expected.logicalBytes) << c.physical;
+    EXPECT_EQ(blocks.physicalBytes, c.expected.physicalBytes) << c.physical;
+    EXPECT_EQ(blocks.lowestAlignedBlock, c.expected.lowestAlignedBlock)
+        << c.alignment;
+
+    const DeviceHandle device =
+        platform.OpenDevice("\\\\.\\PHYSICALDRIVE0", kAccessRead, 0, 0);
+    ASSERT_NE(device, kInvalidDevice);
+    unsigned char geometry[40] = {};
+    std::uint32_t returned = 0;
+    ASSERT_TRUE(platform.DeviceControl(device, kControlDriveGeometry, nullptr, 0,
+                                       geometry, sizeof geometry, &returned));
+    EXPECT_EQ(returned, 40u);
+    EXPECT_EQ(GetU32(geometry + 20), static_cast<std::uint32_t>(c.logical));
+    EXPECT_EQ(GetU32(geometry + 24), 1u << 30);
+    platform.CloseDevice(device);
   }
 }
 

@@ -132,6 +132,18 @@ TEST_F(WindowsSparseFile, RefusedNegativePositionLeavesThePositionAlone) {
   EXPECT_EQ(ReadSector(), 'N');
 }
 
+// A read that the end of the device cuts short is one failed read, as on
+// the other platforms: nothing counts as read.
+TEST_F(WindowsSparseFile, AShortTransferFails) {
+  ASSERT_TRUE(Seek(kHighSector + kSector));
+  std::uint32_t bytesRead = 1;
+  EXPECT_FALSE(os_.ReadDevice(device_, buffer_, 2 * kSector, &bytesRead));
+  EXPECT_EQ(os_.LastError(), kErrorReadFault);
+  EXPECT_EQ(bytesRead, 0u);
+  ASSERT_TRUE(Seek(kHighSector + kSector));
+  EXPECT_EQ(ReadSector(), 'N');
+}
+
 // Without a high half the low one is a signed position, as on the other
 // platforms.
 TEST_F(WindowsSparseFile, WithoutAHighHalfTheLowOneIsASignedPosition) {

@@ -84,5 +84,43 @@ TEST(WindowsFileSystemTest, OutputsReplaceTheirTargetWhenCommitted) {
   EXPECT_TRUE(RemoveDirectoryA(folder.c_str())) << "a temporary file stayed behind";
 }
 
+// UTF-8 names outside the ANSI code page (1252 under the test's Wine) name
+// the same files as their wide spelling; what is no UTF-8 names nothing.
+TEST(WindowsFileSystemTest, NamesInAnyLanguageAreFoundAndWritten) {
+  FileSystem& files = RealFileSystem();
+  const std::string base = TempFolder();
+  const std::wstring wideFolder =
+      std::wstring(base.begin(), base.end()) + L"\u51fa\u529b \u30d5\u30a9\u30eb\u30c0";
+  ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr));
+  const std::string folder = base + "出力 フォルダ\\";
+  EXPECT_EQ(files.Inspect(folder).kind, PathKind::kDirectory);
+  for (const char* name : {"結果 ファイル.json", "modèle.svg"}) {
+    SCOPED_TRACE(name);
+    const std::string target = folder + name;
+    EXPECT_EQ(files.Inspect(target).kind, PathKind::kMissing);
+    std::string error;
+    auto pending = files.CreateBeside(target, &error);
+    ASSERT_NE(pending, nullptr) << error;
+    pending->Write(name);
+    ASSERT_TRUE(pending->Commit(&error)) << error;
+    std::string text;
+    FileId id;
+    ASSERT_TRUE(files.ReadBounded(target, 100, &text, &id, &error)) << error;
+    EXPECT_EQ(text, name);
+    EXPECT_EQ(files.Inspect(target).kind, PathKind::kRegular);
+  }
+  std::string text, error;
+  FileId id;
+  EXPECT_FALSE(files.ReadBounded(folder + "mod\xe8le.json", 100, &text, &id, &error));
+  EXPECT_EQ(error, "not a valid UTF-8 path");
+  EXPECT_EQ(files.CreateBeside(folder + "mod\xe8le.json", &error), nullptr);
+  EXPECT_EQ(error, "not a valid UTF-8 path");
+
+  DeleteFileW((wideFolder + L"\\\u7d50\u679c \u30d5\u30a1\u30a4\u30eb.json").c_str());
+  DeleteFileW((wideFolder + L"\\mod\u00e8le.svg").c_str());
+  EXPECT_TRUE(RemoveDirectoryW(wideFolder.c_str())) << "a file stayed behind";
+  EXPECT_TRUE(RemoveDirectoryA(base.c_str()));
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,6 +1,7 @@
 # Checks of the real Win32 calls, run under Wine in the cross build.
 target_sources(quenvarix_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/windows_device_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows_pass_through_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windows_system_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windows_notice_target_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windows_file_system_test.cpp)

@@ -81,6 +81,14 @@ TEST(ModelFileTest, StartsFromAPresetOrDescribesAFlatDevice) {
       << error;
   EXPECT_EQ(model.logicalBlockBytes, 4096u);
   EXPECT_EQ(model.lastBlockAddress, 5000000000u);
+  EXPECT_EQ(PhysicalBlockBytes(model), 4096u);  // the logical block
+  ASSERT_TRUE(ParseDriveModel(
+      R"({"preset": "7200_512e", "unitAttentions": 2})",
+      &model, &error))
+      << error;
+  EXPECT_EQ(PhysicalBlockBytes(model), 4096u);
+  EXPECT_EQ(model.logicalBlockBytes, 512u);
+  EXPECT_EQ(model.unitAttentions, 2);
 
   ASSERT_TRUE(ParseDriveModel(
       R"({"name": "flash", "rpm": 0, "sectors": 1000, "latencyUs": 50})",
@@ -140,6 +148,12 @@ TEST(ModelFileTest, RefusesBadTextAndLeavesTheModelAlone) {
        "'lastBlockAddress' must be a whole number in range"},
       {R"({"preset": "7200", "logicalBlockBytes": 1000})",
        "logicalBlockBytes must be a power of two"},
+      {R"({"preset": "7200", "physicalBlockBytes": 3000})",
+       "physicalBlockBytes must be a power of two"},
+      {R"({"preset": "7200_8tb", "physicalBlockBytes": 512})",
+       "physicalBlockBytes must be a power of two from logicalBlockBytes"},
+      {R"({"preset": "7200", "unitAttentions": 256})",
+       "unitAttentions must lie between 0 and 255"},
       {R"({"preset": "7200", "seek": {"kneeMs": 50}})", "seek times"},
       {R"({"preset": "7200", "seek": {"knee": 5}})",
        "'seek.knee' is not a known field"},

@@ -100,19 +100,18 @@ TEST(SimRotationReport, RefusedCommands) {
       "\\\\.\\PHYSICALDRIVE0", kAccessRead | kAccessWrite, kShareRead, 0);
   ASSERT_NE(device, kInvalidDevice);
   std::uint32_t returned = 0;
-  for (ScsiRequest request :
-       {BuildBlockCharacteristicsRequest(), BuildAtaIdentifyCommandRequest()}) {
-    ASSERT_TRUE(os.DeviceControl(device, kControlScsiPassThrough, request.area,
-                                 44, request.area, request.outSize, &returned));
-    EXPECT_EQ(request.area[2], 0x02);       // CHECK CONDITION
-    EXPECT_EQ(request.area[48 + 2], 0x05);  // ILLEGAL REQUEST
-    EXPECT_EQ(request.area[48 + 12], request.area[28] == 0x12 ? 0x24 : 0x20);
-    EXPECT_EQ(returned, 44u);
+  unsigned char data[512];
+  for (DeviceCommand command :
+       {BuildBlockCharacteristicsCommand(data),
+        BuildAtaIdentifyCommand(data, CommandRoute::kScsi)}) {
+    ASSERT_TRUE(os.SendCommand(device, command));
+    EXPECT_EQ(command.status, 0x02);    // CHECK CONDITION
+    EXPECT_EQ(command.sense[2], 0x05);  // ILLEGAL REQUEST
+    EXPECT_EQ(command.sense[12], command.block[0] == 0x12 ? 0x24 : 0x20);
+    EXPECT_EQ(command.residual, command.dataBytes);
   }
-  AtaRequest ata = BuildAtaIdentifyRequest();
-  EXPECT_FALSE(os.DeviceControl(device, kControlAtaPassThrough, ata.area,
-                                kAtaRequestBytes, ata.area, kAtaRequestBytes,
-                                &returned));
+  DeviceCommand port = BuildAtaIdentifyCommand(data, CommandRoute::kAtaPort);
+  EXPECT_FALSE(os.SendCommand(device, port));
   EXPECT_EQ(os.LastError(), kErrorInvalidFunction);
   unsigned char query[kPropertyQueryBytes];
   BuildSeekPenaltyQuery(query);
@@ -122,18 +121,17 @@ TEST(SimRotationReport, RefusedCommands) {
                                 &returned));
   EXPECT_EQ(os.LastError(), kErrorNotSupported);
 
-  // IDENTIFY is the one ATA command answered.
+  // IDENTIFY is the one ATA command answered; no other leaves the program.
   os.SetRotationReport(0, {{}, 7200, {}});
-  ScsiRequest other = BuildAtaIdentifyCommandRequest();
-  other.area[28 + 14] = 0x20;  // READ SECTORS
-  ASSERT_TRUE(os.DeviceControl(device, kControlScsiPassThrough, other.area, 44,
-                               other.area, other.outSize, &returned));
-  EXPECT_EQ(other.area[2], 0x02);
-  AtaRequest identify = BuildAtaIdentifyRequest();
-  ASSERT_TRUE(os.DeviceControl(device, kControlAtaPassThrough, identify.area,
-                               kAtaRequestBytes, identify.area,
-                               kAtaRequestBytes, &returned));
-  EXPECT_EQ(ParseAtaIdentifyReply(identify)->rpm, 7200);
+  DeviceCommand other = BuildAtaIdentifyCommand(data, CommandRoute::kScsi);
+  other.block[14] = 0x20;  // READ SECTORS
+  EXPECT_FALSE(os.SendCommand(device, other));
+  EXPECT_EQ(os.LastError(), kErrorAccessDenied);
+  for (CommandRoute route : {CommandRoute::kScsi, CommandRoute::kAtaPort}) {
+    DeviceCommand identify = BuildAtaIdentifyCommand(data, route);
+    ASSERT_TRUE(os.SendCommand(device, identify));
+    EXPECT_EQ(ParseAtaIdentifyReply(identify)->rpm, 7200);
+  }
   os.CloseDevice(device);
 }
 

@@ -12,6 +12,8 @@
 #include "platform/file_time.h"
 #include "tests/sim/sim_test_model.h"
 
+#include "tests/support/capacity_command.h"
+
 namespace qv::sim {
 namespace {
 
@@ -28,26 +30,7 @@ DriveModel FlatDisk(std::uint64_t sectors) {
   return model;
 }
 
-// The 592-byte READ CAPACITY(10) request area, in and out.
-struct CapacityRequest {
-  unsigned char area[592] = {};
-  CapacityRequest() {
-    area[0] = 44;   // Length
-    area[6] = 10;   // CdbLength
-    area[7] = 24;   // SenseInfoLength
-    area[8] = 1;    // DataIn
-    area[12] = 8;   // DataTransferLength
-    area[16] = 5;   // TimeOutValue
-    area[20] = 80;  // DataBufferOffset
-    area[24] = 48;  // SenseInfoOffset
-    area[28] = 0x25;
-  }
-  std::uint32_t BigEndianAt(int offset) const {
-    return static_cast<std::uint32_t>(area[offset]) << 24 |
-           static_cast<std::uint32_t>(area[offset + 1]) << 16 |
-           static_cast<std::uint32_t>(area[offset + 2]) << 8 | area[offset + 3];
-  }
-};
+using CapacityRequest = CapacityCommandForTest;
 
 class SimulatedPlatformTest : public testing::Test {
  protected:
@@ -72,14 +55,11 @@ class SimulatedPlatformTest : public testing::Test {
   // Returns false, or true with the reply's last block address.
   bool ReadCapacity(DeviceHandle device, std::uint32_t* lastBlock,
                     CapacityRequest* request) {
-    std::uint32_t returned = 0;
-    if (!sim.DeviceControl(device, kControlScsiPassThrough, request->area, 44,
-                           request->area, 88, &returned)) {
-      return false;
-    }
-    EXPECT_EQ(returned, 88u);
-    EXPECT_EQ(request->BigEndianAt(84), 512u);
-    *lastBlock = request->BigEndianAt(80);
+    if (!sim.SendCommand(device, request->command)) return false;
+    EXPECT_EQ(request->command.status, kStatusGood);
+    EXPECT_EQ(request->command.residual, 0u);
+    EXPECT_EQ(request->BigEndianAt(4), 512u);
+    *lastBlock = request->BigEndianAt(0);
     return true;
   }
 
@@ -201,25 +181,17 @@ TEST_F(SimulatedPlatformTest, LargeDisksAndLargeBlocksInEveryAnswer) {
     const DeviceHandle device = Open(0, kAccessRead | kAccessWrite);
     CapacityRequest ten;
     std::uint32_t returned = 0;
-    ASSERT_TRUE(sim.DeviceControl(device, kControlScsiPassThrough, ten.area, 44,
-                                  ten.area, 88, &returned));
-    EXPECT_EQ(ten.BigEndianAt(80), c.last10) << c.sectors;
-    EXPECT_EQ(ten.BigEndianAt(84), c.blockBytes) << c.sectors;
+    ASSERT_TRUE(sim.SendCommand(device, ten.command));
+    EXPECT_EQ(ten.BigEndianAt(0), c.last10) << c.sectors;
+    EXPECT_EQ(ten.BigEndianAt(4), c.blockBytes) << c.sectors;
 
-    CapacityRequest sixteen;
-    sixteen.area[6] = 16;
-    sixteen.area[12] = 32;
-    sixteen.area[28] = 0x9E;
-    sixteen.area[29] = 0x10;
-    sixteen.area[41] = 32;  // allocation length
-    ASSERT_TRUE(sim.DeviceControl(device, kControlScsiPassThrough, sixteen.area,
-                                  44, sixteen.area, 112, &returned));
-    EXPECT_EQ(returned, 112u);
-    EXPECT_EQ(sixteen.area[2], 0);
-    EXPECT_EQ(sixteen.area[12], 32);
-    EXPECT_EQ(std::uint64_t{sixteen.BigEndianAt(80)} << 32 | sixteen.BigEndianAt(84),
+    CapacityRequest sixteen(true);
+    ASSERT_TRUE(sim.SendCommand(device, sixteen.command));
+    EXPECT_EQ(sixteen.command.status, kStatusGood);
+    EXPECT_EQ(sixteen.command.residual, 0u);
+    EXPECT_EQ(std::uint64_t{sixteen.BigEndianAt(0)} << 32 | sixteen.BigEndianAt(4),
               c.last16) << c.sectors;
-    EXPECT_EQ(sixteen.BigEndianAt(88), c.blockBytes) << c.sectors;
+    EXPECT_EQ(sixteen.BigEndianAt(8), c.blockBytes) << c.sectors;
 
     unsigned char length[8] = {};
     ASSERT_TRUE(sim.DeviceControl(device, kControlDiskLengthInfo, nullptr, 0,
@@ -243,13 +215,12 @@ TEST_F(SimulatedPlatformTest, ACheckConditionCarriesSenseAndNoData) {
   sim.AnswerCheckCondition(0, true);
   const DeviceHandle device = Open(0, kAccessRead | kAccessWrite);
   CapacityRequest request;
-  std::uint32_t returned = 0;
-  ASSERT_TRUE(sim.DeviceControl(device, kControlScsiPassThrough, request.area,
-                                44, request.area, 88, &returned));
-  EXPECT_EQ(request.area[2], 0x02);         // CHECK CONDITION
-  EXPECT_EQ(request.area[12], 0);           // nothing transferred
-  EXPECT_EQ(request.area[48 + 2], 0x06);    // UNIT ATTENTION
-  EXPECT_EQ(request.BigEndianAt(80), 0u);
+  ASSERT_TRUE(sim.SendCommand(device, request.command));
+  EXPECT_EQ(request.command.status, 0x02);    // CHECK CONDITION
+  EXPECT_EQ(request.command.residual, 8u);    // nothing transferred
+  EXPECT_EQ(request.command.sense[0], 0x70);
+  EXPECT_EQ(request.command.sense[2], 0x06);  // UNIT ATTENTION
+  EXPECT_EQ(request.BigEndianAt(0), 0u);
   sim.AnswerCheckCondition(0, false);
   CapacityRequest again;
   std::uint32_t lastBlock = 0;
@@ -263,28 +234,64 @@ TEST_F(SimulatedPlatformTest, PassThroughRefusesWhatAPortDriverRefuses) {
   struct Case {
     const char* what;
     bool readOnlyHandle;
-    int byte;
-    unsigned char value;
+    void (*change)(DeviceCommand&);
     std::uint32_t error;
   };
   const Case cases[] = {
-      {"handle without write access", true, 0, 44, kErrorAccessDenied},
-      {"wrong header length", false, 0, 40, kErrorInvalidParameter},
-      {"data area beyond the output", false, 20, 84, kErrorInvalidParameter},
-      {"sense area beyond the output", false, 24, 80, kErrorInvalidParameter},
-      {"data out", false, 8, 0, kErrorInvalidParameter},
-      {"another command", false, 28, 0x28, kErrorNotSupported},
+      {"handle without write access", true, [](DeviceCommand&) {},
+       kErrorAccessDenied},
+      {"data out of no direction", false,
+       [](DeviceCommand& c) { c.direction = CommandDirection::kNone; },
+       kErrorAccessDenied},
+      {"a command that writes", false, [](DeviceCommand& c) { c.block[0] = 0x2A; },
+       kErrorAccessDenied},
+      {"another read-only command", false,
+       [](DeviceCommand& c) { c.block[0] = 0x00; }, kErrorNotSupported},
+      {"too short for its answer", false, [](DeviceCommand& c) { c.dataBytes = 4; },
+       kErrorInvalidParameter},
   };
   for (const Case& c : cases) {
     const DeviceHandle device =
         Open(0, c.readOnlyHandle ? kAccessRead : kAccessRead | kAccessWrite);
     CapacityRequest request;
-    request.area[c.byte] = c.value;
+    c.change(request.command);
     std::uint32_t lastBlock = 0;
     EXPECT_FALSE(ReadCapacity(device, &lastBlock, &request)) << c.what;
     EXPECT_EQ(sim.LastError(), c.error) << c.what;
     sim.CloseDevice(device);
   }
+}
+
+// A reset drive answers UNIT ATTENTION to as many commands as it was told,
+// INQUIRY excepted, then as before.
+TEST_F(SimulatedPlatformTest, PendingUnitAttentionsAnswerTheNextCommands) {
+  DriveModel model = FlatDisk(1000);
+  model.unitAttentions = 2;
+  ASSERT_TRUE(sim.AddDrive(0, model));
+  const DeviceHandle device = Open(0, kAccessRead | kAccessWrite);
+  unsigned char page[64];
+  DeviceCommand inquiry;
+  inquiry.blockLength = 6;
+  inquiry.block[0] = 0x12;
+  inquiry.block[1] = 0x01;
+  inquiry.block[4] = sizeof page;
+  inquiry.direction = CommandDirection::kFromDevice;
+  inquiry.data = page;
+  inquiry.dataBytes = sizeof page;
+  ASSERT_TRUE(sim.SendCommand(device, inquiry));
+  EXPECT_EQ(inquiry.status, kStatusGood);
+  for (int i = 0; i < 2; ++i) {
+    CapacityRequest request;
+    ASSERT_TRUE(sim.SendCommand(device, request.command));
+    EXPECT_EQ(request.command.status, kStatusCheckCondition) << i;
+    EXPECT_EQ(request.command.sense[2], 0x06) << i;
+    EXPECT_EQ(request.command.sense[12], 0x29) << i;
+  }
+  CapacityRequest request;
+  std::uint32_t lastBlock = 0;
+  EXPECT_TRUE(ReadCapacity(device, &lastBlock, &request));
+  EXPECT_EQ(lastBlock, 999u);
+  sim.CloseDevice(device);
 }
 
 TEST_F(SimulatedPlatformTest, OpenFailsForMissingDrivesOtherNamesAndOnDemand) {

@@ -10,6 +10,7 @@
 //   dialog_gui_driver enabled CAPTION ID     exit status 0 when enabled
 //   dialog_gui_driver syscommand CAPTION ID  posts WM_SYSCOMMAND ID to the window
 //   dialog_gui_driver settext CAPTION ID TEXT  sets control ID's text
+//   dialog_gui_driver codepage               prints the ANSI code page
 #include <windows.h>
 #include <shellapi.h>
 
@@ -51,11 +52,16 @@ void PrintUtf8(const std::wstring& text) {
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv != nullptr && argc == 2 && std::wstring(argv[1]) == L"codepage") {
+    std::printf("%u\n", GetACP());
+    return 0;
+  }
   const bool setText = argc == 5 && std::wstring(argv[1]) == L"settext";
   if (argv == nullptr || (argc != 4 && !setText)) {
     std::fputs("usage: dialog_gui_driver "
                "wait|gone|click|text|enabled|syscommand CAPTION ARG\n"
-               "       dialog_gui_driver settext CAPTION ID TEXT\n",
+               "       dialog_gui_driver settext CAPTION ID TEXT\n"
+               "       dialog_gui_driver codepage\n",
                stderr);
     return 2;
   }

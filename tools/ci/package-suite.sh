@@ -3,11 +3,12 @@
 # quenvarix hold what they should, each with its copyright file and
 # changelog, with computed dependencies (the command line's without Qt, the
 # window program's with a font for its Japanese and Qt's translations),
-# clean manual pages, a working bash completion and a valid desktop entry,
-# and lintian finds no error where it is installed; installed with dpkg on a
-# clean Debian 12 (a debootstrap chroot, as root) quenvarix-cli estimates
-# 7200 rpm; the zip of the Windows programs holds them, the read-me and the
-# licence, and Quenvarix.exe carries its manifest.
+# clean manual pages, a working bash completion, a valid desktop entry and
+# systemd units that verify, and lintian finds no error where it is
+# installed; installed with dpkg on a clean Debian 12 (a debootstrap chroot,
+# as root) quenvarix-cli estimates 7200 rpm and its timer stays disabled;
+# the zip of the Windows programs holds them, the read-me, the licence and a
+# scheduled task definition, and Quenvarix.exe carries its manifest.
 #
 #   tools/ci/package-suite.sh [LINUX_BUILD [WINDOWS_BUILD]]
 set -euo pipefail
@@ -62,6 +63,8 @@ check_files() {  # check_files DEB FILES...
 echo "package: $deb"
 check_files "$deb" /usr/bin/quenvarix-cli /usr/share/man/man1/quenvarix-cli.1.gz \
   /usr/share/bash-completion/completions/quenvarix-cli \
+  /usr/lib/systemd/system/quenvarix-metrics.service \
+  /usr/lib/systemd/system/quenvarix-metrics.timer \
   /usr/share/doc/quenvarix-cli/copyright /usr/share/doc/quenvarix-cli/changelog.gz
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package: quenvarix-cli Depends: $depends"
@@ -118,7 +121,11 @@ complete_line() {
   fail "bash completion does not complete --sim to --simulate"
 grep -qx 7200 <<<"$(complete_line quenvarix-cli --simulate 72)" ||
   fail "bash completion does not offer the preset 7200 after --simulate"
-echo "package: contents, dependencies, manual pages and completion checked"
+# The units as the package installs them, with its own program.
+bash "$root/tests/packaging/systemd_units_test.sh" \
+  "$work/root/usr/lib/systemd/system" "$work/root/usr/bin/quenvarix-cli" ||
+  fail "the package's systemd units do not verify"
+echo "package: contents, dependencies, manual pages, completion and units checked"
 
 # --- Installed on a clean Debian 12 -----------------------------------------
 if [ "$(id -u)" -ne 0 ]; then
@@ -145,8 +152,17 @@ else
     { cat "$work/run.txt"; fail "quenvarix-cli failed on the clean system"; }
   grep -qx '回転数(推定)　　　　　：　7200 rpm' "$work/run.txt" ||
     { cat "$work/run.txt"; fail "quenvarix-cli did not estimate 7200 rpm"; }
-  echo "package: installed on a clean Debian 12, quenvarix-cli estimated 7200 rpm" \
-    "($(($(date +%s) - started)) s in all)"
+  # The timer and its service are installed, the timer left disabled; the
+  # service has no [Install] of its own ("static"): only the timer starts it.
+  for unit_state in quenvarix-metrics.timer:disabled quenvarix-metrics.service:static; do
+    unit=${unit_state%:*}
+    [ -f "$chroot_dir/usr/lib/systemd/system/$unit" ] || fail "$unit was not installed"
+    state=$(systemctl --root="$chroot_dir" is-enabled "$unit" 2>&1 || true)
+    [ "$state" = "${unit_state#*:}" ] ||
+      fail "$unit is '$state' after the install, not ${unit_state#*:}"
+  done
+  echo "package: installed on a clean Debian 12, quenvarix-cli estimated 7200 rpm," \
+    "its timer and service installed and disabled ($(($(date +%s) - started)) s in all)"
 fi
 
 # --- The Windows programs -----------------------------------------------------
@@ -154,9 +170,16 @@ zip=$(package zip "$windows_build")
 echo "package: $zip"
 top=$(basename "$zip" .zip)
 (cd "$work" && cmake -E tar xf "$zip")
-for file in Quenvarix.exe quenvarix-cli.exe README.txt LICENSE.txt; do
+for file in Quenvarix.exe quenvarix-cli.exe README.txt LICENSE.txt quenvarix-metrics.xml; do
   [ -f "$work/$top/$file" ] || fail "the zip lacks $file"
 done
+# Task Scheduler takes the definition in UTF-16 with its byte order mark.
+task=$work/$top/quenvarix-metrics.xml
+[ "$(head -c 2 "$task" | od -An -tx1 | tr -d ' ')" = fffe ] ||
+  fail "quenvarix-metrics.xml is not UTF-16"
+xmllint --noout "$task" || fail "quenvarix-metrics.xml is not well-formed"
+grep -q 'textfile_inputs' <(iconv -f UTF-16 -t UTF-8 "$task") ||
+  fail "the task does not write into the textfile directory"
 # The manifest as windres reads it back from the program's resources.
 i686-w64-mingw32-windres -i "$work/$top/Quenvarix.exe" -O rc >"$work/resources.rc"
 manifest=$(sed -n '/^1 24 /,/^END/p' "$work/resources.rc")

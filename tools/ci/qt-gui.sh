@@ -49,6 +49,25 @@ wait_window() {
   done
   return 1
 }
+wait_gone() {
+  local tries
+  for tries in $(seq $((${2:-10} * 10))); do
+    [[ -z $(find_window "$1") ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to ten seconds for the dialog program to show exactly $1
+# windows (the dialog, and an open drop-down list).
+wait_windows() {
+  local tries
+  for tries in $(seq 100); do
+    [[ $(xdotool search --onlyvisible --pid "$dialog_pid" 2>/dev/null | wc -l) -eq $1 ]] &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
 clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | tr -d '\r'; }
 # Waits up to five seconds for the clipboard to hold a line matching $1.
 clipboard_has() {
@@ -76,6 +95,7 @@ focus_dialog() {
 # --- The main dialog on a simulated drive -----------------------------------
 "$build/quenvarix" --simulate 7200 >"$work/quenvarix.log" 2>&1 &
 pids+=($!)
+dialog_pid=$!
 wait_window "$main_caption" 30 || fail "no window captioned '$main_caption'"
 window=$(find_window "$main_caption")
 shot main-dialog
@@ -97,10 +117,13 @@ clipboard | sed 's/^/    /'
 shot run-ended-results-only
 
 # The display choice: Down in the closed list picks "すべて"; Copy then
-# takes the whole log.
+# takes the whole log. The open list is a window of its own that holds the
+# keyboard: each key waits for the list it is meant for to be open or gone,
+# or the X server hands it to the wrong window.
 click_at "${view[@]}"
+wait_windows 2 || fail "the click on the display choice opened no list"
 xdotool key Escape   # the list opened by the click closes; no question
-sleep 0.5
+wait_windows 1 || fail "Escape did not close the list"
 [[ -z $(find_window Quenvarix) ]] || fail "Escape on the open list asked to quit"
 xdotool key Down
 click_at "${copy[@]}"
@@ -115,19 +138,14 @@ xdotool key Escape
 wait_window Quenvarix 10 || fail "Escape did not ask before quitting"
 shot escape-asks
 xdotool windowfocus --sync "$(find_window Quenvarix)" key Escape
-sleep 0.5
-[[ -z $(find_window Quenvarix) ]] || fail "No did not close the question"
+wait_gone Quenvarix || fail "No did not close the question"
 [[ -n $(find_window "$main_caption") ]] || fail "No closed the dialog"
 
 # Close, Yes: the program ends.
 click_at "${close[@]}"
 wait_window Quenvarix 10 || fail "Close did not ask before quitting"
 xdotool windowfocus --sync "$(find_window Quenvarix)" key Return
-for _ in $(seq 50); do
-  [[ -z $(find_window "$main_caption") ]] && break
-  sleep 0.1
-done
-[[ -z $(find_window "$main_caption") ]] || fail "Yes did not close the dialog"
+wait_gone "$main_caption" || fail "Yes did not close the dialog"
 
 # --- The crash report dialog ------------------------------------------------
 crash_caption="Quenvarix 例外発生"
@@ -140,10 +158,6 @@ grep -q "ExceptionCode = C0000005 (EXCEPTION_ACCESS_VIOLATION)" "$work/crash.log
 echo "qt-gui: the crash report:"
 tr -d '\r' <"$work/crash.log" | sed 's/^/    /'
 xdotool windowfocus --sync "$(find_window "$crash_caption")" key Escape
-for _ in $(seq 50); do
-  [[ -z $(find_window "$crash_caption") ]] && break
-  sleep 0.1
-done
-[[ -z $(find_window "$crash_caption") ]] || fail "the crash dialog did not close"
+wait_gone "$crash_caption" || fail "the crash dialog did not close"
 
 echo "qt-gui: passed; screenshots in $shots"

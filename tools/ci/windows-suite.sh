@@ -17,10 +17,14 @@ cmake --build "$build" -j"$(nproc)"
 # installers, no debug channels.
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes its ANSI code page from the locale: 1252 for this one, as on a
+# western Windows, where the ANSI calls lose Japanese names.
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
+paths=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-paths.XXXXXX")
 cleanup() {
   wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$paths"
 }
 trap cleanup EXIT
 
@@ -52,4 +56,34 @@ else
   echo "quenvarix-cli.exe did not estimate 7200 rpm under Wine" >&2
   status=1
 fi
+# Paths outside the ANSI code page, which is 1252 here as on a western
+# system: the console program opens models named in Japanese and with an
+# accent and writes its JSON and picture into a folder named in Japanese.
+acp=$(wine "$build/dialog_gui_driver.exe" codepage | tr -d '\r')
+if [ "$acp" != 1252 ]; then
+  echo "the ANSI code page under Wine is '$acp', not 1252: the path check means nothing" >&2
+  status=1
+fi
+windows_path() { local path="Z:$1"; echo "${path//\//\\}"; }
+out="$paths/出力 フォルダ"
+mkdir "$out"
+printf '{"preset": "ssd", "identity": {"vendor": "PATHS", "product": "JAPANESE"}}\n' \
+  >"$paths/モデル ファイル.json"
+printf '{"preset": "ssd", "identity": {"vendor": "PATHS", "product": "ACCENTED"}}\n' \
+  >"$paths/modèle.json"
+for model in "モデル ファイル.json:JAPANESE:" "modèle.json:ACCENTED:--quick"; do
+  IFS=: read -r name product quick <<<"$model"
+  rm -f "$out/結果 ファイル.json" "$out/modèle.svg"
+  if wine "$build/ui/cli/quenvarix-cli.exe" $quick --simulate "$(windows_path "$paths/$name")" \
+      --json "$(windows_path "$out/結果 ファイル.json")" \
+      --plot "$(windows_path "$out/modèle.svg")" >"$cli_log" 2>&1 &&
+    grep -q "\"PATHS *$product" "$out/結果 ファイル.json" &&
+    grep -q '^<?xml' "$out/modèle.svg"; then
+    echo "quenvarix-cli.exe ${quick:+$quick }read $name and wrote 出力 フォルダ\\結果 ファイル.json and modèle.svg"
+  else
+    tr -d '\r' <"$cli_log" | tail -5
+    echo "quenvarix-cli.exe failed on $name or its outputs under 出力 フォルダ" >&2
+    status=1
+  fi
+done
 exit "$status"

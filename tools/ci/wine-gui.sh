@@ -22,15 +22,19 @@ export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-wine.XXXXXX")
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes its ANSI code page from the locale: 1252 for this one, as on a
+# western Windows, where the ANSI calls lose Japanese names.
 export LC_ALL=C.UTF-8
 main_caption="Quenvarix version 0.1.5"
 
 check=wine-gui
 source "$(dirname "$0")/gui-common.sh"
+# Model files under names outside the ANSI code page.
+models=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-models.XXXXXX")
 cleanup() {
   stop_started
   wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$models"
 }
 trap cleanup EXIT
 
@@ -99,7 +103,8 @@ log_text | sed 's/^/    /'
 # picture of the run, under a Japanese file name, writes it, and hands it to
 # the desktop, which under Wine may have no viewer for it.
 save_caption="結果の図を保存"
-picture="$shots/結果の図.svg"
+mkdir -p "$shots/出力 フォルダ"
+picture="$shots/出力 フォルダ/modèle.svg"
 driver syscommand "$main_caption" 272
 driver wait "$save_caption" 20 || fail "the save dialog did not open"
 sleep 1
@@ -123,11 +128,17 @@ fi
 
 # Escape asks "終了しますか？"; No keeps the dialog, Yes (through Close) ends it.
 # A click into the log box makes the dialog the active window, then the key
-# goes through the program's own message loop.
+# goes through the program's own message loop; it is sent once the dialog
+# holds the keyboard, not after some time.
 window=$(xdotool search --name "^$main_caption\$" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-sleep 0.5
+for _ in $(seq 50); do
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]] && break
+  sleep 0.1
+done
+[[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]] ||
+  fail "the click into the log did not give the dialog the keyboard"
 xdotool key Escape
 driver wait "Quenvarix" 10 || fail "Escape did not ask before quitting"
 sleep 1
@@ -150,6 +161,24 @@ shot simulated-run-ended
 echo "wine-gui: the simulated run's report:"
 log_text | sed -n '/結果レポート/,$p' | sed 's/^/    /'
 close_with_yes
+
+# --- Paths outside the ANSI code page ---------------------------------------
+# Models named in Japanese and with an accent open, their drives listed.
+acp=$(driver codepage | tr -d '\r')
+[ "$acp" = 1252 ] || fail "the ANSI code page under Wine is '$acp', not 1252"
+for model in "モデル ファイル.json:JAPANESE" "modèle.json:ACCENTED"; do
+  IFS=: read -r name product <<<"$model"
+  printf '{"preset": "ssd", "identity": {"vendor": "PATHS", "product": "%s"}}\n' \
+    "$product" >"$models/$name"
+  windows_name="Z:$models/$name"
+  wine "$build/Quenvarix.exe" --simulate "${windows_name//\//\\}" &
+  pids+=($!)
+  driver wait "$main_caption" 60 || fail "no window for the model $name"
+  driver text "$main_caption" 1001 | grep -q "PATHS *$product" ||
+    fail "the drive list does not show the model $name"
+  echo "wine-gui: the dialog opened the model $name (code page $acp)"
+  close_with_yes
+done
 
 # --- The crash report dialog ------------------------------------------------
 crash_caption="Quenvarix 例外発生"

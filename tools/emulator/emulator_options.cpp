@@ -9,6 +9,7 @@ const char kEmulatorUsage[] =
     "usage: quenvarix-disk-emulator --model NAME|FILE [--image FILE]\n"
     "                               [--fail-from K] [--pause-at K]\n"
     "                               [--trace FILE] [--realtime]\n"
+    "                               [--completion-noise US] [--wake-delay]\n"
     "                               [-o FUSE-OPTIONS] MOUNTPOINT\n"
     "Mounts a file system with one file, MOUNTPOINT/disk, whose reads take\n"
     "as long as the drive model says, in real time. Runs in the foreground\n"
@@ -22,7 +23,14 @@ const char kEmulatorUsage[] =
     "                  \"paused before read K\" on standard error first\n"
     "  --trace FILE    on exit, write one line per read with its times\n"
     "  --realtime      serve under the real-time FIFO scheduler, so that\n"
-    "                  answers leave on time on a busy machine\n";
+    "                  answers leave on time on a busy machine\n"
+    "  --completion-noise US\n"
+    "                  answer every read later by an exponential draw of\n"
+    "                  this mean (0 to 10000 us), one in a hundred by a\n"
+    "                  heavy-tailed draw of at least five times it\n"
+    "  --wake-delay    answer later the longer the reader waited, as a host\n"
+    "                  whose idle CPUs sleep deeply wakes: 150 us after 1 ms,\n"
+    "                  195 us after 2 to 5 ms, 325 us beyond 6 ms\n";
 
 namespace {
 
@@ -32,6 +40,17 @@ bool ParseCount(const char* text, std::uint64_t* value) {
   char* end = nullptr;
   const unsigned long long parsed = std::strtoull(text, &end, 10);
   if (errno != 0 || *end != '\0') return false;
+  *value = parsed;
+  return true;
+}
+
+// Microseconds from 0 to 10000.
+bool ParseMicroseconds(const char* text, double* value) {
+  if ((*text < '0' || *text > '9') && *text != '.') return false;
+  errno = 0;
+  char* end = nullptr;
+  const double parsed = std::strtod(text, &end);
+  if (errno != 0 || *end != '\0' || !(parsed >= 0 && parsed <= 10000)) return false;
   *value = parsed;
   return true;
 }
@@ -71,6 +90,15 @@ bool ParseEmulatorOptions(int argc, const char* const* argv,
       if (!value(&options->tracePath)) return false;
     } else if (arg == "--realtime") {
       options->realtime = true;
+    } else if (arg == "--wake-delay") {
+      options->wakeDelay = true;
+    } else if (arg == "--completion-noise") {
+      if (!value(&v)) return false;
+      if (!ParseMicroseconds(v.c_str(), &options->completionNoiseUs)) {
+        *error = "--completion-noise takes microseconds from 0 to 10000, not '" +
+                 v + "'";
+        return false;
+      }
     } else if (arg == "--fail-from") {
       if (!count(&options->failFrom)) return false;
     } else if (arg == "--pause-at") {

@@ -15,6 +15,8 @@ struct EmulatorOptions {
   std::optional<std::uint64_t> pauseAt;   // --pause-at K
   std::string tracePath;  // --trace FILE
   bool realtime = false;  // --realtime
+  double completionNoiseUs = 0;  // --completion-noise US
+  bool wakeDelay = false;        // --wake-delay
   std::string mountPoint;
   std::vector<std::string> fuseOptions;  // -o OPTIONS, passed on
   bool help = false;

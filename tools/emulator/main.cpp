@@ -134,7 +134,8 @@ int Run(int argc, char** argv) {
   }
   DiskFileSystem fs;
   fs.start = RawNanoseconds();
-  TimedDisk disk(model, fs.start);
+  TimedDisk disk(model, fs.start,
+                 {options.completionNoiseUs, options.wakeDelay});
   fs.disk = &disk;
   fs.failFrom = options.failFrom;
   fs.pauseAt = options.pauseAt;

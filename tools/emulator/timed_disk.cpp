@@ -1,6 +1,7 @@
 #include "tools/emulator/timed_disk.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/sim/disk_mechanics.h"
 
@@ -19,15 +20,42 @@ std::unique_ptr<sim::DeviceTiming> TimingOf(sim::DriveModel model) {
   return std::make_unique<sim::FlatLatency>(model);
 }
 
+sim::HarderDrive NoiseOf(const HostDelays& delays) {
+  sim::HarderDrive noise;
+  noise.completionJitterUs = delays.completionNoiseUs;
+  noise.completionTailShare = delays.completionNoiseUs > 0 ? 0.01 : 0;
+  noise.completionTailMinUs = delays.completionNoiseUs * 5;
+  return noise;
+}
+
 }  // namespace
 
+std::int64_t WakeDelayNs(std::int64_t waitNs) {
+  static constexpr struct {
+    std::int64_t waitNs, delayNs;
+  } kPoints[] = {{500000, 0},       {1000000, 150000}, {2000000, 195000},
+                 {5000000, 195000}, {6000000, 325000}};
+  if (waitNs <= kPoints[0].waitNs) return 0;
+  for (std::size_t i = 1; i < std::size(kPoints); ++i) {
+    if (waitNs < kPoints[i].waitNs) {
+      const auto& a = kPoints[i - 1];
+      const auto& b = kPoints[i];
+      return a.delayNs +
+             (b.delayNs - a.delayNs) * (waitNs - a.waitNs) / (b.waitNs - a.waitNs);
+    }
+  }
+  return kPoints[std::size(kPoints) - 1].delayNs;
+}
+
 TimedDisk::TimedDisk(const sim::DriveModel& model,
-                     std::int64_t startNanoseconds)
+                     std::int64_t startNanoseconds, const HostDelays& delays)
     : timing_(TimingOf(model)),
+      noise_(NoiseOf(delays), model.seed),
+      wakeDelay_(delays.wakeDelay),
       bytes_(sim::SectorCount(model) * kSectorBytes),
       start_(startNanoseconds),
       overhead_(static_cast<std::int64_t>(model.overheadUs * 1000)),
-      lastCompletion_(startNanoseconds) {}
+      lastReply_(startNanoseconds) {}
 
 std::int64_t TimedDisk::Complete(std::int64_t arrivalNanoseconds,
                                  std::int64_t offset, std::uint64_t bytes) {
@@ -37,8 +65,8 @@ std::int64_t TimedDisk::Complete(std::int64_t arrivalNanoseconds,
       (static_cast<std::uint64_t>(offset) + bytes + kSectorBytes - 1) /
       kSectorBytes;
   std::int64_t arrival = arrivalNanoseconds;
-  if (reads_ > 0 && arrival - lastCompletion_ < kBackToBack) {
-    arrival = std::min(arrival, lastCompletion_ + overhead_);
+  if (reads_ > 0 && arrival - lastReply_ < kBackToBack) {
+    arrival = std::min(arrival, lastReply_ + overhead_);
   }
   sim::ReadRequest request;
   request.now = (arrival - start_) / kNanosecondsPerTick;
@@ -47,8 +75,11 @@ std::int64_t TimedDisk::Complete(std::int64_t arrivalNanoseconds,
   request.sectors = static_cast<std::uint32_t>(end > first ? end - first : 1);
   request.index = reads_++;
   const std::int64_t ticks = timing_->ReadTicks(request);
-  lastCompletion_ = start_ + (request.now + ticks) * kNanosecondsPerTick;
-  return lastCompletion_;
+  const std::int64_t seen = noise_.SeenTicks(request.now, ticks);
+  const std::int64_t completion = start_ + (request.now + ticks) * kNanosecondsPerTick;
+  lastReply_ = start_ + (request.now + seen) * kNanosecondsPerTick +
+               (wakeDelay_ ? WakeDelayNs(completion - arrivalNanoseconds) : 0);
+  return lastReply_;
 }
 
 }  // namespace qv::emulator

@@ -18,6 +18,11 @@
 // host overhead after that completion; reads after a longer pause keep their
 // real arrival. The overhead's jitter is left out.
 //
+// A host that wakes late can be added on top (HostDelays): the reply leaves
+// after the modelled completion plus completion noise and a wake-up delay
+// that grows with the wait, and the next back-to-back read reaches the model
+// that much later too, as the reader issues it only once awake.
+//
 // Not thread-safe: the model has one set of heads, and reads reach it one at
 // a time.
 #pragma once
@@ -30,10 +35,24 @@
 
 namespace qv::emulator {
 
+struct HostDelays {
+  // Mean of the exponential completion noise (1 % of replies also get a
+  // heavy-tailed delay of at least five times it); 0: none.
+  double completionNoiseUs = 0;
+  // The wake-up delay of a reader by the length of its wait (WakeDelayNs).
+  bool wakeDelay = false;
+};
+
+// How much later than the completion a reader that waited `waitNs` wakes on a
+// machine whose idle CPUs sleep deeply: nothing up to 0.5 ms, 150 us after
+// 1 ms, 195 us from 2 to 5 ms and 325 us beyond 6 ms, linear in between.
+std::int64_t WakeDelayNs(std::int64_t waitNs);
+
 class TimedDisk {
  public:
   // `model` must pass CheckDriveModel.
-  TimedDisk(const sim::DriveModel& model, std::int64_t startNanoseconds);
+  TimedDisk(const sim::DriveModel& model, std::int64_t startNanoseconds,
+            const HostDelays& delays = {});
 
   std::uint64_t bytes() const { return bytes_; }
 
@@ -48,10 +67,12 @@ class TimedDisk {
 
  private:
   std::unique_ptr<sim::DeviceTiming> timing_;
+  sim::HostCompletion noise_;
+  bool wakeDelay_;
   std::uint64_t bytes_;
   std::int64_t start_;
   std::int64_t overhead_;        // the model's mean host overhead, ns
-  std::int64_t lastCompletion_;  // of the previous read, ns
+  std::int64_t lastReply_;  // of the previous read, ns
   std::uint64_t reads_ = 0;
 };
 

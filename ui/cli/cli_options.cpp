@@ -16,6 +16,7 @@ const char kCliUsage[] =
     "                      --replay FILE | --all [--include-non-rotating]]\n"
     "                     [--record FILE] [--json FILE|-] [--plot FILE.svg]\n"
     "                     [--prometheus FILE] [--quick]\n"
+    "                     [--profile [--points N] [--range FROM:TO] [--csv FILE]]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
     "  --help            print this help\n"
@@ -44,12 +45,21 @@ const char kCliUsage[] =
     "                    node exporter (a file whose name ends in .prom)\n"
     "  --quick           a short run: the revolution period and the drive's own\n"
     "                    rate only, in seconds rather than minutes\n"
+    "  --profile         a surface profile instead: the transfer rate across the\n"
+    "                    disk, its recording zones and the seek times, within\n"
+    "                    90 s of drive time; progress goes to standard error\n"
+    "  --points N        places of the rate curve (2 to 1000; default: as many\n"
+    "                    as the budget allows)\n"
+    "  --range FROM:TO   profile only this part of the disk, each end in percent\n"
+    "                    (25%) or in bytes\n"
+    "  --csv FILE        also write the rate curve of --profile as CSV\n"
     "Outputs are written whole or not at all, never onto a device, a directory\n"
     "or a file that the run reads. Model files are read up to 1 MiB, traces up\n"
     "to 16 MiB.\n"
     "Exit status: 0 report written, 1 run failed, 2 usage or input error,\n"
     "3 no permission to open physical drives, 4 an output (standard output,\n"
-    "--json, --record, --plot or --prometheus) could not be written. With --all:\n"
+    "--json, --record, --plot, --prometheus or --csv) could not be written.\n"
+    "With --all:\n"
     "0 when every drive was measured or skipped, 1 when one or more could not\n"
     "be measured, 3 when none could be opened for want of rights.\n";
 
@@ -84,10 +94,29 @@ bool RefuseUnusedOptions(const CliOptions& options,
       return false;
     }
   }
+  if (!options.profile) {
+    for (const char* profileOnly : {"--points", "--range", "--csv"}) {
+      if (used(profileOnly)) {
+        *error = std::string(profileOnly) + " needs --profile";
+        return false;
+      }
+    }
+  }
+  if (options.profile && options.quick) {
+    *error = "--profile and --quick are runs of their own: give one";
+    return false;
+  }
+  // The metrics and the list of every drive are those of speed runs.
+  for (const char* unused : {"--all", "--prometheus"}) {
+    if (options.profile && used(unused)) {
+      *error = std::string("--profile does not use ") + unused;
+      return false;
+    }
+  }
   if (options.list) {
     for (const char* unused : {"--drive", "--record", "--json", "--quick",
                                "--plot", "--prometheus", "--all",
-                               "--include-non-rotating"}) {
+                               "--include-non-rotating", "--profile"}) {
       if (used(unused)) {
         *error = std::string("--list does not use ") + unused;
         return false;
@@ -147,7 +176,60 @@ bool NamesAFile(const std::string& option, const char* value,
   return false;
 }
 
+// "25%", "12.5%" or a whole number of bytes.
+bool ParseRangeEnd(const std::string& text, RangeEnd* end) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  errno = 0;
+  char* stop = nullptr;
+  if (text.back() == '%') {
+    const std::string number = text.substr(0, text.size() - 1);
+    const double value = std::strtod(number.c_str(), &stop);
+    if (errno != 0 || *stop != '\0' || value > 100) return false;
+    *end = {true, value};
+    return true;
+  }
+  const unsigned long long value = std::strtoull(text.c_str(), &stop, 10);
+  if (errno != 0 || *stop != '\0' || value > (1ull << 62)) return false;
+  *end = {false, static_cast<double>(value)};
+  return true;
+}
+
+bool ParseRange(const char* text, ProfileRangeText* range) {
+  const std::string t = text;
+  const std::size_t colon = t.find(':');
+  if (colon == std::string::npos) return false;
+  range->given = true;
+  return ParseRangeEnd(t.substr(0, colon), &range->from) &&
+         ParseRangeEnd(t.substr(colon + 1), &range->to);
+}
+
+std::int64_t RangeBytes(const RangeEnd& end, std::int64_t diskBytes) {
+  if (!end.percent) return static_cast<std::int64_t>(end.value);
+  return static_cast<std::int64_t>(end.value / 100 * static_cast<double>(diskBytes));
+}
+
 }  // namespace
+
+bool ResolveRange(const ProfileRangeText& range, std::int64_t diskBytes,
+                  std::int64_t* fromByte, std::int64_t* toByte,
+                  std::string* error) {
+  *fromByte = 0;
+  *toByte = diskBytes;
+  if (!range.given) return true;
+  const std::int64_t from = RangeBytes(range.from, diskBytes);
+  const std::int64_t to = RangeBytes(range.to, diskBytes);
+  if (to > diskBytes) {
+    *error = "--range ends beyond the disk's " + std::to_string(diskBytes) + " bytes";
+    return false;
+  }
+  if (from >= to) {
+    *error = "--range must run from a lower to a higher place on the disk";
+    return false;
+  }
+  *fromByte = from;
+  *toByte = to;
+  return true;
+}
 
 bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
                      std::string* error) {
@@ -180,6 +262,29 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->presets = true;
     } else if (arg == "--quick") {
       options->quick = true;
+    } else if (arg == "--profile") {
+      options->profile = true;
+    } else if (arg == "--points") {
+      if (!value(&v)) return false;
+      errno = 0;
+      char* stop = nullptr;
+      const long n = std::strtol(v, &stop, 10);
+      if (*v < '0' || *v > '9' || errno != 0 || *stop != '\0' || n < 2 || n > 1000) {
+        *error = std::string("--points takes a number of places from 2 to 1000, not '") +
+                 v + "'";
+        return false;
+      }
+      options->points = static_cast<int>(n);
+    } else if (arg == "--range") {
+      if (!value(&v)) return false;
+      if (!ParseRange(v, &options->range)) {
+        *error = std::string("--range takes FROM:TO, each in percent (25%) or bytes, "
+                             "not '") + v + "'";
+        return false;
+      }
+    } else if (arg == "--csv") {
+      if (!value(&v) || !NamesAFile(arg, v, error)) return false;
+      options->csvPath = v;
     } else if (arg == "--all") {
       options->all = true;
     } else if (arg == "--include-non-rotating") {

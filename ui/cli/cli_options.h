@@ -1,10 +1,29 @@
 // The command line of quenvarix-cli.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qv::cli {
+
+// One end of --range: a share of the disk in percent, or a byte offset.
+struct RangeEnd {
+  bool percent = false;
+  double value = 0;
+};
+
+struct ProfileRangeText {
+  bool given = false;
+  RangeEnd from;
+  RangeEnd to;
+};
+
+// The range in bytes on a disk of `diskBytes`, whole blocks; false with one
+// line when it does not lie inside the disk or is empty.
+bool ResolveRange(const ProfileRangeText& range, std::int64_t diskBytes,
+                  std::int64_t* fromByte, std::int64_t* toByte,
+                  std::string* error);
 
 enum class DriveSource { kPhysical, kDevice, kSimulated, kReplay };
 
@@ -14,6 +33,9 @@ struct CliOptions {
   bool help = false;
   bool version = false;
   bool quick = false;       // --quick: only the period analysis
+  bool profile = false;     // --profile: the surface profile
+  int points = 0;           // --points N, 0: as the budget allows
+  ProfileRangeText range;   // --range FROM:TO
   bool all = false;         // --all: every drive of the list in turn
   bool includeNonRotating = false;  // --include-non-rotating, with --all
   DriveSource source = DriveSource::kPhysical;
@@ -25,6 +47,7 @@ struct CliOptions {
   std::string recordPath;   // --record FILE
   std::string jsonPath;     // --json FILE, "-" for standard output
   std::string plotPath;     // --plot FILE.svg
+  std::string csvPath;      // --csv FILE
   std::string prometheusPath;  // --prometheus FILE
 };
 

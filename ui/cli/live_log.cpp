@@ -27,6 +27,15 @@ void RunWithLiveLog(EstimationContext& context, RunRecord& record,
 
 void RunWorkerWithLiveLog(EstimationContext& context,
                           const std::function<void()>& run, std::FILE* out) {
+  RunWorkerWithLiveLog(context, run, [out](const std::string& text) {
+    std::fputs(text.c_str(), out);
+    std::fflush(out);
+  });
+}
+
+void RunWorkerWithLiveLog(EstimationContext& context,
+                          const std::function<void()>& run,
+                          const std::function<void(const std::string&)>& print) {
   NoticeQueue notices;
   context.m_notifyWindow = &notices;
   // The worker is joined so that the queue and the context it posts to
@@ -36,8 +45,7 @@ void RunWorkerWithLiveLog(EstimationContext& context,
   std::string pending;
   while (notices.Wait(&notice)) {
     context.TakePendingText(pending);
-    std::fputs(TerminalText(pending).c_str(), out);
-    std::fflush(out);
+    print(TerminalText(pending));
     if (notice.message == WM_LOG_UPDATE && notice.lParam == kLogRunEnded) break;
   }
   worker.join();

@@ -26,4 +26,10 @@ void RunWithLiveLog(EstimationContext& context, RunRecord& record,
 void RunWorkerWithLiveLog(EstimationContext& context,
                           const std::function<void()>& run, std::FILE* out);
 
+// The same with the printing of each notice's pending text (possibly empty)
+// left to `print`, on the calling thread.
+void RunWorkerWithLiveLog(EstimationContext& context,
+                          const std::function<void()>& run,
+                          const std::function<void(const std::string&)>& print);
+
 }  // namespace qv::cli

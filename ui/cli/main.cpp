@@ -11,6 +11,7 @@
 #include "platform/diagnostics.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
+#include "platform/program_arguments.h"
 #include "platform/version.h"
 #include "ui/cli/cli_options.h"
 #include "ui/cli/device_setup.h"
@@ -21,11 +22,13 @@
 #include "ui/cli/json_result.h"
 #include "ui/cli/live_log.h"
 #include "ui/cli/output_files.h"
+#include "ui/cli/profile_output.h"
 #include "ui/cli/prometheus_metrics.h"
 #include "ui/drive_source/drive_source.h"
 #include "ui/drive_source/replay_platform.h"
 #include "ui/cli/run_trace.h"
 #include "ui/cli/second_opinion_json.h"
+#include "ui/plot/profile_picture.h"
 #include "ui/plot/run_picture.h"
 
 namespace qv::cli {
@@ -129,6 +132,7 @@ struct ReservedOutputs {
   PendingFile* record = nullptr;
   PendingFile* plot = nullptr;
   PendingFile* prometheus = nullptr;
+  PendingFile* csv = nullptr;
 };
 
 bool ReserveOutputs(const CliOptions& options, OutputFiles& outputs,
@@ -143,6 +147,10 @@ bool ReserveOutputs(const CliOptions& options, OutputFiles& outputs,
   }
   if (!options.plotPath.empty() &&
       (reserved->plot = outputs.Reserve("--plot", options.plotPath, error)) == nullptr) {
+    return false;
+  }
+  if (!options.csvPath.empty() &&
+      (reserved->csv = outputs.Reserve("--csv", options.csvPath, error)) == nullptr) {
     return false;
   }
   return options.prometheusPath.empty() ||
@@ -214,25 +222,32 @@ int MeasureEveryDriveAndWrite(const CliOptions& options,
   return EveryDriveStatus(all, context.m_driveCount);
 }
 
-// What the run found: the full run's record, or the quick run's, and how
-// long it took by the counter.
+// What the run found: the full run's record, the quick run's or the
+// profile's, and how long it took by the counter.
 struct RunResults {
   bool quick = false;
+  bool profile = false;
   RunRecord full;
   QuickRecord brief;
+  ProfileRecord surface;
   double seconds = 0;
 
-  bool reported() const { return quick ? brief.done : full.reported; }
+  bool reported() const {
+    return profile ? surface.done : quick ? brief.done : full.reported;
+  }
 };
 
 // The run on the context's drive, its progress log printed as it grows: on
 // standard error when the JSON takes standard output.
-void Measure(const CliOptions& options, EstimationContext& context,
-             RunResults* results) {
+void Measure(const CliOptions& options, const ProfileOptions& profile,
+             EstimationContext& context, RunResults* results) {
   std::FILE* log = JsonToStandardOutput(options) ? stderr : stdout;
   results->quick = options.quick;
+  results->profile = options.profile;
   const double start = CounterSeconds();
-  if (options.quick) {
+  if (options.profile) {
+    RunProfileWithLiveLog(context, profile, &results->surface, log);
+  } else if (options.quick) {
     QuickRecord& quick = results->brief;
     RunWorkerWithLiveLog(
         context, [&context, &quick] { RunQuickEstimation(context, &quick); }, log);
@@ -251,8 +266,8 @@ std::string RunMetricsText(const CliOptions& options, int drive,
       results.seconds)});
 }
 
-// Writes the trace, the JSON and the picture that were asked for, of the
-// run on drive `drive`.
+// Writes the trace, the JSON, the picture and the curve that were asked
+// for, of the run on drive `drive`.
 bool WriteOutputs(const CliOptions& options, int drive,
                   const ReservedOutputs& reserved,
                   const RunTrace& trace, const RunResults& results,
@@ -265,8 +280,9 @@ bool WriteOutputs(const CliOptions& options, int drive,
   }
   const std::string devicePath = DevicePath(options, drive);
   const std::string json =
-      results.quick ? QuickResultJson(results.brief, version, devicePath)
-                    : ResultJson(results.full, version, devicePath);
+      results.profile ? ProfileJson(results.surface, version, devicePath)
+      : results.quick ? QuickResultJson(results.brief, version, devicePath)
+                      : ResultJson(results.full, version, devicePath);
   if (JsonToStandardOutput(options)) {
     std::fputs(json.c_str(), stdout);  // checked with the rest of the output
   } else if (reserved.json != nullptr &&
@@ -275,10 +291,17 @@ bool WriteOutputs(const CliOptions& options, int drive,
   }
   if (reserved.plot != nullptr &&
       !FinishOutput(*reserved.plot, "--plot " + options.plotPath,
-                    results.quick
+                    results.profile
+                        ? plot::ProfilePictureSvg(results.surface, version, devicePath)
+                    : results.quick
                         ? plot::QuickRunPictureSvg(results.brief, version, devicePath)
                         : plot::RunPictureSvg(results.full, version, devicePath),
                     error)) {
+    return false;
+  }
+  if (reserved.csv != nullptr &&
+      !FinishOutput(*reserved.csv, "--csv " + options.csvPath,
+                    ProfileCsv(results.surface), error)) {
     return false;
   }
   return reserved.prometheus == nullptr ||
@@ -291,7 +314,12 @@ int Run(int argc, char** argv) {
   UseUtf8Console();
   CliOptions options;
   std::string error;
-  if (!ParseCliOptions(argc, argv, &options, &error)) {
+  // Paths in any language: the arguments as UTF-8, the program's name first.
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<const char*> words{"quenvarix-cli"};
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  if (!ParseCliOptions(static_cast<int>(words.size()), words.data(), &options,
+                       &error)) {
     return BadInput(error + " (see --help)");
   }
   if (const std::optional<int> answer = AnswerWithoutDrive(options)) return *answer;
@@ -332,7 +360,17 @@ int Run(int argc, char** argv) {
     if (status != kExitReport) return status;
     if (reserved.record != nullptr) trace.Begin(setup.drive, context);
     context.m_selectedDrive = setup.drive;
-    Measure(options, context, &results);
+    ProfileOptions profile;
+    if (options.profile) {
+      const std::int64_t diskBytes =
+          static_cast<std::int64_t>(GetDriveSectorCount(setup.drive)) * kSectorBytes;
+      if (!ResolveRange(options.range, diskBytes, &profile.fromByte, &profile.toByte,
+                        &error)) {
+        return BadInput(error);
+      }
+      profile.points = options.points;
+    }
+    Measure(options, profile, context, &results);
     if (reserved.prometheus != nullptr) {
       metrics = RunMetricsText(options, setup.drive, results);
     }

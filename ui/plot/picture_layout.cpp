@@ -11,6 +11,11 @@ constexpr double kPlotHeight = 220;
 
 }  // namespace
 
+std::string DriveText(const std::string& description, const std::string& path) {
+  if (path.empty()) return description;
+  return description.empty() ? path : description + " (" + path + ")";
+}
+
 Box PlotBox(double rowTop, int column) {
   return {kPlotLeft[column], rowTop + kPlotTop, kPlotWidth, kPlotHeight};
 }

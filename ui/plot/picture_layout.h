@@ -36,9 +36,17 @@ struct PictureData {
   bool quick = false;
 };
 
+inline constexpr const char* kFontStack =
+    "'Noto Sans CJK JP', 'Noto Sans JP', 'Hiragino Sans', 'Yu Gothic', "
+    "Meiryo, sans-serif";
+
 inline constexpr double kPictureWidth = 1200;
 inline constexpr double kHeaderHeight = 112;
 inline constexpr double kRowHeight = 370;
+
+// The drive as the header names it: its description and, where it has one,
+// its device path.
+std::string DriveText(const std::string& description, const std::string& path);
 
 // The plot rectangle of `column` (0 outer, 1 inner) in the row at `rowTop`.
 Box PlotBox(double rowTop, int column);

@@ -12,9 +12,6 @@ namespace qv::plot {
 
 namespace {
 
-constexpr const char* kFontStack =
-    "'Noto Sans CJK JP', 'Noto Sans JP', 'Hiragino Sans', 'Yu Gothic', "
-    "Meiryo, sans-serif";
 const LineStyle kReportLine{"#000000", 2.2, ""};
 const LineStyle kSelfReportedLine{"#6a3d9a", 2, "2 3"};
 const LineStyle kPeriodLine{"#1a7a3a", 1.8, "9 3 2 3"};
@@ -51,11 +48,6 @@ std::string SelfReportText(const ReportedRotation& r) {
 }
 
 // The drive as the header names it: a drive without identity by its path.
-std::string DriveText(const std::string& description, const std::string& path) {
-  if (path.empty()) return description;
-  return description.empty() ? path : description + " (" + path + ")";
-}
-
 // What the header says besides the title.
 struct HeaderFacts {
   std::string description;

@@ -1,0 +1,164 @@
+// The surface profile against the truth of the simulated drive: for every
+// rotating preset and every model given (by default those of bench/models
+// and platform/sim/models), the zones found against the model's, the worst
+// boundary error in tracks, the worst rate error (zone media rates, and the
+// rate curve wherever its sample lies inside one zone), the worst seek error
+// above one track and the drive time. Prints a table; asserts nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "estimate/estimation_context.h"
+#include "estimate/surface_profile.h"
+#include "platform/sim/disk_mechanics.h"
+#include "platform/sim/drive_presets.h"
+#include "platform/sim/model_file.h"
+#include "platform/sim/simulated_platform.h"
+
+namespace {
+
+using qv::sim::DriveModel;
+
+struct Named {
+  std::string name;
+  DriveModel model;
+};
+
+void AddFolder(const std::string& folder, std::vector<Named>& models) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    DriveModel model;
+    std::string error;
+    if (!qv::sim::LoadDriveModel(file.string(), &model, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      continue;
+    }
+    if (qv::sim::IsRotating(model)) models.push_back({file.stem().string(), model});
+  }
+}
+
+struct ZoneTruth {
+  std::int64_t first;  // sector
+  int spt;
+};
+
+std::vector<ZoneTruth> Truth(const DriveModel& m) {
+  std::vector<ZoneTruth> zones;
+  std::int64_t lba = 0;
+  for (const qv::sim::Zone& z : m.zones) {
+    zones.push_back({lba, z.sectorsPerTrack});
+    lba += z.cylinders * m.heads * z.sectorsPerTrack;
+  }
+  return zones;
+}
+
+int ZoneOf(const std::vector<ZoneTruth>& zones, std::int64_t sector) {
+  int z = 0;
+  while (z + 1 < static_cast<int>(zones.size()) && zones[z + 1].first <= sector) ++z;
+  return z;
+}
+
+struct Row {
+  std::string name;
+  int found = 0;
+  int truth = 0;
+  int wrongLengths = 0;
+  double worstTracks = 0;
+  double worstRate = 0;
+  double worstSeek = 0;
+  double seconds = 0;
+};
+
+Row Measure(const Named& named) {
+  const DriveModel& m = named.model;
+  qv::sim::SimulatedPlatform machine;
+  machine.AddDrive(0, m);
+  qv::UsePlatform(&machine);
+  qv::EstimationContext context;
+  context.m_selectedDrive = 0;
+  qv::ProfileRecord r;
+  qv::RunSurfaceProfile(context, qv::ProfileOptions{}, &r);
+  qv::UsePlatform(nullptr);
+
+  Row row;
+  row.name = named.name;
+  row.seconds = r.driveSeconds;
+  const std::vector<ZoneTruth> zones = Truth(m);
+  row.truth = static_cast<int>(zones.size());
+  row.found = static_cast<int>(r.zones.size());
+  const std::int64_t block = r.blockBytes / 512;
+  const double rpm = qv::sim::TrueRpm(m);
+  // Every true boundary against the nearest found one, in the inner zone's
+  // tracks; every found zone's length and media rate against its truth.
+  for (std::size_t z = 1; z < zones.size(); ++z) {
+    double best = 1e18;
+    for (const qv::ProfileZone& f : r.zones) {
+      best = std::min(best, std::fabs(static_cast<double>(f.firstBlock * block -
+                                                          zones[z].first)));
+    }
+    row.worstTracks = std::max(row.worstTracks, best / zones[z].spt);
+  }
+  for (const qv::ProfileZone& f : r.zones) {
+    const std::int64_t middle = (f.firstBlock + f.lastBlock) / 2 * block;
+    const ZoneTruth& t = zones[ZoneOf(zones, middle)];
+    row.wrongLengths += f.sectorsPerTrack != t.spt;
+    const double media = t.spt * 512.0 * rpm / 60 / 1e6;
+    row.worstRate = std::max(row.worstRate, std::fabs(f.mediaMBps / media - 1) * 100);
+  }
+  for (const qv::ProfilePlace& p : r.places) {
+    const std::int64_t first = p.offset / 512;
+    const int z = ZoneOf(zones, first);
+    const std::int64_t last = first + 5LL * zones[z].spt;
+    if (p.mbps <= 0 || ZoneOf(zones, last) != z) continue;
+    const double streaming = qv::sim::StreamingRate(m, z) / 1e6;
+    row.worstRate = std::max(row.worstRate, std::fabs(p.mbps / streaming - 1) * 100);
+  }
+  const qv::sim::DiskMechanics mechanics(m);
+  for (const qv::SeekPoint& s : r.seeks) {
+    if (s.distanceTracks <= 1.5) continue;
+    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+    const std::int64_t distance = std::llabs(from.cylinder - to.cylinder);
+    const double model = distance == 0 ? (from.head == to.head ? 0 : m.headSwitchMs)
+                                       : qv::sim::SeekSeconds(m, distance) * 1000;
+    if (model <= 0) continue;
+    row.worstSeek = std::max(row.worstSeek, std::fabs(s.seekMs / model - 1) * 100);
+  }
+  return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Named> models;
+  for (const DriveModel& preset : qv::sim::Presets()) {
+    if (qv::sim::IsRotating(preset)) models.push_back({preset.name, preset});
+  }
+  if (argc > 1) {
+    for (int i = 1; i < argc; ++i) AddFolder(argv[i], models);
+  } else {
+    AddFolder(QV_BENCH_MODELS, models);
+    AddFolder(QV_SIM_MODELS, models);
+  }
+  std::printf("| model | zones found/true | wrong lengths | worst boundary (tracks) | "
+              "worst rate error | worst seek error | drive s |\n"
+              "|---|---|---|---|---|---|---|\n");
+  for (const Named& named : models) {
+    const Row row = Measure(named);
+    std::printf("| %s | %d/%d | %d | %.2f | %.2f %% | %.2f %% | %.1f |\n",
+                row.name.c_str(), row.found, row.truth, row.wrongLengths,
+                row.worstTracks, row.worstRate, row.worstSeek, row.seconds);
+    std::fflush(stdout);
+  }
+  std::printf("\ntargets: every zone found with its exact length, boundaries within "
+              "1 track, rates within 1 %% (media) and 2 %% (curve against the "
+              "streaming rate), seeks within 5 %%, at most 90 s of drive time\n");
+  return 0;
+}

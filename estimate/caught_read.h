@@ -1,0 +1,32 @@
+// The rotational wait taken out of a read's time. After a read that leaves
+// the heads at a known place, the read `u` units further along a track waits
+// for its sector: the time grows by one unit's share of a turn per unit and
+// drops by almost a whole turn at the unit that the drive just catches. The
+// searches below find that drop by bisection, with the measured period.
+#pragma once
+
+#include <functional>
+
+namespace qv {
+
+// The time in milliseconds of the read `u` units along; negative: it failed.
+using UnitTime = std::function<double(int u)>;
+
+struct CaughtRead {
+  bool ok = false;
+  double ms = 0;  // the read's time without its rotational wait
+  int unit = 0;   // the first unit past the drop
+  int reads = 0;
+};
+
+// Over one track of `units` (at least 2) units of periodMs / units each,
+// from the track's first unit, down to `finest` units: the time falls once
+// along it, or the first unit is the one caught.
+CaughtRead FindCaughtRead(const UnitTime& timeAt, int units, double periodMs,
+                          int finest);
+
+// The least `u` in [1, most] whose read does not wait for a turn (it takes
+// less than half a turn); most + 1 when none does, 0 when a read fails.
+int FirstCaughtUnit(const UnitTime& timeAt, int most, double periodMs);
+
+}  // namespace qv

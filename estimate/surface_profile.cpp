@@ -1,0 +1,725 @@
+#include "estimate/surface_profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "drive/physical_drive.h"
+#include "estimate/caught_read.h"
+#include "estimate/estimation_context.h"
+#include "estimate/zone_boundary.h"
+#include "probe/profile_reads.h"
+#include "probe/rate_probes.h"
+
+namespace qv {
+
+namespace {
+
+// The first probe of a place without a neighbour to go by: a stride of
+// 64 KiB shows a few tracks on any disk in a few hundred reads.
+constexpr int kPilotStep = 128;
+constexpr int kPilotReads = 256;
+// The first reads of a probe carry the seek to it.
+constexpr int kSkippedReads = 8;
+// Strides of about this share of a track, away from small fractions, so
+// that the crossings fall at ever other places within the stride and pin the
+// track length down to the sector.
+constexpr double kReadsPerTrack = 12.45;
+// Each read costs a turn when the host is late: fewer, coarser ones.
+constexpr double kTurnWaitingReadsPerTrack = 5.45;
+constexpr int kPlaceTracks = 24;
+// Enough tracks to tell two neighbouring zones' lengths apart, and tracks on
+// each side of a boundary for its final fit.
+constexpr int kClassifyTracks = 6;
+constexpr int kFitTracks = 8;
+// A short probe inside a zone fits nearly all its crossings to the zone's
+// track length; between two places at most this many zones are looked for.
+constexpr double kLeastFittingShare = 0.9;
+constexpr int kDeepestSplit = 6;
+constexpr std::int64_t kLoneProbeSpans = 16;
+// Where two zones' lengths differ by little the stride must be finer than
+// that difference for a track's error to show.
+constexpr double kStridesPerDifference = 1.5;
+// The rate: the difference of a read of one track and one of five, both
+// right after the same positioning read.
+constexpr int kShortTracks = 1;
+constexpr int kLongTracks = 5;
+constexpr std::uint32_t kUnknownTrackBytes = 1048576;
+// The share of the budget for the places of the rate curve, and their count.
+constexpr double kPlacesShare = 0.25;
+constexpr int kFewestPoints = 8;
+constexpr int kMostPoints = 256;
+// Seek distances from one track to the full stroke, each measured twice,
+// and the random reads of the scatter.
+constexpr int kSeekDistances = 12;
+constexpr int kSeekRepeats = 2;
+constexpr int kRandomReads = 96;
+constexpr std::uint32_t kRandomSeed = 20;
+// The bisection of the rotational wait stops at this share of a turn.
+constexpr int kWaitResolution = 512;
+// Shares of the work: places, boundaries, seeks.
+constexpr double kPlacesDone = 0.3;
+// Shares of the budget after which each part stops where it is.
+constexpr double kPlacesBudget = 0.35;
+constexpr double kBoundariesBudget = 0.8;
+constexpr double kSeeksBudget = 0.95;
+constexpr double kBoundariesDone = 0.8;
+
+struct Boundary {
+  std::int64_t sector = 0;
+  int outer = 0;
+  int inner = 0;
+  int fitting = 0;
+  int windows = 0;
+};
+
+
+class Profiler {
+ public:
+  Profiler(EstimationContext& context, const ProfileOptions& options,
+           ProfileRecord& record)
+      : context_(context),
+        options_(options),
+        r_(record),
+        device_(record.drive),
+        ms_(kMostStridedReads) {}
+
+  bool ok() const { return device_.ok(); }
+  void Run();
+
+ private:
+  std::int64_t BlockSectors() const { return device_.blockBytes() / kSectorBytes; }
+  std::int64_t AlignUp(std::int64_t bytes) const {
+    return device_.Align(bytes + device_.blockBytes() - 1);
+  }
+  void Report(double share);
+  // True once the run has used this share of its budget.
+  bool Spent(double share) const {
+    return device_.Seconds() - start_ > share * options_.budgetSeconds;
+  }
+  ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
+                    std::int64_t tracks, int spt, std::int64_t* strideSectors,
+                    int* reads);
+  std::int64_t StepFor(int spt, int other) const;
+  ProfilePlace MeasurePlace(std::int64_t offset, int guess);
+  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
+  bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
+                  ProfilePlace& place);
+  std::int64_t PlaceSpan(int spt) const {
+    return static_cast<std::int64_t>(kPlaceTracks + 2) * spt * kSectorBytes;
+  }
+  void Places();
+  void Boundaries();
+  void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
+  // A boundary that the budget left between lo and hi.
+  void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b);
+  void Zones();
+  int TrackAt(std::int64_t offset) const;
+  // The byte offset of a track start near `offset` in a zone whose track
+  // starts are known, and that zone's track length; -1 when none.
+  std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
+  void Seeks();
+  void LogPlace(const ProfilePlace& place);
+  void WriteTable();
+
+  EstimationContext& context_;
+  const ProfileOptions& options_;
+  ProfileRecord& r_;
+  ProfileDevice device_;
+  std::vector<double> ms_;
+  double start_ = 0;
+  double periodMs_ = 0;
+  bool turnWaiting_ = false;
+  std::vector<Boundary> boundaries_;
+  std::vector<ProfilePlace> found_;  // zones met between places
+  std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
+};
+
+void Profiler::Report(double share) {
+  if (!options_.progress) return;
+  ProfileProgress p;
+  p.share = std::clamp(share, 0.0, 1.0);
+  p.elapsedSeconds = device_.Seconds() - start_;
+  p.leftSeconds = p.share > 0 ? p.elapsedSeconds * (1 - p.share) / p.share : 0;
+  options_.progress(p);
+}
+
+ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
+                            std::int64_t tracks, int spt,
+                            std::int64_t* strideSectors, int* reads) {
+  const std::int64_t stride =
+      std::max<std::int64_t>(device_.blockBytes(),
+                             WholeBlocks(stepSectors * kSectorBytes, device_.blockBytes()));
+  *strideSectors = stride / kSectorBytes;
+  const std::int64_t wanted =
+      tracks * spt / *strideSectors + kSkippedReads + 1;
+  std::int64_t n = std::min<std::int64_t>(wanted, kMostStridedReads);
+  const std::int64_t room = (r_.toByte - offset) / stride;
+  n = std::min(n, room);
+  *reads = static_cast<int>(n);
+  if (n <= kSkippedReads || !device_.Strided(offset, stride, *reads, ms_.data())) {
+    *reads = 0;
+    return ProbePeriod{};
+  }
+  return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
+                            static_cast<int>(*strideSectors));
+}
+
+std::int64_t Profiler::StepFor(int spt, int other) const {
+  double step = spt / (turnWaiting_ ? kTurnWaitingReadsPerTrack : kReadsPerTrack);
+  // A host that waits a turn a read pays a turn for every stride.
+  if (other > 0 && !turnWaiting_) {
+    step = std::min(step, kStridesPerDifference * std::abs(spt - other));
+  }
+  return std::max<std::int64_t>(BlockSectors(), std::llround(step));
+}
+
+ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
+  ProfilePlace place;
+  place.offset = offset;
+  std::int64_t stride = 0;
+  int reads = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (guess == 0) {
+      const ProbePeriod pilot =
+          Probe(offset, kPilotStep, kPilotReads * kPilotStep, 1, &stride, &reads);
+      place.period = pilot;
+      if (!pilot.fits()) break;
+      guess = pilot.sectorsPerTrack;
+    }
+    place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
+                         &stride, &reads);
+    if (place.period.fits()) {
+      place.exact = ExactTrack(offset, stride, reads, place);
+      break;
+    }
+    guess = 0;
+  }
+  const std::int64_t track =
+      place.period.fits()
+          ? static_cast<std::int64_t>(place.period.sectorsPerTrack) * kSectorBytes
+          : kUnknownTrackBytes;
+  const std::int64_t shortBytes = AlignUp(kShortTracks * track);
+  const std::int64_t longBytes = std::min<std::int64_t>(
+      AlignUp(kLongTracks * track), device_.Align(kProfileReadBytes));
+  if (offset + longBytes <= r_.toByte) {
+    const double shortMs = device_.After(offset, offset,
+                                         static_cast<std::uint32_t>(shortBytes));
+    const double longMs = device_.After(offset, offset,
+                                        static_cast<std::uint32_t>(longBytes));
+    if (shortMs >= 0 && longMs > shortMs) {
+      place.mbps = static_cast<double>(longBytes - shortBytes) / (longMs - shortMs) /
+                   1000;
+    }
+  }
+  return place;
+}
+
+// The sector where a track starts, from the window (low, low + stride] of a
+// crossing: a read one stride after another crosses a track start exactly
+// when it lies between them, so the pair's time tells on which side of a
+// sector the start lies; bisection pins it down to the block.
+std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
+                                  double modalMs) {
+  const std::int64_t block = BlockSectors();
+  const double margin = std::max(0.05, 0.05 * modalMs);
+  std::int64_t lo = (low - stride) / block;  // its pair does not cross
+  std::int64_t hi = low / block;             // its pair crosses
+  while (hi - lo > 1) {
+    const std::int64_t middle = lo + (hi - lo) / 2;
+    const std::int64_t at = middle * block * kSectorBytes;
+    const double ms = device_.After(at, at + stride * kSectorBytes, device_.blockBytes());
+    if (ms < 0) return -1;
+    if (std::fabs(ms - modalMs) > margin) {
+      hi = middle;
+    } else {
+      lo = middle;
+    }
+  }
+  return hi * block + stride;
+}
+
+// The track length to the sector: the distance between two track starts of
+// the probe, pinned down each, over the whole tracks between them.
+bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
+                          ProfilePlace& place) {
+  ProbePeriod& period = place.period;
+  const std::vector<TrackWindow> windows = CrossingWindows(
+      ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
+  if (windows.size() < 2) return false;
+  const TrackWindow first = windows.front();
+  const TrackWindow last = windows.back();
+  const std::int64_t tracks = std::llround(
+      static_cast<double>(last.high - first.high) / period.sectorsPerTrack);
+  if (tracks < 1) return false;
+  const std::int64_t a = TrackStart(first.low, stride, period.modalMs);
+  const std::int64_t b = TrackStart(last.low, stride, period.modalMs);
+  if (a < 0 || b <= a) return false;
+  // Starts are known to the block: over many tracks that still gives the
+  // length to the sector when a block is shorter than half of them.
+  const std::int64_t spt = std::llround(static_cast<double>(b - a) / tracks);
+  if (std::llabs(b - a - spt * tracks) >= BlockSectors() ||
+      2 * BlockSectors() > tracks) {
+    return false;
+  }
+  if (std::abs(spt - period.sectorsPerTrack) > period.sectorsPerTrack / 50) {
+    return false;
+  }
+  period.sectorsPerTrack = static_cast<int>(spt);
+  place.trackStart = a;
+  period.periodMs = period.modalMs * static_cast<double>(spt) /
+                    static_cast<double>(period.turnsWaited * spt + stride);
+  return true;
+}
+
+void Profiler::LogPlace(const ProfilePlace& place) {
+  const double percent = 100.0 * static_cast<double>(place.offset) /
+                         static_cast<double>(std::max<std::int64_t>(1, r_.toByte));
+  if (place.period.fits()) {
+    AppendLogNotify(context_, "%6.2f%%  %8.1f MB/s  %6d セクタ/周  %8.1f rpm\r\n",
+                    percent, place.mbps, place.period.sectorsPerTrack,
+                    place.period.rpm());
+  } else {
+    AppendLogNotify(context_, "%6.2f%%  %8.1f MB/s  周期合わず (%s)\r\n", percent,
+                    place.mbps, TextOf(place.period.misfit).log);
+  }
+}
+
+void Profiler::Places() {
+  AppendLogNotify(context_, "転送速度と区画--->\r\n");
+  const double first = device_.Seconds();
+  ProfilePlace place = MeasurePlace(r_.fromByte, 0);
+  const double placeSeconds = std::max(1e-3, device_.Seconds() - first);
+  r_.places.push_back(place);
+  LogPlace(place);
+  int n = options_.points;
+  if (n <= 0) {
+    n = static_cast<int>(std::clamp<double>(
+        std::floor(kPlacesShare * options_.budgetSeconds / placeSeconds),
+        kFewestPoints, kMostPoints));
+  }
+  r_.points = n;
+  const int spt = place.period.fits() ? place.period.sectorsPerTrack : 0;
+  if (place.period.fits()) turnWaiting_ = place.period.turnsWaited > 0;
+  const std::int64_t last = std::max(
+      r_.fromByte, r_.toByte - (spt > 0 ? PlaceSpan(spt) : std::int64_t{kProfileReadBytes}));
+  int guess = spt;
+  for (int i = 1; i < n; ++i) {
+    Report(kPlacesDone * i / n);
+    if (Spent(kPlacesBudget)) {
+      r_.points = i;
+      break;
+    }
+    const std::int64_t offset = device_.Align(
+        r_.fromByte + static_cast<std::int64_t>(
+                          static_cast<double>(last - r_.fromByte) * i / (n - 1)));
+    place = MeasurePlace(offset, guess);
+    if (place.period.fits()) guess = place.period.sectorsPerTrack;
+    r_.places.push_back(place);
+    LogPlace(place);
+  }
+  std::vector<double> periods;
+  for (const ProfilePlace& p : r_.places) {
+    if (p.period.fits()) periods.push_back(p.period.periodMs);
+  }
+  if (!periods.empty()) {
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2,
+                     periods.end());
+    periodMs_ = periods[periods.size() / 2];
+  }
+}
+
+void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
+  const std::int64_t step = StepFor(std::min(a, b), std::max(a, b));
+  const std::int64_t span =
+      static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
+  const std::int64_t first = device_.Align(std::max(
+      r_.fromByte, lo - static_cast<std::int64_t>(kFitTracks) * a * kSectorBytes));
+  const std::int64_t end = std::min(
+      r_.toByte, hi + span + static_cast<std::int64_t>(kFitTracks) * b * kSectorBytes);
+  std::int64_t stride = 0;
+  int reads = 0;
+  const std::int64_t tracks = (end - first) / kSectorBytes / std::min(a, b) + 1;
+  Probe(first, step, tracks, std::min(a, b), &stride, &reads);
+  Boundary boundary;
+  boundary.outer = a;
+  boundary.inner = b;
+  boundary.sector = (hi + lo) / 2 / kSectorBytes;
+  if (reads > kSkippedReads) {
+    const std::vector<TrackWindow> windows = CrossingWindows(
+        ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
+    const BoundaryFit fit =
+        FitBoundary(windows, a, b, lo / kSectorBytes,
+                    std::min(end, hi + span) / kSectorBytes);
+    if (fit.sector >= 0) boundary.sector = fit.sector;
+    boundary.fitting = fit.fitting;
+    boundary.windows = fit.windows;
+  }
+  // The zone starts at a whole block.
+  boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
+  boundaries_.push_back(boundary);
+  AppendLogNotify(context_, "%6d → %6d セクタ/周： %lld ブロック目から (%d/%d)\r\n",
+                  a, b,
+                  static_cast<long long>(boundary.sector / BlockSectors()),
+                  boundary.fitting, boundary.windows);
+}
+
+void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b) {
+  Boundary boundary;
+  boundary.outer = a;
+  boundary.inner = b;
+  boundary.sector = device_.Align(lo + (hi - lo) / 2) / kSectorBytes;
+  boundaries_.push_back(boundary);
+  AppendLogNotify(context_, "%6d → %6d セクタ/周： 予算切れ\r\n", a, b);
+}
+
+void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth) {
+  const std::int64_t span =
+      static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
+  int failures = 0;
+  while (hi - lo > span) {
+    if (Spent(kBoundariesBudget)) {
+      Unresolved(lo, a, hi, b);
+      return;
+    }
+    // After a probe that showed no tracks, the next one a little aside.
+    const std::int64_t middle =
+        device_.Align(lo + (hi - lo) / (failures == 0 ? 2 : 3));
+    std::int64_t stride = 0;
+    int reads = 0;
+    const ProbePeriod p = Probe(middle, StepFor(std::min(a, b), std::max(a, b)),
+                                kClassifyTracks, std::min(a, b), &stride, &reads);
+    if (!p.fits()) {
+      if (++failures < 3) continue;
+      Unresolved(lo, a, hi, b);
+      return;
+    }
+    failures = 0;
+    // The crossings fit one of the two lengths, at one track start, when
+    // the probe lies inside its zone; the other's error adds up track by
+    // track.
+    const std::vector<TrackWindow> windows = CrossingWindows(
+        ms_.data(), reads, kSkippedReads, middle / kSectorBytes, stride);
+    const int fitsA = WindowsFitting(windows, a);
+    const int fitsB = WindowsFitting(windows, b);
+    const int most = static_cast<int>(windows.size());
+    const int m = p.sectorsPerTrack;
+    if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
+      if (fitsA >= kLeastFittingShare * most) {
+        lo = middle;
+        continue;
+      }
+    } else if (fitsB >= kLeastFittingShare * most) {
+      hi = middle;
+      continue;
+    }
+    // Near the boundary a probe often lies across it; far from it, seldom.
+    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span) {
+      if (fitsA >= fitsB) {
+        lo = middle;
+      } else {
+        hi = middle;
+      }
+    } else {
+      // A zone of its own between the two places, or a probe across a
+      // boundary.
+      ProfilePlace place = MeasurePlace(middle, m);
+      if (!place.period.fits()) {
+        Unresolved(lo, a, hi, b);
+        return;
+      }
+      // A probe across a boundary pins no length down: the nearer one then.
+      const int c = place.exact ? place.period.sectorsPerTrack
+                    : std::abs(m - a) <= std::abs(m - b) ? a
+                                                         : b;
+      if (place.exact) found_.push_back(place);
+      if (c == a) {
+        lo = middle;
+      } else if (c == b) {
+        hi = middle;
+      } else {
+        Search(lo, a, middle, c, depth + 1);
+        Search(middle, c, hi, b, depth + 1);
+        return;
+      }
+    }
+  }
+  FinalFit(lo, a, hi, b);
+}
+
+void Profiler::Boundaries() {
+  int previous = -1;
+  const int count = static_cast<int>(r_.places.size());
+  for (int i = 0; i < count; ++i) {
+    if (!r_.places[i].period.fits()) continue;
+    if (previous >= 0) {
+      const int a = r_.places[previous].period.sectorsPerTrack;
+      const int b = r_.places[i].period.sectorsPerTrack;
+      if (a != b) {
+        if (boundaries_.empty()) AppendLogNotify(context_, "\r\n区画の境目--->\r\n");
+        Search(r_.places[previous].offset, a, r_.places[i].offset, b, 0);
+      }
+    }
+    previous = i;
+    Report(kPlacesDone + (kBoundariesDone - kPlacesDone) * (i + 1) / count);
+  }
+}
+
+void Profiler::Zones() {
+  std::vector<ProfilePlace> all = r_.places;
+  all.insert(all.end(), found_.begin(), found_.end());
+  std::sort(boundaries_.begin(), boundaries_.end(),
+            [](const Boundary& x, const Boundary& y) { return x.sector < y.sector; });
+  int firstSpt = 0;
+  for (const ProfilePlace& p : r_.places) {
+    if (p.period.fits()) {
+      firstSpt = p.period.sectorsPerTrack;
+      break;
+    }
+  }
+  if (firstSpt == 0) return;
+  const std::int64_t block = BlockSectors();
+  const std::int64_t lastBlock = r_.toByte / device_.blockBytes() - 1;
+  for (std::size_t z = 0; z <= boundaries_.size(); ++z) {
+    ProfileZone zone;
+    zone.firstBlock = z == 0 ? r_.fromByte / device_.blockBytes()
+                             : boundaries_[z - 1].sector / block;
+    zone.lastBlock = z == boundaries_.size()
+                         ? lastBlock
+                         : boundaries_[z].sector / block - 1;
+    zone.sectorsPerTrack = z == 0 ? firstSpt : boundaries_[z - 1].inner;
+    if (zone.lastBlock < zone.firstBlock) continue;
+    double rpmSum = 0;
+    int measured = 0;
+    for (const ProfilePlace& p : all) {
+      const std::int64_t b = p.offset / device_.blockBytes();
+      if (!p.period.fits() || b < zone.firstBlock || b > zone.lastBlock) continue;
+      rpmSum += p.period.rpm();
+      ++measured;
+    }
+    for (const ProfilePlace& p : r_.places) {
+      const std::int64_t b = p.offset / device_.blockBytes();
+      zone.places += p.period.fits() && b >= zone.firstBlock && b <= zone.lastBlock;
+    }
+    std::int64_t trackStart = -1;
+    for (const ProfilePlace& p : all) {
+      const std::int64_t b = p.offset / device_.blockBytes();
+      if (p.exact && p.period.sectorsPerTrack == zone.sectorsPerTrack &&
+          b >= zone.firstBlock && b <= zone.lastBlock) {
+        trackStart = p.trackStart;
+      }
+    }
+    zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
+    zone.mediaMBps = zone.sectorsPerTrack * 512.0 * zone.rpm / 60 / 1e6;
+    bool fitted = true;
+    bool wellFitted = true;
+    for (std::size_t e : {z, z - 1}) {
+      if (e >= boundaries_.size()) continue;
+      const Boundary& edge = boundaries_[e];
+      fitted = fitted && edge.fitting >= 0.75 * edge.windows && edge.windows > 0;
+      wellFitted = wellFitted && edge.fitting >= 0.9 * edge.windows && edge.windows > 0;
+    }
+    zone.certainty = zone.places >= 2 && wellFitted ? ZoneCertainty::kHigh
+                     : measured >= 1 && fitted      ? ZoneCertainty::kMedium
+                                                    : ZoneCertainty::kLow;
+    r_.zones.push_back(zone);
+    zoneStarts_.push_back(trackStart);
+  }
+}
+
+std::int64_t Profiler::TrackStartNear(std::int64_t offset, int* spt) const {
+  const std::int64_t block = offset / device_.blockBytes();
+  for (std::size_t z = 0; z < r_.zones.size(); ++z) {
+    const ProfileZone& zone = r_.zones[z];
+    if (block < zone.firstBlock || block > zone.lastBlock || zoneStarts_[z] < 0) {
+      continue;
+    }
+    const std::int64_t sector = offset / kSectorBytes;
+    const std::int64_t length = zone.sectorsPerTrack;
+    std::int64_t start = zoneStarts_[z] + (sector - zoneStarts_[z]) / length * length;
+    if (start < zoneStarts_[z] && sector < zoneStarts_[z]) start -= length;
+    if (start < zone.firstBlock * BlockSectors()) start += length;
+    *spt = zone.sectorsPerTrack;
+    return start * kSectorBytes;
+  }
+  return -1;
+}
+
+int Profiler::TrackAt(std::int64_t offset) const {
+  const std::int64_t block = offset / device_.blockBytes();
+  for (const ProfileZone& z : r_.zones) {
+    if (block >= z.firstBlock && block <= z.lastBlock) return z.sectorsPerTrack;
+  }
+  return r_.zones.empty() ? 0 : r_.zones.back().sectorsPerTrack;
+}
+
+void Profiler::Seeks() {
+  const std::uint32_t bytes = device_.blockBytes();
+  const std::int64_t blockSectors = BlockSectors();
+  if (periodMs_ > 0 && !r_.zones.empty()) {
+    AppendLogNotify(context_, "\r\nシーク時間--->\r\n");
+    // The time the drive needs before it can read: the nearest block on the
+    // same track that a read right after another still catches.
+    const int outer = TrackAt(r_.fromByte);
+    const double blockMs = periodMs_ * blockSectors / outer;
+    const std::int64_t lead = r_.fromByte;
+    const int most = static_cast<int>(outer / blockSectors / 2);
+    const int caught = FirstCaughtUnit(
+        [&](int u) {
+          return device_.After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+        },
+        most, periodMs_);
+    if (caught >= 1 && caught <= most) {
+      r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
+    }
+    const std::int64_t range = r_.toByte - r_.fromByte;
+    const double fewest = static_cast<double>(outer) * kSectorBytes;
+    const double farthest = static_cast<double>(range) - 2.0 * fewest;
+    for (int k = 0; k < kSeekDistances && farthest > fewest && !Spent(kSeeksBudget);
+         ++k) {
+      const double distance =
+          fewest * std::pow(farthest / fewest, k / (kSeekDistances - 1.0));
+      for (int rep = 0; rep < kSeekRepeats; ++rep) {
+        const std::int64_t d = device_.Align(static_cast<std::int64_t>(distance));
+        const std::int64_t near = r_.fromByte + static_cast<std::int64_t>(
+            (rep + 0.5) / kSeekRepeats * static_cast<double>(range - d - 2 * fewest));
+        // The reads start at a track's first sector, so that one track's
+        // worth of them lies on one track and the wait falls once to nothing.
+        int spt = 0;
+        const std::int64_t y = TrackStartNear(near, &spt);
+        if (y < 0) continue;
+        const std::int64_t x = y + d;
+        const int units = static_cast<int>(spt / blockSectors);
+        // Reads at lower addresses than the heads': no read-ahead serves them.
+        const CaughtRead c = FindCaughtRead(
+            [&](int u) {
+              return device_.After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+            },
+            units, periodMs_, std::max(1, units / kWaitResolution));
+        if (!c.ok) continue;
+        SeekPoint s;
+        s.fromOffset = x;
+        s.toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+        s.distanceTracks = static_cast<double>(d) / kSectorBytes / spt;
+        s.seekMs = c.ms - periodMs_ * blockSectors / spt -
+                   std::max(0.0, r_.overheadMs);
+        r_.seeks.push_back(s);
+        AppendLogNotify(context_, "%12.1f トラック  %7.3f ms\r\n",
+                        s.distanceTracks, s.seekMs);
+      }
+      Report(kBoundariesDone + 0.15 * (k + 1) / kSeekDistances);
+    }
+  }
+  SeedRandom(kRandomSeed);
+  const std::uint64_t blocks =
+      static_cast<std::uint64_t>((r_.toByte - r_.fromByte) / bytes);
+  for (int i = 0; i < kRandomReads && blocks > 0 && !Spent(1); ++i) {
+    const std::int64_t x = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
+    const std::int64_t y = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
+    const double ms = device_.After(x, y, bytes);
+    if (ms < 0) continue;
+    const int spt = std::max(1, TrackAt(y));
+    r_.accesses.push_back({static_cast<double>(std::llabs(x - y)) / kSectorBytes / spt,
+                           x, y, ms});
+  }
+}
+
+void Profiler::WriteTable() {
+  AppendLog(context_,
+            "====== 表面の様子 ======\r\n"
+            "区画  先頭ブロック      末尾ブロック      セクタ/周  媒体速度     確かさ\r\n");
+  int n = 0;
+  for (const ProfileZone& z : r_.zones) {
+    AppendLog(context_, "%4d  %16lld  %16lld  %9d  %7.1f MB/s  %s\r\n", ++n,
+              static_cast<long long>(z.firstBlock),
+              static_cast<long long>(z.lastBlock), z.sectorsPerTrack,
+              z.mediaMBps, TextOf(z.certainty).log);
+  }
+  if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
+  if (r_.overheadMs >= 0) {
+    AppendLog(context_, "読み出し前の時間 ： %.3f ms\r\n", r_.overheadMs);
+  }
+  AppendLog(context_, "所要時間 ： %.1f 秒 (予算 %.0f 秒)\r\n"
+                      "========================\r\n\r\n",
+            r_.driveSeconds, r_.budgetSeconds);
+}
+
+void Profiler::Run() {
+  start_ = device_.Seconds();
+  Report(0);
+  Places();
+  Boundaries();
+  Zones();
+  Seeks();
+  r_.driveSeconds = device_.Seconds() - start_;
+  r_.done = true;
+  AppendLog(context_,
+            "終了\r\n"
+            "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
+  context_.m_inReport = true;
+  WriteTable();
+  context_.m_inReport = false;
+  Report(1);
+}
+
+}  // namespace
+
+EnumText TextOf(ZoneCertainty certainty) {
+  switch (certainty) {
+    case ZoneCertainty::kHigh: return {"high", "確実"};
+    case ZoneCertainty::kMedium: return {"medium", "ほぼ確実"};
+    case ZoneCertainty::kLow: return {"low", "不確か"};
+  }
+  return {"", ""};
+}
+
+std::string CheckProfileRange(const ProfileOptions& options,
+                              std::int64_t diskBytes) {
+  const std::int64_t to = options.toByte < 0 ? diskBytes : options.toByte;
+  if (options.fromByte < 0 || to > diskBytes) {
+    return "--range reaches beyond the disk's " + std::to_string(diskBytes) +
+           " bytes";
+  }
+  if (options.fromByte >= to) return "--range must run from a lower to a higher place";
+  return {};
+}
+
+void RunSurfaceProfile(EstimationContext& context, const ProfileOptions& options,
+                       ProfileRecord* record) {
+  ProfileRecord local;
+  ProfileRecord& r = record != nullptr ? *record : local;
+  r.drive = context.m_selectedDrive;
+  if (r.drive >= 0 && r.drive < context.m_driveCount) {
+    r.description = context.m_driveNames[r.drive];
+  }
+  r.budgetSeconds = options.budgetSeconds;
+  AppendLogNotify(context,
+                  "-↓-途中経過(表面)----------------------------------------------------------------\r\n"
+                  "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
+                  r.drive, r.description.c_str());
+  const std::int64_t diskBytes =
+      static_cast<std::int64_t>(GetDriveSectorCount(r.drive)) * kSectorBytes;
+  {
+    Profiler profiler(context, options, r);
+    r.blockBytes = ProfileBlockBytes(r.drive);
+    if (r.blockBytes < kSectorBytes) r.blockBytes = kSectorBytes;
+    r.fromByte = options.fromByte / r.blockBytes * r.blockBytes;
+    r.toByte = (options.toByte < 0 ? diskBytes : options.toByte) / r.blockBytes *
+               r.blockBytes;
+    if (profiler.ok() && diskBytes > 0 && CheckProfileRange(options, diskBytes).empty() &&
+        r.toByte > r.fromByte) {
+      profiler.Run();
+    }
+  }
+  if (!r.done) {
+    AppendLog(context,
+              "読めない\r\n"
+              "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
+  }
+  if (context.m_notifyWindow != nullptr) {
+    context.m_notifyWindow->Post(WM_LOG_UPDATE, 0, kLogRunEnded);
+  }
+}
+
+}  // namespace qv

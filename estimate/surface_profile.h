@@ -1,0 +1,102 @@
+// The surface profile: the transfer rate at places spread over the disk, the
+// recording zones with their boundaries found down to a track, and the seek
+// time against the distance, within a budget of drive time whatever the
+// disk's size. Runs on a worker thread like the other runs and prints its
+// own log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/enum_text.h"
+#include "probe/period_analysis.h"
+
+namespace qv {
+
+struct EstimationContext;
+
+// How far the run has come: its share of the work done, the drive time it
+// took so far and an estimate of what is left, in seconds.
+struct ProfileProgress {
+  double share = 0;
+  double elapsedSeconds = 0;
+  double leftSeconds = 0;
+};
+
+struct ProfileOptions {
+  int points = 0;             // places of the rate curve; 0: as the budget allows
+  std::int64_t fromByte = 0;  // the part of the disk profiled
+  std::int64_t toByte = -1;   // -1: the end of the disk
+  double budgetSeconds = 90;
+  // Called on the worker between probes; may be empty.
+  std::function<void(const ProfileProgress&)> progress;
+};
+
+// One place of the rate curve.
+struct ProfilePlace {
+  std::int64_t offset = 0;  // bytes, aligned to the block
+  double mbps = 0;          // 10^6 bytes per second; 0 when it failed
+  ProbePeriod period;       // the track length and the revolution there
+  bool exact = false;       // the track length pinned down to the sector
+  std::int64_t trackStart = -1;  // a sector where a track starts, when exact
+};
+
+// Why a zone's table entry is as sure as it is.
+enum class ZoneCertainty { kHigh, kMedium, kLow };
+
+struct ProfileZone {
+  std::int64_t firstBlock = 0;
+  std::int64_t lastBlock = 0;
+  int sectorsPerTrack = 0;  // 512-byte sectors
+  double rpm = 0;
+  double mediaMBps = 0;     // track length x block x rpm / 60
+  int places = 0;           // places measured inside it
+  ZoneCertainty certainty = ZoneCertainty::kLow;
+};
+
+struct SeekPoint {
+  double distanceTracks = 0;
+  std::int64_t fromOffset = 0;  // bytes
+  std::int64_t toOffset = 0;
+  double seekMs = 0;
+};
+
+struct AccessPoint {
+  double distanceTracks = 0;
+  std::int64_t fromOffset = 0;
+  std::int64_t toOffset = 0;
+  double ms = 0;
+};
+
+struct ProfileRecord {
+  bool done = false;  // false: the drive could not be read at all
+  int drive = -1;
+  std::string description;
+  std::uint32_t blockBytes = 512;
+  std::int64_t fromByte = 0;
+  std::int64_t toByte = 0;
+  int points = 0;
+  double budgetSeconds = 0;
+  double driveSeconds = 0;  // drive time the whole run took
+  std::vector<ProfilePlace> places;
+  std::vector<ProfileZone> zones;
+  double overheadMs = -1;  // the time before a read can start; -1 unknown
+  std::vector<SeekPoint> seeks;
+  std::vector<AccessPoint> accesses;
+};
+
+EnumText TextOf(ZoneCertainty certainty);  // "high", "確実", ...
+
+// The part of the disk that `options` names, or why it cannot be: FROM < TO
+// within a disk of `diskBytes`. Empty on success.
+std::string CheckProfileRange(const ProfileOptions& options,
+                              std::int64_t diskBytes);
+
+// Runs on the context's m_selectedDrive and ends with WM_LOG_UPDATE lParam 1
+// to m_notifyWindow; fills *record when it is not null.
+void RunSurfaceProfile(EstimationContext& context, const ProfileOptions& options,
+                       ProfileRecord* record);
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+#include "estimate/zone_boundary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// A crossing costs the switch to the next track, a large part of a
+// millisecond; anything this close to the common time is its jitter.
+constexpr double kLeastMarginMs = 0.05;
+constexpr double kJitterDeviations = 4;
+constexpr int kNeighbours = 8;
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+bool Fits(const TrackWindow& w, std::int64_t c, std::int64_t outer,
+          std::int64_t inner) {
+  if (w.low < c && c <= w.high) return true;
+  if (w.high < c) {
+    const std::int64_t k = (c - w.high + outer - 1) / outer;
+    return c - k * outer > w.low;
+  }
+  const std::int64_t k = (w.high - c) / inner;
+  return k >= 1 && c + k * inner > w.low;
+}
+
+}  // namespace
+
+std::vector<TrackWindow> CrossingWindows(const double* ms, int count, int skip,
+                                         std::int64_t first, std::int64_t step) {
+  std::vector<TrackWindow> windows;
+  if (count - skip < 3 || skip < 1) return windows;
+  // Each read against its neighbours: across a boundary the reads within a
+  // track take a stride's share of a turn of another track length.
+  std::vector<double> local;
+  std::vector<double> deviations;
+  std::vector<double> medians(count, 0);
+  for (int i = skip; i < count; ++i) {
+    local.assign(ms + std::max(skip, i - kNeighbours),
+                 ms + std::min(count, i + kNeighbours + 1));
+    medians[i] = Median(local);
+    deviations.push_back(std::fabs(ms[i] - medians[i]));
+  }
+  const double spread = 1.4826 * Median(deviations);
+  const double margin = std::max(kLeastMarginMs, kJitterDeviations * spread);
+  for (int i = skip; i < count; ++i) {
+    if (std::fabs(ms[i] - medians[i]) <= margin) continue;
+    const std::int64_t at = first + i * step;
+    windows.push_back({at - step, at});
+  }
+  return windows;
+}
+
+int WindowsFitting(const std::vector<TrackWindow>& windows,
+                   std::int64_t trackLength) {
+  if (windows.empty() || trackLength < 1) return 0;
+  const std::int64_t origin = windows.front().high;
+  std::vector<std::int64_t> residuals;
+  std::int64_t width = 0;
+  for (const TrackWindow& w : windows) {
+    const std::int64_t n = std::llround(
+        static_cast<double>(w.high - origin) / static_cast<double>(trackLength));
+    residuals.push_back(w.high - n * trackLength);
+    width = std::max(width, w.high - w.low);
+  }
+  std::sort(residuals.begin(), residuals.end());
+  int best = 0;
+  std::size_t end = 0;
+  for (std::size_t begin = 0; begin < residuals.size(); ++begin) {
+    end = std::max(end, begin);
+    while (end < residuals.size() && residuals[end] < residuals[begin] + width) ++end;
+    best = std::max(best, static_cast<int>(end - begin));
+  }
+  return best;
+}
+
+BoundaryFit FitBoundary(const std::vector<TrackWindow>& windows,
+                        std::int64_t outer, std::int64_t inner,
+                        std::int64_t from, std::int64_t to) {
+  BoundaryFit fit;
+  fit.windows = static_cast<int>(windows.size());
+  if (windows.empty() || outer < 1 || inner < 1 || to < from) return fit;
+  std::int64_t bestBegin = -1;
+  std::int64_t bestLength = 0;
+  std::int64_t runBegin = -1;
+  for (std::int64_t c = from; c <= to + 1; ++c) {
+    int score = -1;
+    if (c <= to) {
+      score = 0;
+      for (const TrackWindow& w : windows) score += Fits(w, c, outer, inner);
+    }
+    if (score > fit.fitting) {
+      fit.fitting = score;
+      runBegin = c;
+      bestBegin = c;
+      bestLength = 1;
+      continue;
+    }
+    if (score == fit.fitting && runBegin >= 0) continue;
+    if (runBegin >= 0 && c - runBegin > bestLength) {
+      bestLength = c - runBegin;
+      bestBegin = runBegin;
+    }
+    runBegin = score == fit.fitting ? c : -1;
+  }
+  fit.sector = bestBegin + (bestLength - 1) / 2;
+  return fit;
+}
+
+}  // namespace qv

@@ -1,0 +1,124 @@
+// The surface profile on simulated drives: the zone table against the
+// model, the budget's hold on the run, and what it does with no disk to read.
+#include "estimate/surface_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "estimate/estimation_context.h"
+#include "platform/sim/drive_presets.h"
+#include "platform/sim/simulated_platform.h"
+#include "tests/support/platform_override.h"
+
+namespace qv {
+namespace {
+
+// Three zones of a small 7200 rpm disk.
+sim::DriveModel SmallDisk() {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.zones.clear();
+  for (const auto& [cylinders, spt] : {std::pair{3000, 2000}, {2000, 1800}, {3000, 1500}}) {
+    sim::Zone zone;
+    zone.cylinders = cylinders;
+    zone.sectorsPerTrack = spt;
+    m.zones.push_back(zone);
+  }
+  m.seek = {1.0, 2000, 5.0, 12.0};
+  return m;
+}
+
+ProfileRecord Profile(const sim::DriveModel& model, ProfileOptions options,
+                      EstimationContext& context, double* driveSeconds = nullptr) {
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  PlatformOverride use(machine);
+  context.m_selectedDrive = 0;
+  ProfileRecord r;
+  RunSurfaceProfile(context, options, &r);
+  if (driveSeconds != nullptr) {
+    *driveSeconds = static_cast<double>(machine.VirtualTime()) / sim::kTicksPerSecond;
+  }
+  return r;
+}
+
+TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 12;
+  int shown = 0;
+  double lastShare = -1;
+  options.progress = [&](const ProfileProgress& p) {
+    EXPECT_GE(p.share, lastShare);
+    lastShare = p.share;
+    ++shown;
+  };
+  const ProfileRecord r = Profile(SmallDisk(), options, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_EQ(r.zones.size(), 3u);
+  const std::int64_t starts[] = {0, 3000LL * 2 * 2000, 3000LL * 2 * 2000 + 2000LL * 2 * 1800};
+  const int lengths[] = {2000, 1800, 1500};
+  for (int z = 0; z < 3; ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, lengths[z]);
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), lengths[z]) << z;
+    EXPECT_NEAR(r.zones[z].mediaMBps, lengths[z] * 512.0 * 120 / 1e6,
+                0.01 * r.zones[z].mediaMBps);
+  }
+  EXPECT_EQ(r.zones.back().lastBlock, 3000LL * 2 * 2000 + 2000LL * 2 * 1800 +
+                                          3000LL * 2 * 1500 - 1);
+  EXPECT_EQ(r.places.size(), 12u);
+  EXPECT_FALSE(r.seeks.empty());
+  EXPECT_FALSE(r.accesses.empty());
+  EXPECT_GT(shown, 10);
+  EXPECT_DOUBLE_EQ(lastShare, 1.0);
+  EXPECT_NE(context.m_resultText.find("====== 表面の様子"), std::string::npos);
+}
+
+TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
+  EstimationContext context;
+  ProfileOptions options;
+  options.budgetSeconds = 5;
+  options.fromByte = 1000000000;
+  options.toByte = 5000000000;
+  double seconds = 0;
+  const ProfileRecord r = Profile(*sim::FindPreset("7200"), options, context, &seconds);
+  ASSERT_TRUE(r.done);
+  // The part after the budget ran out is one random read at most.
+  EXPECT_LT(r.driveSeconds, 5.1);
+  ASSERT_FALSE(r.zones.empty());
+  EXPECT_EQ(r.zones.front().firstBlock, 1000000000 / 512);
+  EXPECT_EQ(r.zones.back().lastBlock, 5000000000 / 512 - 1);
+  for (const ProfilePlace& p : r.places) {
+    EXPECT_GE(p.offset, 1000000000);
+    EXPECT_LT(p.offset, 5000000000);
+  }
+}
+
+TEST(SurfaceProfile, ADriveThatCannotBeReadEndsTheRunAsFailed) {
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, SmallDisk());
+  machine.FailOpen(0);
+  PlatformOverride use(machine);
+  EstimationContext context;
+  context.m_selectedDrive = 0;
+  ProfileRecord r;
+  RunSurfaceProfile(context, ProfileOptions{}, &r);
+  EXPECT_FALSE(r.done);
+  EXPECT_TRUE(r.places.empty());
+}
+
+TEST(SurfaceProfile, RangeOutsideTheDiskIsRefused) {
+  ProfileOptions o;
+  o.fromByte = 10;
+  o.toByte = 10;
+  EXPECT_FALSE(CheckProfileRange(o, 100).empty());
+  o.toByte = 101;
+  EXPECT_FALSE(CheckProfileRange(o, 100).empty());
+  o.toByte = -1;
+  EXPECT_TRUE(CheckProfileRange(o, 100).empty());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,105 @@
+// The boundary fit and the wait search on hand-made tables: crossings of two
+// zones' tracks, and sawtooth read times.
+#include "estimate/zone_boundary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "estimate/caught_read.h"
+
+namespace qv {
+namespace {
+
+// The windows a probe from `first` with `step` sees over tracks of `outer`
+// sectors up to `boundary` and of `inner` after it.
+std::vector<TrackWindow> Windows(std::int64_t first, std::int64_t step,
+                                 std::int64_t boundary, std::int64_t outer,
+                                 std::int64_t inner, std::int64_t end) {
+  std::vector<std::int64_t> starts;
+  for (std::int64_t t = boundary; t > first; t -= outer) starts.push_back(t);
+  for (std::int64_t t = boundary + inner; t < end; t += inner) starts.push_back(t);
+  std::vector<TrackWindow> windows;
+  for (const std::int64_t t : starts) {
+    const std::int64_t i = (t - first + step - 1) / step;  // first read at or past t
+    windows.push_back({first + (i - 1) * step, first + i * step});
+  }
+  return windows;
+}
+
+TEST(ZoneBoundary, FitsTheBoundaryWithinATrackWhereverItLies) {
+  const struct {
+    std::int64_t outer, inner, step, boundary;
+  } cases[] = {
+      {2279, 2203, 114, 81405880},  // neighbouring zones of a desktop disk
+      {4400, 4344, 84, 1298880000},  // a large disk's close lengths
+      {1140, 1216, 114, 5000000},    // a longer track after a shorter one
+  };
+  for (const auto& c : cases) {
+    const std::int64_t first = c.boundary - 11 * c.outer - 37;
+    const std::vector<TrackWindow> w =
+        Windows(first, c.step, c.boundary, c.outer, c.inner, c.boundary + 14 * c.inner);
+    const BoundaryFit fit = FitBoundary(w, c.outer, c.inner, c.boundary - 6 * c.outer,
+                                        c.boundary + 6 * c.inner);
+    EXPECT_EQ(fit.fitting, fit.windows) << c.boundary;
+    EXPECT_LE(std::llabs(fit.sector - c.boundary), c.step) << c.boundary;
+    // A probe inside one zone fits its length, not the neighbour's.
+    EXPECT_EQ(WindowsFitting(Windows(first, c.step, c.boundary, c.outer, c.outer,
+                                     c.boundary + 8 * c.outer),
+                             c.outer),
+              19);
+    EXPECT_LT(WindowsFitting(Windows(first, c.step, c.boundary, c.outer, c.outer,
+                                     c.boundary + 8 * c.outer),
+                             c.inner),
+              17);
+  }
+}
+
+TEST(ZoneBoundary, CrossingWindowsAreTheReadsThatStandApart) {
+  // Four reads a track, the fourth crossing; the first two carry the seek.
+  std::vector<double> ms = {9, 9, 0.4, 0.4, 1.3, 0.4, 0.4, 0.41, 1.3, 0.4};
+  const std::vector<TrackWindow> w = CrossingWindows(ms.data(), 10, 2, 1000, 100);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0].low, 1300);
+  EXPECT_EQ(w[0].high, 1400);
+  EXPECT_EQ(w[1].high, 1800);
+  EXPECT_TRUE(CrossingWindows(ms.data(), 10, 0, 0, 100).empty());  // no skip
+}
+
+// A track of `units` units whose read time rises a unit at a time and falls
+// by a turn at `drop`.
+UnitTime Sawtooth(int units, double periodMs, int drop, double leastMs) {
+  return [=](int u) {
+    const double unit = periodMs / units;
+    const int along = ((u - drop) % units + units) % units;
+    return leastMs + along * unit;
+  };
+}
+
+TEST(CaughtRead, TakesTheWaitOutWhereverTheDropLies) {
+  const int units = 4000;
+  const double period = 8.333;
+  for (const int drop : {0, 1, 3, 1999, 2000, 2001, 3998, 3999}) {
+    const CaughtRead r =
+        FindCaughtRead(Sawtooth(units, period, drop, 5.0), units, period, 8);
+    ASSERT_TRUE(r.ok);
+    // Within the last interval's width of the least time.
+    EXPECT_NEAR(r.ms, 5.0, 8 * period / units) << drop;
+  }
+  EXPECT_FALSE(FindCaughtRead([](int) { return -1.0; }, units, period, 8).ok);
+}
+
+TEST(CaughtRead, FindsTheFirstUnitThatDoesNotWaitATurn) {
+  const double period = 8.0;
+  const auto waitsBelow = [&](int first) {
+    return [=](int u) { return u < first ? period + 0.01 * u : 0.01 * u; };
+  };
+  EXPECT_EQ(FirstCaughtUnit(waitsBelow(7), 100, period), 7);
+  EXPECT_EQ(FirstCaughtUnit(waitsBelow(1), 100, period), 1);
+  EXPECT_EQ(FirstCaughtUnit(waitsBelow(200), 100, period), 101);
+  EXPECT_EQ(FirstCaughtUnit([](int) { return -1.0; }, 100, period), 0);
+}
+
+}  // namespace
+}  // namespace qv
