@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "drive/physical_drive.h"
@@ -40,6 +41,7 @@ constexpr std::int64_t kLoneProbeSpans = 16;
 // Where two zones' lengths differ by little the stride must be finer than
 // that difference for a track's error to show.
 constexpr double kStridesPerDifference = 1.5;
+constexpr double kFinestReadsPerTrack = 64;
 // The rate: the difference of a read of one track and one of five, both
 // right after the same positioning read.
 constexpr int kShortTracks = 1;
@@ -88,7 +90,9 @@ class Profiler {
   void Run();
 
  private:
+  // Reads and places go by the read unit, the table by logical blocks.
   std::int64_t BlockSectors() const { return device_.blockBytes() / kSectorBytes; }
+  std::int64_t LogicalSectors() const { return r_.blockBytes / kSectorBytes; }
   std::int64_t AlignUp(std::int64_t bytes) const {
     return device_.Align(bytes + device_.blockBytes() - 1);
   }
@@ -112,10 +116,12 @@ class Profiler {
   void Boundaries();
   void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
-  // A boundary that the budget left between lo and hi.
-  void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b);
+  // A boundary left between lo and hi: the budget ran out, or the probes
+  // showed no tracks.
+  void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
   void Zones();
   int TrackAt(std::int64_t offset) const;
+  double MeanTrack() const;
   // The byte offset of a track start near `offset` in a zone whose track
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
@@ -170,7 +176,8 @@ std::int64_t Profiler::StepFor(int spt, int other) const {
   double step = spt / (turnWaiting_ ? kTurnWaitingReadsPerTrack : kReadsPerTrack);
   // A host that waits a turn a read pays a turn for every stride.
   if (other > 0 && !turnWaiting_) {
-    step = std::min(step, kStridesPerDifference * std::abs(spt - other));
+    step = std::min(step, std::max(spt / kFinestReadsPerTrack,
+                                   kStridesPerDifference * std::abs(spt - other)));
   }
   return std::max<std::int64_t>(BlockSectors(), std::llround(step));
 }
@@ -263,7 +270,10 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
       2 * BlockSectors() > tracks) {
     return false;
   }
-  if (std::abs(spt - period.sectorsPerTrack) > period.sectorsPerTrack / 50) {
+  // A probe across a boundary can give a length between the two: the
+  // crossings of one zone fit its length all at once.
+  if (std::abs(spt - period.sectorsPerTrack) > period.sectorsPerTrack / 50 ||
+      WindowsFitting(windows, spt) < kLeastFittingShare * windows.size()) {
     return false;
   }
   period.sectorsPerTrack = static_cast<int>(spt);
@@ -361,17 +371,18 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   boundaries_.push_back(boundary);
   AppendLogNotify(context_, "%6d → %6d セクタ/周： %lld ブロック目から (%d/%d)\r\n",
                   a, b,
-                  static_cast<long long>(boundary.sector / BlockSectors()),
+                  static_cast<long long>(boundary.sector / LogicalSectors()),
                   boundary.fitting, boundary.windows);
 }
 
-void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b) {
+void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
+                          const char* why) {
   Boundary boundary;
   boundary.outer = a;
   boundary.inner = b;
   boundary.sector = device_.Align(lo + (hi - lo) / 2) / kSectorBytes;
   boundaries_.push_back(boundary);
-  AppendLogNotify(context_, "%6d → %6d セクタ/周： 予算切れ\r\n", a, b);
+  AppendLogNotify(context_, "%6d → %6d セクタ/周： %s\r\n", a, b, why);
 }
 
 void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth) {
@@ -380,7 +391,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
   int failures = 0;
   while (hi - lo > span) {
     if (Spent(kBoundariesBudget)) {
-      Unresolved(lo, a, hi, b);
+      Unresolved(lo, a, hi, b, "予算切れ");
       return;
     }
     // After a probe that showed no tracks, the next one a little aside.
@@ -392,7 +403,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
                                 kClassifyTracks, std::min(a, b), &stride, &reads);
     if (!p.fits()) {
       if (++failures < 3) continue;
-      Unresolved(lo, a, hi, b);
+      Unresolved(lo, a, hi, b, "見つからない");
       return;
     }
     failures = 0;
@@ -426,7 +437,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       // boundary.
       ProfilePlace place = MeasurePlace(middle, m);
       if (!place.period.fits()) {
-        Unresolved(lo, a, hi, b);
+        Unresolved(lo, a, hi, b, "見つからない");
         return;
       }
       // A probe across a boundary pins no length down: the nearer one then.
@@ -451,8 +462,13 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
 void Profiler::Boundaries() {
   int previous = -1;
   const int count = static_cast<int>(r_.places.size());
+  // Only lengths pinned down to the sector tell zones apart: a place whose
+  // probe lay across a boundary or whose starts could not be pinned gives
+  // a length between.
+  bool anyExact = false;
+  for (const ProfilePlace& p : r_.places) anyExact = anyExact || p.exact;
   for (int i = 0; i < count; ++i) {
-    if (!r_.places[i].period.fits()) continue;
+    if (!r_.places[i].period.fits() || (anyExact && !r_.places[i].exact)) continue;
     if (previous >= 0) {
       const int a = r_.places[previous].period.sectorsPerTrack;
       const int b = r_.places[i].period.sectorsPerTrack;
@@ -472,18 +488,20 @@ void Profiler::Zones() {
   std::sort(boundaries_.begin(), boundaries_.end(),
             [](const Boundary& x, const Boundary& y) { return x.sector < y.sector; });
   int firstSpt = 0;
+  bool anyExact = false;
+  for (const ProfilePlace& p : r_.places) anyExact = anyExact || p.exact;
   for (const ProfilePlace& p : r_.places) {
-    if (p.period.fits()) {
+    if (p.period.fits() && (p.exact || !anyExact)) {
       firstSpt = p.period.sectorsPerTrack;
       break;
     }
   }
   if (firstSpt == 0) return;
-  const std::int64_t block = BlockSectors();
-  const std::int64_t lastBlock = r_.toByte / device_.blockBytes() - 1;
+  const std::int64_t block = LogicalSectors();
+  const std::int64_t lastBlock = r_.toByte / r_.blockBytes - 1;
   for (std::size_t z = 0; z <= boundaries_.size(); ++z) {
     ProfileZone zone;
-    zone.firstBlock = z == 0 ? r_.fromByte / device_.blockBytes()
+    zone.firstBlock = z == 0 ? r_.fromByte / r_.blockBytes
                              : boundaries_[z - 1].sector / block;
     zone.lastBlock = z == boundaries_.size()
                          ? lastBlock
@@ -493,18 +511,18 @@ void Profiler::Zones() {
     double rpmSum = 0;
     int measured = 0;
     for (const ProfilePlace& p : all) {
-      const std::int64_t b = p.offset / device_.blockBytes();
+      const std::int64_t b = p.offset / r_.blockBytes;
       if (!p.period.fits() || b < zone.firstBlock || b > zone.lastBlock) continue;
       rpmSum += p.period.rpm();
       ++measured;
     }
     for (const ProfilePlace& p : r_.places) {
-      const std::int64_t b = p.offset / device_.blockBytes();
+      const std::int64_t b = p.offset / r_.blockBytes;
       zone.places += p.period.fits() && b >= zone.firstBlock && b <= zone.lastBlock;
     }
     std::int64_t trackStart = -1;
     for (const ProfilePlace& p : all) {
-      const std::int64_t b = p.offset / device_.blockBytes();
+      const std::int64_t b = p.offset / r_.blockBytes;
       if (p.exact && p.period.sectorsPerTrack == zone.sectorsPerTrack &&
           b >= zone.firstBlock && b <= zone.lastBlock) {
         trackStart = p.trackStart;
@@ -529,7 +547,7 @@ void Profiler::Zones() {
 }
 
 std::int64_t Profiler::TrackStartNear(std::int64_t offset, int* spt) const {
-  const std::int64_t block = offset / device_.blockBytes();
+  const std::int64_t block = offset / r_.blockBytes;
   for (std::size_t z = 0; z < r_.zones.size(); ++z) {
     const ProfileZone& zone = r_.zones[z];
     if (block < zone.firstBlock || block > zone.lastBlock || zoneStarts_[z] < 0) {
@@ -539,7 +557,7 @@ std::int64_t Profiler::TrackStartNear(std::int64_t offset, int* spt) const {
     const std::int64_t length = zone.sectorsPerTrack;
     std::int64_t start = zoneStarts_[z] + (sector - zoneStarts_[z]) / length * length;
     if (start < zoneStarts_[z] && sector < zoneStarts_[z]) start -= length;
-    if (start < zone.firstBlock * BlockSectors()) start += length;
+    if (start < zone.firstBlock * LogicalSectors()) start += length;
     *spt = zone.sectorsPerTrack;
     return start * kSectorBytes;
   }
@@ -547,14 +565,27 @@ std::int64_t Profiler::TrackStartNear(std::int64_t offset, int* spt) const {
 }
 
 int Profiler::TrackAt(std::int64_t offset) const {
-  const std::int64_t block = offset / device_.blockBytes();
+  const std::int64_t block = offset / r_.blockBytes;
   for (const ProfileZone& z : r_.zones) {
     if (block >= z.firstBlock && block <= z.lastBlock) return z.sectorsPerTrack;
   }
   return r_.zones.empty() ? 0 : r_.zones.back().sectorsPerTrack;
 }
 
+double Profiler::MeanTrack() const {
+  double tracks = 0;
+  for (const ProfileZone& z : r_.zones) {
+    tracks += static_cast<double>(z.lastBlock - z.firstBlock + 1) * LogicalSectors() /
+              z.sectorsPerTrack;
+  }
+  const double sectors = static_cast<double>(r_.toByte - r_.fromByte) / kSectorBytes;
+  return tracks > 0 ? sectors / tracks : 1;
+}
+
 void Profiler::Seeks() {
+  // Distances in tracks of the mean length over the range, one scale for
+  // the whole stroke.
+  const double meanTrack = MeanTrack();
   const std::uint32_t bytes = device_.blockBytes();
   const std::int64_t blockSectors = BlockSectors();
   if (periodMs_ > 0 && !r_.zones.empty()) {
@@ -601,7 +632,7 @@ void Profiler::Seeks() {
         SeekPoint s;
         s.fromOffset = x;
         s.toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
-        s.distanceTracks = static_cast<double>(d) / kSectorBytes / spt;
+        s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
         s.seekMs = c.ms - periodMs_ * blockSectors / spt -
                    std::max(0.0, r_.overheadMs);
         r_.seeks.push_back(s);
@@ -619,9 +650,8 @@ void Profiler::Seeks() {
     const std::int64_t y = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
     const double ms = device_.After(x, y, bytes);
     if (ms < 0) continue;
-    const int spt = std::max(1, TrackAt(y));
-    r_.accesses.push_back({static_cast<double>(std::llabs(x - y)) / kSectorBytes / spt,
-                           x, y, ms});
+    r_.accesses.push_back(
+        {static_cast<double>(std::llabs(x - y)) / kSectorBytes / meanTrack, x, y, ms});
   }
 }
 
@@ -665,6 +695,14 @@ void Profiler::Run() {
 
 }  // namespace
 
+std::string ProfileProgressText(const ProfileProgress& p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "進捗 %3d%%  経過 %.0f 秒  残り約 %.0f 秒",
+                static_cast<int>(std::floor(p.share * 100)), p.elapsedSeconds,
+                p.leftSeconds);
+  return text;
+}
+
 EnumText TextOf(ZoneCertainty certainty) {
   switch (certainty) {
     case ZoneCertainty::kHigh: return {"high", "確実"};
@@ -702,11 +740,12 @@ void RunSurfaceProfile(EstimationContext& context, const ProfileOptions& options
       static_cast<std::int64_t>(GetDriveSectorCount(r.drive)) * kSectorBytes;
   {
     Profiler profiler(context, options, r);
-    r.blockBytes = ProfileBlockBytes(r.drive);
-    if (r.blockBytes < kSectorBytes) r.blockBytes = kSectorBytes;
-    r.fromByte = options.fromByte / r.blockBytes * r.blockBytes;
-    r.toByte = (options.toByte < 0 ? diskBytes : options.toByte) / r.blockBytes *
-               r.blockBytes;
+    const DriveBlocks blocks = GetDriveBlocks(r.drive);
+    r.blockBytes = std::max<std::uint32_t>(blocks.logicalBytes, kSectorBytes);
+    r.readBytes = ProfileBlockBytes(r.drive);
+    r.fromByte = options.fromByte / r.readBytes * r.readBytes;
+    r.toByte = (options.toByte < 0 ? diskBytes : options.toByte) / r.readBytes *
+               r.readBytes;
     if (profiler.ok() && diskBytes > 0 && CheckProfileRange(options, diskBytes).empty() &&
         r.toByte > r.fromByte) {
       profiler.Run();

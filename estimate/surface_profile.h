@@ -25,6 +25,9 @@ struct ProfileProgress {
   double leftSeconds = 0;
 };
 
+// "進捗  42%  経過 12 秒  残り約 17 秒"
+std::string ProfileProgressText(const ProfileProgress& progress);
+
 struct ProfileOptions {
   int points = 0;             // places of the rate curve; 0: as the budget allows
   std::int64_t fromByte = 0;  // the part of the disk profiled
@@ -56,6 +59,7 @@ struct ProfileZone {
   ZoneCertainty certainty = ZoneCertainty::kLow;
 };
 
+// Distances count tracks of the range's mean track length (in sectors).
 struct SeekPoint {
   double distanceTracks = 0;
   std::int64_t fromOffset = 0;  // bytes
@@ -74,7 +78,8 @@ struct ProfileRecord {
   bool done = false;  // false: the drive could not be read at all
   int drive = -1;
   std::string description;
-  std::uint32_t blockBytes = 512;
+  std::uint32_t blockBytes = 512;  // the logical block of the zone table
+  std::uint32_t readBytes = 512;   // the block that reads are aligned to
   std::int64_t fromByte = 0;
   std::int64_t toByte = 0;
   int points = 0;

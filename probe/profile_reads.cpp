@@ -4,7 +4,12 @@
 
 namespace qv {
 
-std::uint32_t ProfileBlockBytes(int drive) { return GetDriveBlockBytes(drive); }
+std::uint32_t ProfileBlockBytes(int drive) {
+  const DriveBlocks blocks = GetDriveBlocks(drive);
+  // Physical blocks that do not start at the first logical one would need
+  // every place moved by that much; the logical block is safe there.
+  return blocks.lowestAlignedBlock == 0 ? blocks.physicalBytes : blocks.logicalBytes;
+}
 
 ProfileDevice::ProfileDevice(int drive)
     : device_(OpenDriveForReading(drive)),

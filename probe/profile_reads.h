@@ -13,7 +13,7 @@ namespace qv {
 inline constexpr std::uint32_t kProfileReadBytes = 16777216;  // 16 MiB
 
 // The unit that places and reads are aligned to: the block that the drive
-// reads as a whole. Only the logical block is known here.
+// reads as a whole, its physical block.
 std::uint32_t ProfileBlockBytes(int drive);
 
 class ProfileDevice {

@@ -65,7 +65,7 @@ TEST(TraceSteps, AReplaySeesTheClocksOfABusyHost) {
       PlatformOverride use(recording.recorder());
       EstimationContext context;
       context.EnumerateDrives();
-      recording.Begin(0, context);
+      recording.Begin(0, context, "/dev/sdq");
       live = RunText(quick);
     }
     const std::string text = recording.Text();
@@ -76,6 +76,7 @@ TEST(TraceSteps, AReplaySeesTheClocksOfABusyHost) {
     std::string error;
     ASSERT_TRUE(ParseTrace(text, &trace, &error)) << error;
     ReplayPlatform replay(trace);
+    EXPECT_EQ(replay.devicePath(), "/dev/sdq");
     PlatformOverride use(replay);
     EXPECT_EQ(RunText(quick), live);
     EXPECT_EQ(replay.Mismatch(), "");
@@ -222,6 +223,9 @@ TEST(TraceSteps, MalformedStepsAreRefusedWithTheirLine) {
        "line 5: bad systime '2024 1 1 1 0 0 0 0 0' (expected eight fields)"},
       {"counter 1\ncapacity 5",
        "line 6: capacity after the first read or reading"},
+      {"device ", "line 5: device path empty or longer than 4095 bytes"},
+      {"device /dev/sda\ndevice /dev/sdb", "line 6: a second device line"},
+      {"read 0\ndevice /dev/sda", "line 6: device after the first read or reading"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);

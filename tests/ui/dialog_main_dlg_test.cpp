@@ -434,7 +434,7 @@ TEST_F(MainDialogTest, SystemMenuSavesTheLastRunsPictureAndOpensIt) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   Step([&] {
-    ASSERT_EQ(windows.SystemMenu().size(), 1u);
+    ASSERT_EQ(windows.SystemMenu().size(), 2u);
     EXPECT_EQ(windows.SystemMenu()[0].commandId, IDM_SAVE_PICTURE);
     EXPECT_NE(windows.SystemMenu()[0].text.find("結果の図"), std::string::npos);
     // Before the first finished run the item is disabled and sends nothing.
@@ -483,6 +483,58 @@ TEST_F(MainDialogTest, SystemMenuSavesTheLastRunsPictureAndOpensIt) {
     ASSERT_EQ(windows.Boxes().size(), 2u);
     EXPECT_EQ(windows.Boxes()[1].text,
               "結果の図を保存しましたが、開くプログラムが見つかりませんでした。");
+  });
+  dialog.DoModal();
+  std::remove(path.c_str());
+}
+
+TEST_F(MainDialogTest, SurfaceItemProfilesTheDriveThenSavesAndOpensItsPicture) {
+  MainDlgUnderTest dialog;
+  const std::string path = testing::TempDir() + "quenvarix_dialog_surface.svg";
+  std::remove(path.c_str());
+  Step([&] {
+    ASSERT_EQ(windows.SystemMenu().size(), 2u);
+    EXPECT_EQ(windows.SystemMenu()[1].commandId, IDM_SURFACE_PICTURE);
+    EXPECT_NE(windows.SystemMenu()[1].text.find("表面の図"), std::string::npos);
+    EXPECT_TRUE(windows.SystemMenu()[1].enabled);
+    // Cancelling the question starts nothing.
+    windows.saveAnswers = {""};
+    windows.ChooseSystemMenuItem(IDM_SURFACE_PICTURE);
+  });
+  Step([&] {
+    EXPECT_EQ(windows.saveQuestions.size(), 1u);
+    EXPECT_TRUE(drives.TimingOpens().empty());
+    drives.CloseGate();
+    windows.SelectItem(IDC_DRIVE_LIST, 1);
+    windows.saveAnswers = {path};
+    windows.ChooseSystemMenuItem(IDM_SURFACE_PICTURE);
+  });
+  Step([&] {
+    // While it runs nothing else can start, nor a second profile.
+    EXPECT_FALSE(windows.SystemMenu()[1].enabled);
+    EXPECT_FALSE(windows.Enabled(IDC_START));
+    EXPECT_FALSE(windows.Enabled(IDC_DRIVE_LIST));
+    windows.ChooseSystemMenuItem(IDM_SURFACE_PICTURE);
+    EXPECT_EQ(windows.saveQuestions.size(), 2u);
+    EXPECT_EQ(windows.saveQuestions[1].title, "表面の図を保存");
+    drives.OpenGate();
+  });
+  WaitForRunEnd();
+  Step([&] {
+    // The chosen drive, and only it.
+    const std::vector<int> opens = drives.TimingOpens();
+    EXPECT_FALSE(opens.empty());
+    EXPECT_EQ(std::count(opens.begin(), opens.end(), 1),
+              static_cast<std::ptrdiff_t>(opens.size()));
+    EXPECT_TRUE(windows.SystemMenu()[1].enabled);
+    EXPECT_TRUE(windows.Enabled(IDC_START));
+    EXPECT_NE(Log().find("-↓-途中経過(表面)"), std::string::npos);
+    EXPECT_EQ(windows.openedWithDesktop, std::vector<std::string>{path});
+    std::ifstream in(path, std::ios::binary);
+    const std::string svg(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(svg.find("表面の図"), std::string::npos);
+    EXPECT_NE(svg.find("ACME DISK-1"), std::string::npos);
+    windows.CloseBox();
   });
   dialog.DoModal();
   std::remove(path.c_str());

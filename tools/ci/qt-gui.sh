@@ -3,7 +3,8 @@
 # its caption and help text; a run on a simulated drive, started from the
 # keyboard, ends with its report, and Copy puts the report or the whole log
 # on the clipboard as UTF-8; the focus is back on Start after the run; an
-# open drop-down list takes Escape, while Escape in the dialog asks before
+# open drop-down list takes Escape; the log's menu profiles the surface and
+# saves its picture; Escape in the dialog asks before
 # quitting; Close with Yes ends the program; a program that faults on purpose
 # shows its crash report in the report dialog of a second process.
 # Screenshots go to a temporary folder outside the repository, printed at
@@ -131,6 +132,33 @@ clipboard_has "^対象 ： PHYSICALDRIVE0 (QVSIM DT7200-500G SIM72D0004 (simulat
   fail "すべて did not copy the log"
 clipboard | grep -q "回転数(推定)" || fail "the whole log lacks the report"
 shot run-ended-everything
+
+# The log's menu (a right click) ends with the window's items; the last one
+# asks where to save, profiles the surface with its progress in the log, and
+# writes the picture.
+surface="$work/表面.svg"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((206 * WIDTH / 412)) $((150 * HEIGHT / 271)) \
+  sleep 0.2 click 3 sleep 0.5
+shot log-menu
+xdotool key s
+wait_window "表面の図を保存" 10 || fail "the surface's save dialog did not open"
+shot surface-save-dialog
+xdotool key ctrl+a
+xdotool type --delay 20 "$surface"
+xdotool key Return
+for _ in $(seq 150); do [[ -s $surface ]] && break; sleep 0.2; done
+[[ -s $surface ]] || fail "no surface picture was written"
+if wait_window Quenvarix 3; then  # no viewer on the virtual display
+  xdotool windowfocus --sync "$(find_window Quenvarix)" key Return
+fi
+click_at "${copy[@]}"
+clipboard_has "====== 表面の様子" || fail "the log has no zone table"
+clipboard | grep -q "進捗 100%" || fail "the log shows no progress of the profile"
+shot surface-profile-ended
+echo "qt-gui: the profile's log:"
+clipboard | sed -n '/途中経過(表面)/,$p' | grep -E "進捗|表面|区画|MB/s" | head -40 |
+  sed 's/^/    /'
 
 # Escape in the dialog asks; No (Escape in the box) keeps the dialog.
 focus_dialog

@@ -3,7 +3,8 @@
 # with its caption, a run on Wine's unreadable drive ends with 失敗 and gives
 # Start back, the system menu saves that run's picture through the save
 # dialog, Escape asks before quitting, a run on the simulated drive of
-# --simulate 7200 ends with its report, a program that faults on purpose
+# --simulate 7200 ends with its report and profiles its surface from the
+# system menu, a program that faults on purpose
 # shows the crash report dialog, and at 150 % and 200 % (144 and 192 dpi)
 # the main dialog grows with the display. Screenshots go to a temporary
 # folder outside the repository, printed at the end.
@@ -160,6 +161,34 @@ log_text | grep -q "回転数(推定)　　　　　：　7200 rpm" ||
 shot simulated-run-ended
 echo "wine-gui: the simulated run's report:"
 log_text | sed -n '/結果レポート/,$p' | sed 's/^/    /'
+
+# The system menu's second item (IDM_SURFACE_PICTURE, 0x120) asks where to
+# save, profiles the surface with its progress in the log, then writes the
+# picture and hands it to the desktop.
+surface_caption="表面の図を保存"
+surface="$shots/出力 フォルダ/表面.svg"
+driver syscommand "$main_caption" 288
+driver wait "$surface_caption" 20 || fail "the surface's save dialog did not open"
+sleep 1
+driver settext "$surface_caption" 1148 "Z:${surface//\//\\}" ||
+  driver settext "$surface_caption" 1152 "Z:${surface//\//\\}" ||
+  fail "the surface's save dialog has no file name field"
+driver click "$surface_caption" 1
+driver gone "$surface_caption" 10 || fail "the surface's save dialog stayed"
+for _ in $(seq 150); do [ -s "$surface" ] && break; sleep 0.2; done
+[ -s "$surface" ] || fail "no surface picture was written"
+xmllint --noout "$surface" || fail "the surface picture is not well-formed"
+log_text | grep -q "進捗 100%" || fail "the log shows no progress of the profile"
+log_text | grep -q "====== 表面の様子" || fail "the log has no zone table"
+shot surface-profile-ended
+rsvg-convert --background-color=white "$surface" -o "$shots/dialog-surface.png"
+echo "wine-gui: surface picture $shots/dialog-surface.png; the profile's log:"
+log_text | sed -n '/途中経過(表面)/,$p' | grep -E "進捗|表面|区画|MB/s" | head -40 |
+  sed 's/^/    /'
+if driver wait "Quenvarix" 3; then
+  driver click "Quenvarix" 1   # IDOK: no viewer under Wine
+  driver gone "Quenvarix" 10 || fail "the box about the viewer stayed"
+fi
 close_with_yes
 
 # --- Paths outside the ANSI code page ---------------------------------------

@@ -267,8 +267,8 @@ std::string RunMetricsText(const CliOptions& options, int drive,
 }
 
 // Writes the trace, the JSON, the picture and the curve that were asked
-// for, of the run on drive `drive`.
-bool WriteOutputs(const CliOptions& options, int drive,
+// for, of the run on the drive at `devicePath` (empty for none).
+bool WriteOutputs(const CliOptions& options, const std::string& devicePath,
                   const ReservedOutputs& reserved,
                   const RunTrace& trace, const RunResults& results,
                   const std::string& metrics, const char* version,
@@ -278,7 +278,6 @@ bool WriteOutputs(const CliOptions& options, int drive,
                     trace.Text(), error)) {
     return false;
   }
-  const std::string devicePath = DevicePath(options, drive);
   const std::string json =
       results.profile ? ProfileJson(results.surface, version, devicePath)
       : results.quick ? QuickResultJson(results.brief, version, devicePath)
@@ -358,7 +357,9 @@ int Run(int argc, char** argv) {
     }
     const int status = CheckDriveOpens(options, setup.drive, "");
     if (status != kExitReport) return status;
-    if (reserved.record != nullptr) trace.Begin(setup.drive, context);
+    if (reserved.record != nullptr) {
+      trace.Begin(setup.drive, context, DevicePath(options, setup.drive));
+    }
     context.m_selectedDrive = setup.drive;
     ProfileOptions profile;
     if (options.profile) {
@@ -379,7 +380,11 @@ int Run(int argc, char** argv) {
     const std::string mismatch = setup.replay->Mismatch();
     if (!mismatch.empty()) return BadInput("the run left the trace: " + mismatch);
   }
-  if (!WriteOutputs(options, setup.drive, reserved, trace, results, metrics,
+  // A replay names the device that the trace was recorded on.
+  const std::string devicePath = setup.replay != nullptr
+                                     ? setup.replay->devicePath()
+                                     : DevicePath(options, setup.drive);
+  if (!WriteOutputs(options, devicePath, reserved, trace, results, metrics,
                     version, &error)) {
     return Complain(error, kExitOutputFailed);
   }

@@ -74,6 +74,7 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
                           {"ms", a.ms}});
     }
     result["blockBytes"] = r.blockBytes;
+    result["readBytes"] = r.readBytes;
     result["rangeBytes"] = {{"from", r.fromByte}, {"to", r.toByte}};
     result["points"] = r.points;
     result["curve"] = curve;
@@ -106,24 +107,16 @@ std::string ProfileCsv(const ProfileRecord& r) {
   return text;
 }
 
-std::string ProgressText(const ProfileProgress& p) {
-  char text[96];
-  std::snprintf(text, sizeof text, "進捗 %3d%%  経過 %.0f 秒  残り約 %.0f 秒",
-                static_cast<int>(std::floor(p.share * 100)), p.elapsedSeconds,
-                p.leftSeconds);
-  return text;
-}
-
 void ProgressPrinter::Show(const ProfileProgress& p) {
   const bool last = p.share >= 1;
   if (!last && shownAt_ >= 0 && p.elapsedSeconds < shownAt_ + kShowEverySeconds) return;
   shownAt_ = p.elapsedSeconds;
   if (terminal_) {
-    line_ = ProgressText(p);
+    line_ = ProfileProgressText(p);
     std::fprintf(out_, "\r%s\033[K%s", line_.c_str(), last ? "\n" : "");
     drawn_ = !last;
   } else {
-    std::fprintf(out_, "%s\n", ProgressText(p).c_str());
+    std::fprintf(out_, "%s\n", ProfileProgressText(p).c_str());
   }
   std::fflush(out_);
 }

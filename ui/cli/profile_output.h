@@ -40,7 +40,4 @@ class ProgressPrinter {
 void RunProfileWithLiveLog(EstimationContext& context, ProfileOptions options,
                            ProfileRecord* record, std::FILE* log);
 
-// "進捗  42%  経過 12 秒  残り約 17 秒"
-std::string ProgressText(const ProfileProgress& progress);
-
 }  // namespace qv::cli

@@ -5,7 +5,8 @@
 
 namespace qv::cli {
 
-void RunTrace::Begin(int drive, const EstimationContext& context) {
+void RunTrace::Begin(int drive, const EstimationContext& context,
+                     const std::string& devicePath) {
   header_.frequency = recorder_.PerformanceFrequency();
   const DriveCapacity capacity = GetDriveCapacity(drive);
   header_.capacity = capacity.sectors;
@@ -13,6 +14,7 @@ void RunTrace::Begin(int drive, const EstimationContext& context) {
   header_.capacityKnown = header_.capacity != 0;
   header_.hasDescription = drive >= 0 && drive < context.m_driveCount;
   if (header_.hasDescription) header_.description = context.m_driveNames[drive];
+  header_.devicePath = devicePath;
   header_.rotation = QueryReportedRotation(drive);
 }
 

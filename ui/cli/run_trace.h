@@ -20,9 +20,10 @@ class RunTrace {
   RecordingPlatform& recorder() { return recorder_; }
 
   // Notes what the drive says about itself before the run: the counter's
-  // frequency, its capacity, its description in the drive list and its own
-  // report of its rotation rate.
-  void Begin(int drive, const EstimationContext& context);
+  // frequency, its capacity, its description in the drive list, its device
+  // path (empty for none) and its own report of its rotation rate.
+  void Begin(int drive, const EstimationContext& context,
+             const std::string& devicePath);
 
   // The header and every read recorded since, as the trace file's text.
   std::string Text() const;

@@ -36,6 +36,9 @@ class ReplayPlatform : public ForwardingPlatform {
   std::uint32_t MultimediaTime() override;
   SystemTime CurrentSystemTime() override;
 
+  // The recorded drive's device path; empty where it had none.
+  const std::string& devicePath() const { return trace_.devicePath; }
+
   // Empty while the run follows the trace; else what went wrong first.
   const std::string& divergence() const { return divergence_; }
 

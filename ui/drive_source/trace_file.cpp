@@ -89,6 +89,14 @@ std::string RotationLine(const ReportedRotation& rotation) {
   return "rotation none\n";
 }
 
+// A text as one line of the file: line breaks inside it become spaces.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
 class TraceParser {
  public:
   TraceParser(Trace* trace, std::string* error) : trace_(trace), error_(error) {}
@@ -126,7 +134,7 @@ class TraceParser {
     }
     if ((!trace_->reads.empty() || !trace_->steps.empty()) &&
         (key == "frequency" || key == "capacity" || key == "block" ||
-         key == "description" || key == "rotation")) {
+         key == "description" || key == "device" || key == "rotation")) {
       return Fail(std::string(key) + " after the first read or reading");
     }
     if (key == "frequency") return Once(&sawFrequency_, key) && Frequency(rest);
@@ -135,6 +143,7 @@ class TraceParser {
     if (key == "description") {
       return Once(&trace_->hasDescription, key) && Description(rest);
     }
+    if (key == "device") return Once(&sawDevice_, key) && DevicePath(rest);
     if (key == "rotation") {
       return Once(&sawRotation_, key) &&
              (ParseRotation(rest, &trace_->rotation) ||
@@ -246,6 +255,15 @@ class TraceParser {
                 std::to_string(kMaxTraceReads) + ")");
   }
 
+  bool DevicePath(std::string_view text) {
+    if (text.empty() || text.size() > kMaxTraceDevicePathBytes) {
+      return Fail("device path empty or longer than " +
+                  std::to_string(kMaxTraceDevicePathBytes) + " bytes");
+    }
+    trace_->devicePath = std::string(text);
+    return true;
+  }
+
   bool Read(std::string_view rest) {
     if (reads_ == kMaxTraceReads) return TooManyReads();
     std::string_view offset, outcome;
@@ -333,6 +351,7 @@ class TraceParser {
   bool sawCapacity_ = false;
   bool sawRotation_ = false;
   bool sawBlock_ = false;
+  bool sawDevice_ = false;
   std::size_t reads_ = 0;      // the read steps so far
   std::int64_t counter_ = 0;   // the last counter reading
 };
@@ -374,13 +393,9 @@ std::string TraceText(const Trace& trace) {
     text += line;
   }
   if (trace.hasDescription) {
-    // The text is one line of the file: line breaks inside it become spaces.
-    std::string description = trace.description;
-    for (char& c : description) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-    text += "description " + description + "\n";
+    text += "description " + OneLine(trace.description) + "\n";
   }
+  if (!trace.devicePath.empty()) text += "device " + OneLine(trace.devicePath) + "\n";
   text += RotationLine(trace.rotation);
   std::int64_t counter = 0;
   for (const TraceStep& step : trace.steps) {

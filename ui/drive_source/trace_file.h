@@ -8,6 +8,8 @@
 //   block BYTES                   optional: the logical block length, when
 //                                 it is not 512
 //   description TEXT              optional: the drive list's text
+//   device PATH                   optional: the device path of the drive
+//                                 ("/dev/sdb"), where it has one
 //   rotation rpm RPM SOURCE | rotation not-reported SOURCE |
 //   rotation non-rotating SOURCE | rotation none
 //                                 optional: what the drive reported of its
@@ -70,8 +72,10 @@ inline constexpr std::int64_t kMaxTraceOffset = std::int64_t{1} << 62;
 inline constexpr std::int64_t kMaxReadSeconds = 600;
 // A counter reading lies between 0 and 2^62 ticks.
 inline constexpr std::int64_t kMaxTraceCounter = std::int64_t{1} << 62;
-// The description is one drive-list text (kDescriptionBytes - 1).
+// The description is one drive-list text (kDescriptionBytes - 1); a device
+// path is at most as long as Linux lets one be.
 inline constexpr std::size_t kMaxTraceDescriptionBytes = 999;
+inline constexpr std::size_t kMaxTraceDevicePathBytes = 4095;
 
 // A read of a version 1 trace.
 struct TraceRead {
@@ -104,6 +108,7 @@ struct Trace {
   std::uint32_t blockBytes = 512;
   bool hasDescription = false;
   std::string description;
+  std::string devicePath;  // empty: none
   ReportedRotation rotation;
   std::vector<TraceRead> reads;  // version 1
   std::vector<TraceStep> steps;  // the current version

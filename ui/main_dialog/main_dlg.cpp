@@ -36,6 +36,14 @@ constexpr const char* kPictureType = "SVG 画像";
 constexpr const char* kPictureNotWritten = "結果の図を保存できませんでした。";
 constexpr const char* kPictureNotOpened =
     "結果の図を保存しましたが、開くプログラムが見つかりませんでした。";
+constexpr const char* kSurfaceItem = "表面の図を作って保存して開く(&S)...";
+constexpr const char* kSurfaceTitle = "表面の図を保存";
+constexpr const char* kSurfaceName = "quenvarix-surface.svg";
+constexpr const char* kSurfaceNotWritten = "表面の図を保存できませんでした。";
+constexpr const char* kSurfaceNotOpened =
+    "表面の図を保存しましたが、開くプログラムが見つかりませんでした。";
+// The log gets a progress line at most this often, in drive time.
+constexpr double kProgressEverySeconds = 1;
 
 std::string FormatText(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
@@ -113,6 +121,7 @@ bool CMainDlg::OnInitDialog() {
     if (MessageBox(kNeedAdministrator, kCaption, MB_OK | MB_ICONERROR) ==
         IDOK) {
       m_btnStart.EnableWindow(false);
+      m_canMeasure = false;
     }
   }
 
@@ -128,6 +137,7 @@ bool CMainDlg::OnInitDialog() {
     m_noDriveReason = std::string(kNoDrive) + NoDriveReason() + "\r\n\r\n";
     m_btnStart.EnableWindow(false);
     m_comboDrive.EnableWindow(false);
+    m_canMeasure = false;
   }
 
   PostMessage(WM_LOG_UPDATE, 0, kLogShowHelp);
@@ -140,6 +150,8 @@ bool CMainDlg::OnInitDialog() {
   // exists only once a run has finished.
   Ws().AddSystemMenuItem(m_hWnd, IDM_SAVE_PICTURE, kSavePictureItem);
   Ws().EnableSystemMenuItem(m_hWnd, IDM_SAVE_PICTURE, false);
+  Ws().AddSystemMenuItem(m_hWnd, IDM_SURFACE_PICTURE, kSurfaceItem);
+  Ws().EnableSystemMenuItem(m_hWnd, IDM_SURFACE_PICTURE, m_canMeasure);
   return true;
 }
 
@@ -161,10 +173,15 @@ void CMainDlg::OnPaint() {
 
 IconHandle CMainDlg::OnQueryDragIcon() { return m_hIcon; }
 
+void CMainDlg::EnableRunControls(bool enable) {
+  m_btnStart.EnableWindow(enable);
+  m_comboDrive.EnableWindow(enable);
+  Ws().EnableSystemMenuItem(m_hWnd, IDM_SURFACE_PICTURE, enable);
+}
+
 void CMainDlg::OnBnClickedStart() {
   m_bShowHelp = false;
-  m_btnStart.EnableWindow(false);
-  m_comboDrive.EnableWindow(false);
+  EnableRunControls(false);
   if (m_bHelpInLog) {
     m_editLog.SetWindowText("");
     m_bHelpInLog = false;
@@ -192,8 +209,8 @@ LRESULT CMainDlg::OnLogUpdate(WPARAM, LPARAM lParam) {
       m_lastRun = std::move(m_runRecord);
       Ws().EnableSystemMenuItem(m_hWnd, IDM_SAVE_PICTURE, true);
     }
-    m_btnStart.EnableWindow(true);
-    m_comboDrive.EnableWindow(true);
+    EnableRunControls(true);
+    if (m_profileRecord != nullptr) FinishSurfaceProfile();
   } else if (lParam == kLogShowHelp && m_bShowHelp) {
     m_editLog.SetWindowText(
         m_noDriveReason + FormatText(kHelpTextFormat, GetVersionString(), kHelpBody));
@@ -224,6 +241,8 @@ void CMainDlg::OnBnClickedClose() {
 LRESULT CMainDlg::OnSysCommand(WPARAM wParam, LPARAM) {
   if ((wParam & kSystemCommandMask) == IDM_SAVE_PICTURE) {
     SaveLastRunPicture();
+  } else if ((wParam & kSystemCommandMask) == IDM_SURFACE_PICTURE) {
+    StartSurfaceProfile();
   } else {
     Default();  // moving, closing and the rest stay the system's
   }
@@ -242,6 +261,44 @@ void CMainDlg::SaveLastRunPicture() {
   }
   if (!Ws().OpenWithDesktop(path)) {
     MessageBox(kPictureNotOpened, kCaption, MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+void CMainDlg::StartSurfaceProfile() {
+  if (IsRunInProgress() || !m_canMeasure) return;
+  const std::string path = Ws().AskSaveFileName(m_hWnd, kSurfaceTitle, kSurfaceName,
+                                                kPictureType, "svg");
+  if (path.empty()) return;
+  m_profilePath = path;
+  m_bShowHelp = false;
+  EnableRunControls(false);
+  if (m_bHelpInLog) {
+    m_editLog.SetWindowText("");
+    m_bHelpInLog = false;
+  }
+  m_profileRecord = std::make_unique<ProfileRecord>();
+  m_context.m_selectedDrive = m_comboDrive.GetCurSel();
+  m_context.m_notifyWindow = GetNoticeTarget();
+  ProfileOptions options;
+  options.progress = [this, shownAt = -kProgressEverySeconds](
+                         const ProfileProgress& p) mutable {
+    if (p.share < 1 && p.elapsedSeconds < shownAt + kProgressEverySeconds) return;
+    shownAt = p.elapsedSeconds;
+    AppendLogNotify(m_context, "%s\r\n", ProfileProgressText(p).c_str());
+  };
+  m_worker = std::jthread([this, options] {
+    RunSurfaceProfile(m_context, options, m_profileRecord.get());
+  });
+}
+
+void CMainDlg::FinishSurfaceProfile() {
+  const std::unique_ptr<ProfileRecord> record = std::move(m_profileRecord);
+  if (!WriteSurfacePictureFile(m_profilePath, *record, GetVersionString())) {
+    MessageBox(kSurfaceNotWritten, kCaption, MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (!Ws().OpenWithDesktop(m_profilePath)) {
+    MessageBox(kSurfaceNotOpened, kCaption, MB_OK | MB_ICONINFORMATION);
   }
 }
 

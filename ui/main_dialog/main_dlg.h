@@ -7,6 +7,7 @@
 
 #include "estimate/estimation_context.h"
 #include "estimate/estimation_run.h"
+#include "estimate/surface_profile.h"
 #include "ui/framework/controls.h"
 #include "ui/framework/dialog.h"
 
@@ -41,6 +42,13 @@ class CMainDlg : public ui::CDialog {
   // opens it with the desktop's viewer.
   void SaveLastRunPicture();
 
+  // Asks where to save the surface picture, then profiles the chosen drive
+  // on the worker; the picture is written and opened when the run ends.
+  void StartSurfaceProfile();
+  void FinishSurfaceProfile();
+  // The controls that start runs, off while one goes.
+  void EnableRunControls(bool enable);
+
   // Asks "終了しますか？"; true for Yes.
   bool ConfirmQuit();
 
@@ -59,6 +67,11 @@ class CMainDlg : public ui::CDialog {
   // What the worker of the current run fills, and the last finished run.
   std::unique_ptr<RunRecord> m_runRecord;
   std::unique_ptr<RunRecord> m_lastRun;
+  // The surface profile that the worker fills, and where its picture goes.
+  std::unique_ptr<ProfileRecord> m_profileRecord;
+  std::string m_profilePath;
+  // False without rights or drives: nothing can be started.
+  bool m_canMeasure = true;
   // The run's thread, joined when its last notice arrives. Last, so that a
   // dialog destroyed during a run (only where the process does not end
   // first) waits for it before anything the run uses goes.

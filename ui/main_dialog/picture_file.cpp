@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ui/plot/profile_picture.h"
 #include "ui/plot/run_picture.h"
 
 namespace qv {
@@ -19,9 +20,9 @@ std::string SuggestedPictureName(const RunRecord& record) {
   return name;
 }
 
-bool WritePictureFile(const std::string& path, const RunRecord& record,
-                      const char* version) {
-  const std::string svg = plot::RunPictureSvg(record, version);
+namespace {
+
+bool WriteSvg(const std::string& path, const std::string& svg) {
   // A path made from UTF-8, so that the library opens it with the system's
   // wide-character call where there is one.
   const std::filesystem::path file(
@@ -30,6 +31,18 @@ bool WritePictureFile(const std::string& path, const RunRecord& record,
   out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
   out.close();
   return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool WritePictureFile(const std::string& path, const RunRecord& record,
+                      const char* version) {
+  return WriteSvg(path, plot::RunPictureSvg(record, version));
+}
+
+bool WriteSurfacePictureFile(const std::string& path, const ProfileRecord& record,
+                             const char* version) {
+  return WriteSvg(path, plot::ProfilePictureSvg(record, version));
 }
 
 }  // namespace qv

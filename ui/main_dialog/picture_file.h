@@ -4,6 +4,7 @@
 #include <string>
 
 #include "estimate/estimation_run.h"
+#include "estimate/surface_profile.h"
 
 namespace qv {
 
@@ -14,5 +15,9 @@ std::string SuggestedPictureName(const RunRecord& record);
 // it cannot be written completely.
 bool WritePictureFile(const std::string& path, const RunRecord& record,
                       const char* version);
+
+// The same for the picture of a surface profile.
+bool WriteSurfacePictureFile(const std::string& path, const ProfileRecord& record,
+                             const char* version);
 
 }  // namespace qv

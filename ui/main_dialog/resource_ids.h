@@ -17,6 +17,9 @@ inline constexpr int IDC_CLOSE = 1008;
 
 // The main dialog's system menu: save the last run's picture and open it.
 inline constexpr int IDM_SAVE_PICTURE = 0x0110;
+// ... and profile the surface of the chosen drive, then save and open its
+// picture.
+inline constexpr int IDM_SURFACE_PICTURE = 0x0120;
 
 // Exception dialog.
 inline constexpr int IDC_REPORT_TEXT = 1003;

@@ -266,6 +266,37 @@ TEST_F(QtDialogTest, TheWindowMenuSavesTheLastRunsPictureAndOpensIt) {
   std::remove(path.c_str());
 }
 
+TEST_F(QtDialogTest, TheWindowMenuProfilesTheSurfaceWithItsProgressInTheLog) {
+  const std::string path = testing::TempDir() + "quenvarix_qt_surface.svg";
+  std::remove(path.c_str());
+  windows.saveAnswers = {path};
+  CMainDlg dialog;
+  QAction* item = nullptr;
+  Do([&] {
+    item = windows.SystemMenuAction(windows.dialog, IDM_SURFACE_PICTURE);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->text().toStdString().find("表面の図"), std::string::npos);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+  });
+  Until([&] { return !windows.opened.empty(); });
+  Do([&] {
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(Button(IDC_START)->isEnabled());
+    const std::string log = Log()->toPlainText().toStdString();
+    EXPECT_NE(log.find("-↓-途中経過(表面)"), std::string::npos);
+    EXPECT_NE(log.find("進捗 100%"), std::string::npos);
+    EXPECT_NE(log.find("====== 表面の様子"), std::string::npos);
+    EXPECT_EQ(windows.opened, std::vector<std::string>{path});
+    std::ifstream in(path, std::ios::binary);
+    const std::string svg(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(svg.find("表面の図"), std::string::npos);
+    EXPECT_NE(svg.find("id=\"seek-curve\""), std::string::npos);
+  });
+  dialog.DoModal();
+  std::remove(path.c_str());
+}
+
 // A right click on the log, most of the window, offers the edit box's own
 // items in Japanese and the window's menu below them.
 TEST_F(QtDialogTest, TheLogsMenuHasTheWindowsItemsAndQtsTextsInJapanese) {
@@ -278,10 +309,13 @@ TEST_F(QtDialogTest, TheLogsMenuHasTheWindowsItemsAndQtsTextsInJapanese) {
     for (const QAction* action : menu->actions()) {
       texts.push_back(action->text().toStdString());
     }
-    ASSERT_FALSE(texts.empty());
-    EXPECT_NE(texts.back().find("結果の図"), std::string::npos);
-    EXPECT_EQ(menu->actions().back(),
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_NE(texts[texts.size() - 2].find("結果の図"), std::string::npos);
+    EXPECT_NE(texts.back().find("表面の図"), std::string::npos);
+    EXPECT_EQ(menu->actions()[menu->actions().size() - 2],
               windows.SystemMenuAction(windows.dialog, IDM_SAVE_PICTURE));
+    EXPECT_EQ(menu->actions().back(),
+              windows.SystemMenuAction(windows.dialog, IDM_SURFACE_PICTURE));
     if (japanese) {
       EXPECT_NE(texts.front().find("元に戻す"), std::string::npos) << texts.front();
     }
