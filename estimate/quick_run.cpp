@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "drive/drive_facts.h"
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
 #include "probe/strided_times.h"
@@ -44,8 +45,8 @@ void LogProbe(EstimationContext& context, const ProbePeriod& p) {
 }
 
 // One probe of the zone; false when its reads failed.
-bool ProbeOnce(EstimationContext& context, int drive, bool outer, int step,
-               int reads, std::int64_t& position, QuickZone& zone) {
+bool ProbeOnce(EstimationContext& context, const DriveFacts& drive, bool outer,
+               int step, int reads, std::int64_t& position, QuickZone& zone) {
   if (zone.count == 0 && step == kFirstStep) {
     AppendLogNotify(context, "下見    (step=%4d, %4d回)： ", step, reads);
   } else {
@@ -79,11 +80,12 @@ int ReadsFor(const ProbePeriod& last, int step) {
                                      double{kMostStridedReads}));
 }
 
-void QuickZoneProbes(EstimationContext& context, int drive, bool outer,
-                     QuickZone& zone) {
+void QuickZoneProbes(EstimationContext& context, const DriveFacts& drive,
+                     bool outer, QuickZone& zone) {
   std::int64_t position =
-      outer ? 0
-            : static_cast<std::int64_t>(GetDriveSectorCount(drive) * kSectorBytes);
+      outer
+          ? 0
+          : static_cast<std::int64_t>(CapacityAt(drive).sectors * kSectorBytes);
   if (!ProbeOnce(context, drive, outer, kFirstStep, kFirstReads, position, zone)) {
     return;
   }
@@ -123,6 +125,7 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   if (r.drive >= 0 && r.drive < context.m_driveCount) {
     r.description = context.m_driveNames[r.drive];
   }
+  const DriveFacts facts = AskDriveFacts(r.drive, r.description);
   AppendLogNotify(context,
                   "-↓-途中経過(短縮)----------------------------------------------------------------\r\n"
                   "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
@@ -130,9 +133,9 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   // Prompt wake-ups for the timed reads, ended before the last notice.
   std::optional<PreciseTimingHold> precise(std::in_place);
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
-  QuickZoneProbes(context, r.drive, true, r.outer);
+  QuickZoneProbes(context, facts, true, r.outer);
   AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
-  QuickZoneProbes(context, r.drive, false, r.inner);
+  QuickZoneProbes(context, facts, false, r.inner);
   precise.reset();
   AppendLog(context,
             "終了\r\n"
@@ -147,7 +150,7 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   o.againstSelfReport = true;
   o.period = CombineRun(CombineZone(r.outer.probe, r.outer.count),
                         CombineZone(r.inner.probe, r.inner.count));
-  o.reported = QueryReportedRotation(r.drive);
+  o.reported = facts.rotation;
   o.reportRpm = o.reported.kind == ReportedRotation::Kind::kRate ? o.reported.rpm : 0;
   o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
   context.m_inReport = true;

@@ -71,14 +71,14 @@ StrideRange StrideRangeFor(std::int32_t zoneRate) {
   return {lo, hi};
 }
 
-std::int32_t SweepZone(EstimationContext& context, int drive,
+std::int32_t SweepZone(EstimationContext& context, const DriveFacts& drive,
                        std::int32_t zoneRate, bool outerZone,
                        ZoneSummary& summary, ZoneStrides* strides) {
   summary = ZoneSummary{};
   std::int64_t position =
-      outerZone ? 0
-                : static_cast<std::int64_t>(GetDriveSectorCount(drive) *
-                                            kSectorBytes);
+      outerZone
+          ? 0
+          : static_cast<std::int64_t>(CapacityAt(drive).sectors * kSectorBytes);
   const StrideRange range = StrideRangeFor(zoneRate);
   const int n = range.hi - range.lo;
 

@@ -17,11 +17,12 @@ constexpr int kAccessReads = 500;
 constexpr int kIgnoredAccessReads = 10;  // reads 0 to 10 are never timed
 constexpr double kShortestAccessSeconds = 0.0001;
 
-// The drive handle and read buffer of one probe, released on every path,
-// and the logical block length that each of its reads transfers.
+// The drive handle and read buffer of one probe, released on every path;
+// each read transfers one logical block.
 class ProbeSession {
  public:
-  explicit ProbeSession(int drive) : device_(OpenDriveForReading(drive)) {
+  explicit ProbeSession(const DriveFacts& drive)
+      : drive_(drive), device_(OpenDriveForReading(drive.drive)) {
     if (device_ != kInvalidDevice) buffer_ = AllocateSectorBuffer();
   }
   ~ProbeSession() {
@@ -33,25 +34,17 @@ class ProbeSession {
 
   bool opened() const { return device_ != kInvalidDevice; }
   bool ready() const { return buffer_ != nullptr; }
-  // Asks the drive's size; later reads transfer one of its blocks.
-  DriveCapacity AskCapacity(int drive) {
-    const DriveCapacity capacity = GetDriveCapacity(drive);
-    blockBytes_ = capacity.blockBytes;
-    return capacity;
-  }
-  // Asks the block length alone, for a probe that needs no size.
-  std::uint32_t AskBlockBytes(int drive) {
-    blockBytes_ = GetDriveBlockBytes(drive);
-    return blockBytes_;
-  }
+  // The drive's size, where the probe needs it.
+  const DriveCapacity& Capacity() const { return CapacityAt(drive_); }
+  std::uint32_t BlockBytes() const { return drive_.capacity.blockBytes; }
   bool Read(std::int64_t offset) {
-    return ReadSectorAt(device_, offset, buffer_, blockBytes_);
+    return ReadSectorAt(device_, offset, buffer_, BlockBytes());
   }
 
  private:
+  const DriveFacts& drive_;
   DeviceHandle device_;
   void* buffer_ = nullptr;
-  std::uint32_t blockBytes_ = kSectorBytes;
 };
 
 // Capacity as a signed sector count, so that a small or unknown disk gives
@@ -62,10 +55,10 @@ std::int64_t SignedSectorCount(const DriveCapacity& capacity) {
 
 }  // namespace
 
-void WarmUpDrive(int drive) {
+void WarmUpDrive(const DriveFacts& drive) {
   ProbeSession session(drive);
   if (!session.ready()) return;
-  const DriveCapacity capacity = session.AskCapacity(drive);
+  const DriveCapacity& capacity = session.Capacity();
   const std::int64_t start = AlignToBlock(
       static_cast<std::int64_t>(capacity.sectors / 2) * kSectorBytes,
       capacity.blockBytes);
@@ -75,7 +68,7 @@ void WarmUpDrive(int drive) {
   }
 }
 
-int ProbeSustainedRate(int drive, bool outerZone) {
+int ProbeSustainedRate(const DriveFacts& drive, bool outerZone) {
   ProbeSession session(drive);
   if (!session.ready()) return 0;
   // The outer stretch starts at the start of the disk and needs only the
@@ -83,9 +76,9 @@ int ProbeSustainedRate(int drive, bool outerZone) {
   std::int64_t stride = 0;
   std::int64_t base = 0;
   if (outerZone) {
-    stride = WholeBlocks(kRateStrideBytes, session.AskBlockBytes(drive));
+    stride = WholeBlocks(kRateStrideBytes, session.BlockBytes());
   } else {
-    const DriveCapacity capacity = session.AskCapacity(drive);
+    const DriveCapacity& capacity = session.Capacity();
     stride = WholeBlocks(kRateStrideBytes, capacity.blockBytes);
     base = SignedSectorCount(capacity) * kSectorBytes - kRateReads * stride;
   }
@@ -114,7 +107,7 @@ int ProbeSustainedRate(int drive, bool outerZone) {
   return readFailed ? 0 : rate;
 }
 
-double ProbeAccessTime(int drive, int percent) {
+double ProbeAccessTime(const DriveFacts& drive, int percent) {
   SeedRandom(0);
   ProbeSession session(drive);
   if (!session.opened()) {
@@ -123,7 +116,7 @@ double ProbeAccessTime(int drive, int percent) {
   }
   if (!session.ready()) return -1;
 
-  const DriveCapacity capacity = session.AskCapacity(drive);
+  const DriveCapacity& capacity = session.Capacity();
   const std::uint64_t range =
       capacity.sectors * static_cast<std::uint64_t>(percent) / 100;
   // No sectors to draw from (unknown or tiny capacity): nothing to time.

@@ -19,10 +19,11 @@ bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
   return true;
 }
 
-bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
-                       bool outerZone, double* ms, int* strideSectors) {
+bool ProbeStridedTimes(const DriveFacts& drive, int step, int reads,
+                       std::int64_t& position, bool outerZone, double* ms,
+                       int* strideSectors) {
   if (reads < 1 || reads > kMostStridedReads) return false;
-  const DeviceHandle device = OpenDriveForReading(drive);
+  const DeviceHandle device = OpenDriveForReading(drive.drive);
   if (device == kInvalidDevice) return false;
   void* buffer = AllocateSectorBuffer();
   if (buffer == nullptr) {
@@ -30,7 +31,7 @@ bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
     return false;
   }
 
-  const std::uint32_t blockBytes = GetDriveBlockBytes(drive);
+  const std::uint32_t blockBytes = drive.capacity.blockBytes;
   const std::int64_t stride = WholeBlocks(
       static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
   *strideSectors = static_cast<int>(stride / kSectorBytes);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "drive/drive_facts.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -28,7 +29,8 @@ inline constexpr int kMostStridedReads = 4096;
 // and it moves on by the span afterwards; in the inner zone it moves back by
 // the span first. False when the drive cannot be opened, no buffer is to be
 // had (the position then stays) or a read fails.
-bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
-                       bool outerZone, double* ms, int* strideSectors);
+bool ProbeStridedTimes(const DriveFacts& drive, int step, int reads,
+                       std::int64_t& position, bool outerZone, double* ms,
+                       int* strideSectors);
 
 }  // namespace qv

@@ -103,6 +103,9 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--all --drive 2", "does not use --drive"},
       {"--list --all", "--list does not use --all"},
       {"--simulate 7200 --include-non-rotating", "goes with --all"},
+      {"--list --ata-pass-through", "--list does not use --ata-pass-through"},
+      {"--replay " + TempPath("missing") + " --ata-pass-through",
+       "does not use --ata-pass-through"},
       {"--all --simulate 7200 --prometheus -", "--prometheus writes a file"},
   };
   for (const auto& c : cases) {

@@ -30,6 +30,7 @@ sim::RotationReport AnswersFor(const ReportedRotation& recorded) {
                                                 : kRotationNotReported;
   if (recorded.source == kSourceVpdPage) answers.vpdPage = code;
   if (recorded.source == kSourceAtaIdentify) answers.ataIdentify = code;
+  if (recorded.source == kSourceAtaInformation) answers.ataInformation = code;
   return answers;
 }
 
