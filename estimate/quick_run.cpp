@@ -7,6 +7,8 @@
 #include "drive/drive_facts.h"
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
+#include "estimate/slow_drive.h"
+#include "probe/probe_deadline.h"
 #include "probe/strided_times.h"
 
 namespace qv {
@@ -144,17 +146,23 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
                   "-↓-途中経過(短縮)----------------------------------------------------------------\r\n"
                   "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
                   r.drive, r.description.c_str());
+  ForgetSlowDrive();
   // Prompt wake-ups for the timed reads, ended before the last notice.
   std::optional<PreciseTimingHold> precise(std::in_place);
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
   QuickZoneProbes(context, facts, true, r.outer);
-  AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
-  QuickZoneProbes(context, facts, false, r.inner);
+  // A drive too slow to measure gets no second zone, and no result.
+  const bool tooSlow = SayDriveTooSlow(context, "");
+  if (!tooSlow) {
+    AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
+    QuickZoneProbes(context, facts, false, r.inner);
+  }
+  const bool innerTooSlow = !tooSlow && SayDriveTooSlow(context, "");
   precise.reset();
   AppendLog(context,
             "終了\r\n"
             "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
-  r.done = r.outer.read || r.inner.read;
+  r.done = !tooSlow && !innerTooSlow && (r.outer.read || r.inner.read);
   if (!r.done) {
     PostRunEnded(context);
     return;
