@@ -5,6 +5,8 @@
 #include "drive/drive_facts.h"
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
+#include "estimate/slow_drive.h"
+#include "probe/probe_deadline.h"
 #include "probe/rate_probes.h"
 
 namespace qv {
@@ -31,7 +33,7 @@ SecondOpinion SecondOpinionOf(const RunRecord& r, const DriveFacts& facts) {
   o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
   if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
   o.reported = facts.rotation;
-  o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
+  JudgeSecondOpinion(o);
   return o;
 }
 
@@ -53,8 +55,18 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   }
   const char* description = m.description.c_str();
 
+  ForgetSlowDrive();
   // Prompt wake-ups for the measurement, ended before the last notice.
   std::optional<PreciseTimingHold> precise(std::in_place);
+  // A probe that gave up on a drive too slow to measure ends the run
+  // without a report: `failed` where the probe's figure would stand, then
+  // why.
+  const auto endedForSlowDrive = [&context, &precise](const char* failed) {
+    if (!SayDriveTooSlow(context, failed)) return false;
+    precise.reset();
+    PostRunEnded(context);
+    return true;
+  };
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
   const DriveFacts facts = AskDriveFacts(m.drive, m.description);
@@ -68,10 +80,12 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   AppendLogNotify(context, ")\r\n\r\n");
   AppendLogNotify(context, "まずはウォーミングアップ  ： ");
   WarmUpDrive(facts);
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLogNotify(context, "ok.\r\n外周sustained速度(低精度) ： ");
   const int outerBytesPerSecond = ProbeSustainedRate(facts, true);
   if (outerBytesPerSecond == 0) {
     AppendLogNotify(context, "失敗\r\n");
+    SayDriveTooSlow(context, "");
     precise.reset();
     PostRunEnded(context);
     return;
@@ -81,21 +95,26 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
 
   AppendLogNotify(context, "平均アクセスタイム(全体)  ： ");
   m.accessWhole = ProbeAccessTime(facts, 100);
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, "%4.1f msec\r\n", m.accessWhole * 1000);
   AppendLogNotify(context, "平均アクセスタイム(頭10%%) ： ");
   m.accessFirstTenth = ProbeAccessTime(facts, 10);
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, "%4.1f msec\r\n", m.accessFirstTenth * 1000);
 
   AppendLogNotify(context, "内周sustained速度(低精度) ： ");
   m.innerRate = WholeMegabytes(ProbeSustainedRate(facts, false));
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, " %3d MB/s\r\n", m.innerRate);
 
   AppendLogNotify(context, "\r\n回転数の推定(外周を使って)--->\r\n");
   m.outerSpeed =
       SweepZone(context, facts, m.outerRate, true, m.outer, &r.outerStrides);
+  if (endedForSlowDrive("")) return;
   AppendLogNotify(context, "\r\n回転数の推定(内周を使って)--->\r\n");
   m.innerSpeed =
       SweepZone(context, facts, m.innerRate, false, m.inner, &r.innerStrides);
+  if (endedForSlowDrive("")) return;
 
   m.clocks.ReadEnd();
   precise.reset();

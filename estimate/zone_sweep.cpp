@@ -8,6 +8,7 @@
 #include "estimate/representative_probe.h"
 #include "estimate/rounding.h"
 #include "estimate/statistics.h"
+#include "probe/probe_deadline.h"
 #include "probe/rotation_probe.h"
 
 namespace qv {
@@ -116,6 +117,8 @@ std::int32_t SweepZone(EstimationContext& context, const DriveFacts& drive,
       ++summary.successes;
     } else {
       AppendLogNotify(context, "失敗  (step=%3d)\r\n", s);
+      // A drive too slow to measure ends the sweep and the run.
+      if (LastSlowDrive().reads > 0) return 0;
     }
   }
 

@@ -4,6 +4,7 @@
 
 #include "drive/physical_drive.h"
 #include "platform/diagnostics.h"
+#include "probe/probe_deadline.h"
 
 namespace qv {
 
@@ -16,6 +17,13 @@ constexpr double kRateLimit = 2000000000.0;
 constexpr int kAccessReads = 500;
 constexpr int kIgnoredAccessReads = 10;  // reads 0 to 10 are never timed
 constexpr double kShortestAccessSeconds = 0.0001;
+// The loops that time no single read look at the clock after every this
+// many reads, for the probe's budget.
+constexpr int kReadsPerBudgetCheck = 8;
+
+bool BudgetCheckAfter(int read) {
+  return read % kReadsPerBudgetCheck == kReadsPerBudgetCheck - 1;
+}
 
 // The drive handle and read buffer of one probe, released on every path;
 // each read transfers one logical block.
@@ -63,8 +71,11 @@ void WarmUpDrive(const DriveFacts& drive) {
       static_cast<std::int64_t>(capacity.sectors / 2) * kSectorBytes,
       capacity.blockBytes);
   const std::int64_t stride = WholeBlocks(kRateStrideBytes, capacity.blockBytes);
+  Platform& os = Os();
+  const ProbeDeadline deadline(os.PerformanceCounter(), os.PerformanceFrequency());
   for (int i = 0; i < kRateReads; ++i) {
     if (!session.Read(start + i * stride)) break;
+    if (BudgetCheckAfter(i) && deadline.Passed(os.PerformanceCounter(), i + 1)) break;
   }
 }
 
@@ -85,10 +96,12 @@ int ProbeSustainedRate(const DriveFacts& drive, bool outerZone) {
 
   Platform& os = Os();
   std::int64_t start = os.PerformanceCounter();
+  const ProbeDeadline deadline(start, os.PerformanceFrequency());
   bool readFailed = false;
   for (int i = 0; i < kRateReads; ++i) {
     if (i == kUntimedReads) start = os.PerformanceCounter();
-    if (!session.Read(base + i * stride)) {
+    if (!session.Read(base + i * stride) ||
+        (BudgetCheckAfter(i) && deadline.Passed(os.PerformanceCounter(), i + 1))) {
       readFailed = true;
       break;
     }
@@ -125,6 +138,7 @@ double ProbeAccessTime(const DriveFacts& drive, int percent) {
   Platform& os = Os();
   const double frequency = static_cast<double>(os.PerformanceFrequency());
   std::int64_t previous = os.PerformanceCounter();
+  const ProbeDeadline deadline(previous, os.PerformanceFrequency());
   double sum = 0;
   int count = 0;
   for (int i = 0; i < kAccessReads; ++i) {
@@ -133,6 +147,7 @@ double ProbeAccessTime(const DriveFacts& drive, int percent) {
         static_cast<std::int64_t>(sector * kSectorBytes), capacity.blockBytes);
     if (!session.Read(offset)) return -1;
     const std::int64_t sample = os.PerformanceCounter();
+    if (deadline.Passed(sample, i + 1)) return -1;
     if (i > kIgnoredAccessReads) {
       const double seconds = static_cast<double>(sample - previous) / frequency;
       if (seconds > kShortestAccessSeconds) {

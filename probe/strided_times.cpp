@@ -1,6 +1,7 @@
 #include "probe/strided_times.h"
 
 #include "drive/physical_drive.h"
+#include "probe/probe_deadline.h"
 
 namespace qv {
 
@@ -8,6 +9,7 @@ bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
                       std::int64_t stride, std::uint32_t blockBytes, int reads,
                       std::int64_t previous, std::int64_t* interval) {
   Platform& os = Os();
+  const ProbeDeadline deadline(previous, os.PerformanceFrequency());
   for (int i = 0; i < reads; ++i) {
     if (!ReadSectorAt(device, first + i * stride, buffer, blockBytes)) {
       return false;
@@ -15,6 +17,7 @@ bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
     const std::int64_t sample = os.PerformanceCounter();
     interval[i] = sample - previous;
     previous = sample;
+    if (deadline.Passed(sample, i + 1)) return false;
   }
   return true;
 }

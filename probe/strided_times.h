@@ -13,7 +13,8 @@ namespace qv {
 // at first, first + stride, ... and stores in interval[i] the counter ticks
 // from the sample before read i (`previous` for read 0) to the one after it.
 // Nothing happens between two samples but the read. False at the first read
-// that fails, which ends the loop.
+// that fails, which ends the loop, and once the reads have overrun the
+// probe's budget (probe_deadline.h).
 bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
                       std::int64_t stride, std::uint32_t blockBytes, int reads,
                       std::int64_t previous, std::int64_t* interval);
