@@ -103,6 +103,9 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--all --drive 2", "does not use --drive"},
       {"--list --all", "--list does not use --all"},
       {"--simulate 7200 --include-non-rotating", "goes with --all"},
+      {"--list --ata-pass-through", "--list does not use --ata-pass-through"},
+      {"--replay " + TempPath("missing") + " --ata-pass-through",
+       "does not use --ata-pass-through"},
       {"--all --simulate 7200 --prometheus -", "--prometheus writes a file"},
   };
   for (const auto& c : cases) {
@@ -144,7 +147,8 @@ TEST(Cli, QuickRunPrintsItsShortLogTheBlockAndTheSameKeys) {
   const Result r = RunCli("--simulate 10000 --quick --json -");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.rfind("-↓-途中経過(短縮)", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm\n"), std::string::npos);
+  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm (信頼度 高い:"), std::string::npos)
+      << r.err;
   const auto result = nlohmann::json::parse(r.out);
   EXPECT_EQ(result["quick"], true);
   EXPECT_EQ(result["period"]["rpm"], 10000.0);
@@ -161,7 +165,43 @@ TEST(Cli, BehindASlowHostPathThePeriodHoldsWhereTheReportFails) {
   EXPECT_NE(result["grade"], "ok");
   EXPECT_EQ(result["period"]["rpm"], 7200.0);
   EXPECT_EQ(result["verdict"], "report-doubtful");
-  EXPECT_NE(r.err.find("周期の 7200.0 rpm が確かです"), std::string::npos) << r.err;
+  // One zone's strides alone carry the period, and the block says why the
+  // report failed.
+  EXPECT_NE(r.err.find("周期の 7200.0 rpm がおそらく正しい値です"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("stride の通過 0.31 ms より長くかかり、毎回1周待っています (内周)"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(Cli, TheDrivesOwnWordIsJudgedAgainstTheTiming) {
+  // A drive sold as 5400 rpm that spins at 5900: the report and the period
+  // agree, the claim does not.
+  WriteFile(TempPath("claims.json"),
+            R"({"preset": "5900", "rotationReport": {"vpdPage": 5400, "ataIdentify": 5400}})");
+  for (const std::string quick : {"", " --quick"}) {
+    SCOPED_TRACE(quick);
+    const Result r = RunCli("--simulate " + TempPath("claims.json") + quick + " --json -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto result = nlohmann::json::parse(r.out);
+    EXPECT_EQ(result["verdict"], "self-report-differs");
+    EXPECT_EQ(result["selfReported"]["againstPeriod"], "differs");
+    EXPECT_EQ(result["period"]["confidence"], "high");
+    EXPECT_NE(r.err.find("ドライブの自己申告 5400 rpm は周期の 5900.0 rpm と -8.5 % ずれています。"
+                         "申告と実際の回転数が違います"),
+              std::string::npos)
+        << r.err;
+  }
+  // A bridge that calls a spinning disk a medium that does not rotate does
+  // not outweigh a clean period from both zones.
+  WriteFile(TempPath("bridge.json"), R"({"preset": "7200", "rotationReport": {"vpdPage": 1}})");
+  const Result r = RunCli("--simulate " + TempPath("bridge.json") + " --json -");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["verdict"], "self-report-differs");
+  EXPECT_NE(r.err.find("ドライブは回転しない媒体と申告していますが、読み出し時間には 7200.0 rpm "
+                       "の回転周期がはっきり見えます"),
+            std::string::npos)
+      << r.err;
 }
 
 // A 4Kn disk whose first command after a reset ends in UNIT ATTENTION: the
@@ -244,6 +284,27 @@ TEST(Cli, FailedRunEndsWithStatusOne) {
   const Result r = RunCli("--simulate " + TempPath("instant.json"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
+}
+
+// A disk that takes 10 s for every read (the model file that comes with the
+// simulated drive) ends as a failed run after a few reads, with the reason.
+TEST(Cli, ADriveTooSlowToMeasureEndsSoonAsAFailedRunAndSaysWhy) {
+  const std::string model = std::string(QV_SIM_MODELS_DIR) + "/retrying-disk.json";
+  for (const char* quick : {"", " --quick"}) {
+    const std::string trace = TempPath("slow.trace");
+    const Result r = RunCli("--simulate " + model + quick + " --json - --record " + trace);
+    EXPECT_EQ(r.status, 1) << quick << r.err;
+    EXPECT_NE(r.err.find("読み取りが遅すぎて測定できません："), std::string::npos) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out).value("speedText", "失敗"), "失敗");
+    const std::string recorded = ReadFile(trace);
+    int reads = 0;
+    for (std::size_t at = recorded.find("\nread "); at != std::string::npos;
+         at = recorded.find("\nread ", at + 1)) {
+      ++reads;
+    }
+    EXPECT_GT(reads, 0);
+    EXPECT_LE(reads, 16) << quick;
+  }
 }
 
 // Every drive in turn: a drive that reports no rotation is skipped, one that
