@@ -100,7 +100,7 @@ double ProjectRound(SampleKeeper& keeper, int probes) {
   std::int64_t ticks = 0;
   bool complete = true;
   for (int i = 0; i < probes && complete; ++i) {
-    qv::ProbeSustainedRate(0, true);
+    qv::ProbeSustainedRate(qv::AskDriveFacts(0, ""), true);
     ticks += keeper.lastSpan();
     complete = keeper.TakeReads() == kReads;
   }

@@ -95,7 +95,7 @@ std::vector<Case> Grid() {
     }
   }
   // Read-ahead policies and segment sizes, with and without a miss overhead,
-  // behind a fast and a slow host.
+  // behind a fast host, a slow one and one slower than most strides.
   const struct {
     const char* name;
     ReadAheadPolicy policy;
@@ -106,7 +106,7 @@ std::vector<Case> Grid() {
   for (const auto& policy : policies) {
     for (const std::uint32_t segment : {64u, 128u, 256u, 513u, 1024u, 4096u}) {
       for (const double miss : {0.0, 150.0, 400.0}) {
-        for (const double host : {30.0, 250.0}) {
+        for (const double host : {30.0, 250.0, 1000.0}) {
           const double rpm = kSpeeds[turn % 5];
           const int spt = 1400 + (turn * 97) % 1300;
           ++turn;

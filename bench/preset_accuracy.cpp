@@ -31,8 +31,9 @@ double WorstStrideError(const qv::RunRecord& run, const qv::sim::DriveModel& mod
   double worst = 0;
   for (int i = 0; i < strides.count; ++i) {
     double acc, b, s, mb, ms;
-    const double rpm = qv::ProbeRotation(0, strides.stride[i].step, acc, position,
-                                         b, s, mb, ms, outer);
+    const double rpm =
+        qv::ProbeRotation(qv::AskDriveFacts(0, ""), strides.stride[i].step, acc,
+                          position, b, s, mb, ms, outer);
     const double error = RelativeError(rpm, qv::sim::TrueRpm(model));
     if (std::fabs(error) > std::fabs(worst)) worst = error;
   }

@@ -1,11 +1,14 @@
 #include "drive/reported_rotation.h"
 
+#include <bitset>
 #include <cstdio>
 
 #include "drive/device_commands.h"
 #include "drive/rotation_requests.h"
 #include "platform/platform.h"
+#include "platform/byte_order.h"
 #include "platform/rotation_layouts.h"
+#include "platform/storage_descriptor.h"
 
 namespace qv {
 
@@ -13,40 +16,75 @@ namespace {
 
 using Answer = std::optional<ReportedRotation>;
 
-// Page B1h, when page 00h lists it: some bridges hang on pages they lack.
-Answer AskBlockCharacteristics(DeviceHandle device) {
-  unsigned char pages[kSupportedPagesBytes];
-  DeviceCommand list = BuildSupportedPagesCommand(pages);
-  if (!SendDriveCommand(device, list)) return std::nullopt;
-  const std::optional<std::bitset<256>> listed = ParseSupportedPages(list);
-  if (!listed || !listed->test(kBlockCharacteristicsPage)) return std::nullopt;
+bool g_ataToUsbBridges = false;
+
+// What the questions go by: the pages that page 00h lists (some bridges
+// hang on a page they lack), and whether ATA PASS-THROUGH may be sent.
+struct Asking {
+  DeviceHandle device = kInvalidDevice;
+  std::bitset<256> pages;
+  bool ata = false;
+};
+
+std::bitset<256> ListedPages(DeviceHandle device) {
+  unsigned char data[kSupportedPagesBytes];
+  DeviceCommand list = BuildSupportedPagesCommand(data);
+  if (!SendDriveCommand(device, list)) return {};
+  return ParseSupportedPages(list).value_or(std::bitset<256>{});
+}
+
+// The bus of the drive, from its storage device descriptor.
+std::uint32_t BusType(DeviceHandle device) {
+  const unsigned char query[kPropertyQueryBytes] = {};
+  alignas(8) unsigned char descriptor[kDescriptorHeaderBytes] = {};
+  std::uint32_t returned = 0;
+  if (!Os().DeviceControl(device, kControlStorageQueryProperty, query,
+                          sizeof query, descriptor, sizeof descriptor,
+                          &returned) ||
+      returned < kDescriptorBusTypeOffset + 4) {
+    return kBusTypeUnknown;
+  }
+  return LoadLe32(descriptor + kDescriptorBusTypeOffset);
+}
+
+Answer AskBlockCharacteristics(const Asking& asking) {
+  if (!asking.pages.test(kBlockCharacteristicsPage)) return std::nullopt;
   unsigned char page[kBlockCharacteristicsBytes];
   DeviceCommand ask = BuildBlockCharacteristicsCommand(page);
-  if (!SendDriveCommand(device, ask)) return std::nullopt;
+  if (!SendDriveCommand(asking.device, ask)) return std::nullopt;
   return ParseBlockCharacteristicsReply(ask);
 }
 
-Answer AskAtaIdentify(DeviceHandle device, CommandRoute route) {
+Answer AskAtaInformation(const Asking& asking) {
+  if (!asking.pages.test(kAtaInformationPage)) return std::nullopt;
+  unsigned char page[kAtaInformationBytes];
+  DeviceCommand ask = BuildAtaInformationCommand(page);
+  if (!SendDriveCommand(asking.device, ask)) return std::nullopt;
+  return ParseAtaInformationReply(ask);
+}
+
+Answer AskAtaIdentify(const Asking& asking, CommandRoute route) {
+  if (!asking.ata) return std::nullopt;
   unsigned char data[kIdentifyBytes];
   DeviceCommand ask = BuildAtaIdentifyCommand(data, route);
-  if (!SendDriveCommand(device, ask)) return std::nullopt;
+  if (!SendDriveCommand(asking.device, ask)) return std::nullopt;
   return ParseAtaIdentifyReply(ask);
 }
 
-Answer AskAtaIdentifyCommand(DeviceHandle device) {
-  return AskAtaIdentify(device, CommandRoute::kScsi);
+Answer AskAtaIdentifyCommand(const Asking& asking) {
+  return AskAtaIdentify(asking, CommandRoute::kScsi);
 }
 
-Answer AskAtaIdentifyThroughPort(DeviceHandle device) {
-  return AskAtaIdentify(device, CommandRoute::kAtaPort);
+Answer AskAtaIdentifyThroughPort(const Asking& asking) {
+  return AskAtaIdentify(asking, CommandRoute::kAtaPort);
 }
 
-Answer AskSeekPenalty(DeviceHandle device) {
+Answer AskSeekPenalty(const Asking& asking) {
   unsigned char query[kPropertyQueryBytes];
   BuildSeekPenaltyQuery(query);
   alignas(8) unsigned char descriptor[kPropertyQueryBytes] = {};
   std::uint32_t returned = 0;
-  if (!Os().DeviceControl(device, kControlStorageQueryProperty, query,
+  if (!Os().DeviceControl(asking.device, kControlStorageQueryProperty, query,
                           sizeof query, descriptor, sizeof descriptor,
                           &returned)) {
     return std::nullopt;
@@ -60,6 +98,8 @@ bool IsConclusive(const ReportedRotation& rotation) {
 }
 
 }  // namespace
+
+void SendAtaPassThroughToUsbBridges(bool send) { g_ataToUsbBridges = send; }
 
 ReportedRotation QueryReportedRotation(int drive) {
   char path[32];
@@ -75,11 +115,15 @@ ReportedRotation QueryReportedRotation(int drive) {
   }
   if (device == kInvalidDevice) return {};
 
+  Asking asking;
+  asking.device = device;
+  asking.pages = ListedPages(device);
+  asking.ata = g_ataToUsbBridges || BusType(device) != kBusTypeUsb;
   ReportedRotation found;
-  for (Answer (*ask)(DeviceHandle) :
-       {AskBlockCharacteristics, AskAtaIdentifyCommand,
+  for (Answer (*ask)(const Asking&) :
+       {AskBlockCharacteristics, AskAtaInformation, AskAtaIdentifyCommand,
         AskAtaIdentifyThroughPort, AskSeekPenalty}) {
-    const Answer answer = ask(device);
+    const Answer answer = ask(asking);
     if (!answer) continue;
     if (IsConclusive(*answer)) {
       found = *answer;

@@ -23,18 +23,25 @@ struct ReportedRotation {
 // Asks physical drive `drive` (Os()) for its rotation rate; opens and closes
 // the drive itself. Never fails: kNoAnswer when nothing answers.
 //
-// The same order on every platform, the most telling answers first:
-// INQUIRY of VPD page B1h ("VPD B1h"), asked only when page 00h lists it;
+// The same order on every platform, the most telling answers first, each
+// page only when VPD page 00h lists it (some bridges hang on a page they
+// lack): INQUIRY of VPD page B1h ("VPD B1h"); of the ATA Information page
+// 89h, the IDENTIFY data that a translating bridge keeps ("VPD 89h");
 // IDENTIFY DEVICE word 217 ("ATA IDENTIFY word 217") inside ATA
-// PASS-THROUGH (16), which bridges speaking the ATA translation carry, then
-// by the port's ATA pass-through;
-// last the seek-penalty property ("seek penalty"), which tells a
-// non-rotating medium from a rotating one but gives no rate. The first rate
-// or non-rotating answer wins; otherwise the first "not reported" answer.
-// Platforms carry what they can: Windows all four (the pass-throughs need
-// a handle with write access, the property query none); Linux the SCSI
-// commands through SG_IO and, for disks without SCSI, the block layer's
-// rotational flag as the seek-penalty property.
+// PASS-THROUGH (16), then by the port's ATA pass-through, both with a
+// bounded timeout and neither to a drive on USB (bridges there hang on it)
+// unless SendAtaPassThroughToUsbBridges(true); last the seek-penalty
+// property ("seek penalty"), which tells a non-rotating medium from a
+// rotating one but gives no rate. The first rate or non-rotating answer
+// wins; otherwise the first "not reported" answer. Platforms carry what they
+// can: Windows all of them (the commands need a handle with write access,
+// the property query none); Linux the SCSI commands through SG_IO and, for
+// disks without SCSI, the block layer's rotational flag as the seek-penalty
+// property.
 ReportedRotation QueryReportedRotation(int drive);
+
+// Whether ATA PASS-THROUGH goes to drives on USB too (the user's choice;
+// off by default). Set it before worker threads start.
+void SendAtaPassThroughToUsbBridges(bool send);
 
 }  // namespace qv

@@ -94,6 +94,24 @@ std::optional<ReportedRotation> ParseBlockCharacteristicsReply(
   return RotationFromCode(LoadBe16(page + kRotationRateOffset), kSourceVpdPage);
 }
 
+DeviceCommand BuildAtaInformationCommand(unsigned char* data) {
+  return InquiryPageCommand(kAtaInformationPage, data, kAtaInformationBytes);
+}
+
+std::optional<ReportedRotation> ParseAtaInformationReply(
+    const DeviceCommand& answered) {
+  const unsigned char* page = GoodData(answered, kAtaInformationBytes);
+  if (page == nullptr || page[1] != kAtaInformationPage ||
+      LoadBe16(page + 2) < kAtaInformationBytes - 4 ||
+      page[kAtaInformationCommand] != kAtaIdentifyDevice ||
+      !IdentifyDataIsSound(page + kAtaInformationIdentify)) {
+    return std::nullopt;
+  }
+  return RotationFromCode(
+      LoadLe16(page + kAtaInformationIdentify + kIdentifyRotationOffset),
+      kSourceAtaInformation);
+}
+
 DeviceCommand BuildAtaIdentifyCommand(unsigned char* data, CommandRoute route) {
   return AtaIdentifyCommand(data, route, kAtaTimeoutMs);
 }

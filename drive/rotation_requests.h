@@ -16,6 +16,7 @@ namespace qv {
 // The answers' sources, as ReportedRotation::source names them.
 inline constexpr char kSourceVpdPage[] = "VPD B1h";
 inline constexpr char kSourceAtaIdentify[] = "ATA IDENTIFY word 217";
+inline constexpr char kSourceAtaInformation[] = "VPD 89h";
 inline constexpr char kSourceSeekPenalty[] = "seek penalty";
 
 // The MEDIUM ROTATION RATE coding that VPD B1h and IDENTIFY word 217 share:
@@ -32,6 +33,13 @@ std::optional<std::bitset<256>> ParseSupportedPages(const DeviceCommand& answere
 // INQUIRY of page B1h, 64 bytes.
 DeviceCommand BuildBlockCharacteristicsCommand(unsigned char* data);
 std::optional<ReportedRotation> ParseBlockCharacteristicsReply(
+    const DeviceCommand& answered);
+
+// INQUIRY of the ATA Information page 89h, 572 bytes: word 217 of the
+// IDENTIFY DEVICE data in it, checked as below; a page filled by another
+// command (IDENTIFY PACKET DEVICE) gives nothing.
+DeviceCommand BuildAtaInformationCommand(unsigned char* data);
+std::optional<ReportedRotation> ParseAtaInformationReply(
     const DeviceCommand& answered);
 
 // IDENTIFY DEVICE (512 bytes into `data`) inside ATA PASS-THROUGH (16), by

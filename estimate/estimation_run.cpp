@@ -2,8 +2,11 @@
 
 #include <optional>
 
+#include "drive/drive_facts.h"
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
+#include "estimate/slow_drive.h"
+#include "probe/probe_deadline.h"
 #include "probe/rate_probes.h"
 
 namespace qv {
@@ -21,15 +24,15 @@ std::int32_t WholeMegabytes(int bytesPerSecond) {
   return bytesPerSecond / 1000 / 1000;
 }
 
-// The second opinion on a reported run; asks the drive for its own rate.
-SecondOpinion SecondOpinionOf(const RunRecord& r) {
+// The second opinion on a reported run, with the drive's own rate.
+SecondOpinion SecondOpinionOf(const RunRecord& r, const DriveFacts& facts) {
   const RunMeasurements& m = r.measurements;
   SecondOpinion o;
   o.reportRpm = ReportSpeed(m.outerSpeed, m.innerSpeed);
   o.reportLabelled = *r.facts.verdict.label != '\0';
   o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
   if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
-  o.reported = QueryReportedRotation(m.drive);
+  o.reported = facts.rotation;
   o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
   return o;
 }
@@ -52,10 +55,21 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   }
   const char* description = m.description.c_str();
 
+  ForgetSlowDrive();
   // Prompt wake-ups for the measurement, ended before the last notice.
   std::optional<PreciseTimingHold> precise(std::in_place);
+  // A probe that gave up on a drive too slow to measure ends the run
+  // without a report: `failed` where the probe's figure would stand, then
+  // why.
+  const auto endedForSlowDrive = [&context, &precise](const char* failed) {
+    if (!SayDriveTooSlow(context, failed)) return false;
+    precise.reset();
+    PostRunEnded(context);
+    return true;
+  };
   m.clocks.ReadStart();
   m.clocks.correction = 1.0;
+  const DriveFacts facts = AskDriveFacts(m.drive, m.description);
   // The description goes in whole, not through the formatting buffer, so
   // that one of nearly 1,000 bytes keeps the line end after it.
   AppendLog(context,
@@ -65,11 +79,13 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   context.AppendText(description);
   AppendLogNotify(context, ")\r\n\r\n");
   AppendLogNotify(context, "まずはウォーミングアップ  ： ");
-  WarmUpDrive(m.drive);
+  WarmUpDrive(facts);
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLogNotify(context, "ok.\r\n外周sustained速度(低精度) ： ");
-  const int outerBytesPerSecond = ProbeSustainedRate(m.drive, true);
+  const int outerBytesPerSecond = ProbeSustainedRate(facts, true);
   if (outerBytesPerSecond == 0) {
     AppendLogNotify(context, "失敗\r\n");
+    SayDriveTooSlow(context, "");
     precise.reset();
     PostRunEnded(context);
     return;
@@ -78,22 +94,27 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   AppendLog(context, " %3d MB/s\r\n", m.outerRate);
 
   AppendLogNotify(context, "平均アクセスタイム(全体)  ： ");
-  m.accessWhole = ProbeAccessTime(m.drive, 100);
+  m.accessWhole = ProbeAccessTime(facts, 100);
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, "%4.1f msec\r\n", m.accessWhole * 1000);
   AppendLogNotify(context, "平均アクセスタイム(頭10%%) ： ");
-  m.accessFirstTenth = ProbeAccessTime(m.drive, 10);
+  m.accessFirstTenth = ProbeAccessTime(facts, 10);
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, "%4.1f msec\r\n", m.accessFirstTenth * 1000);
 
   AppendLogNotify(context, "内周sustained速度(低精度) ： ");
-  m.innerRate = WholeMegabytes(ProbeSustainedRate(m.drive, false));
+  m.innerRate = WholeMegabytes(ProbeSustainedRate(facts, false));
+  if (endedForSlowDrive("失敗\r\n")) return;
   AppendLog(context, " %3d MB/s\r\n", m.innerRate);
 
   AppendLogNotify(context, "\r\n回転数の推定(外周を使って)--->\r\n");
-  m.outerSpeed = SweepZone(context, m.drive, m.outerRate, true, m.outer,
-                           &r.outerStrides);
+  m.outerSpeed =
+      SweepZone(context, facts, m.outerRate, true, m.outer, &r.outerStrides);
+  if (endedForSlowDrive("")) return;
   AppendLogNotify(context, "\r\n回転数の推定(内周を使って)--->\r\n");
-  m.innerSpeed = SweepZone(context, m.drive, m.innerRate, false, m.inner,
-                           &r.innerStrides);
+  m.innerSpeed =
+      SweepZone(context, facts, m.innerRate, false, m.inner, &r.innerStrides);
+  if (endedForSlowDrive("")) return;
 
   m.clocks.ReadEnd();
   precise.reset();
@@ -106,7 +127,7 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   context.m_inReport = true;
   r.facts = WriteResultReport(context, m);
   r.reported = true;
-  r.second = SecondOpinionOf(r);
+  r.second = SecondOpinionOf(r, facts);
   WriteSecondOpinion(context, r.second);
   context.m_inReport = false;
   PostRunEnded(context);

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <optional>
 
+#include "drive/drive_facts.h"
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
+#include "estimate/slow_drive.h"
+#include "probe/probe_deadline.h"
 #include "probe/strided_times.h"
 
 namespace qv {
@@ -44,8 +47,8 @@ void LogProbe(EstimationContext& context, const ProbePeriod& p) {
 }
 
 // One probe of the zone; false when its reads failed.
-bool ProbeOnce(EstimationContext& context, int drive, bool outer, int step,
-               int reads, std::int64_t& position, QuickZone& zone) {
+bool ProbeOnce(EstimationContext& context, const DriveFacts& drive, bool outer,
+               int step, int reads, std::int64_t& position, QuickZone& zone) {
   if (zone.count == 0 && step == kFirstStep) {
     AppendLogNotify(context, "下見    (step=%4d, %4d回)： ", step, reads);
   } else {
@@ -79,11 +82,12 @@ int ReadsFor(const ProbePeriod& last, int step) {
                                      double{kMostStridedReads}));
 }
 
-void QuickZoneProbes(EstimationContext& context, int drive, bool outer,
-                     QuickZone& zone) {
+void QuickZoneProbes(EstimationContext& context, const DriveFacts& drive,
+                     bool outer, QuickZone& zone) {
   std::int64_t position =
-      outer ? 0
-            : static_cast<std::int64_t>(GetDriveSectorCount(drive) * kSectorBytes);
+      outer
+          ? 0
+          : static_cast<std::int64_t>(CapacityAt(drive).sectors * kSectorBytes);
   if (!ProbeOnce(context, drive, outer, kFirstStep, kFirstReads, position, zone)) {
     return;
   }
@@ -123,21 +127,28 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   if (r.drive >= 0 && r.drive < context.m_driveCount) {
     r.description = context.m_driveNames[r.drive];
   }
+  const DriveFacts facts = AskDriveFacts(r.drive, r.description);
   AppendLogNotify(context,
                   "-↓-途中経過(短縮)----------------------------------------------------------------\r\n"
                   "対象 ： PHYSICALDRIVE%d (%s)\r\n\r\n",
                   r.drive, r.description.c_str());
+  ForgetSlowDrive();
   // Prompt wake-ups for the timed reads, ended before the last notice.
   std::optional<PreciseTimingHold> precise(std::in_place);
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
-  QuickZoneProbes(context, r.drive, true, r.outer);
-  AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
-  QuickZoneProbes(context, r.drive, false, r.inner);
+  QuickZoneProbes(context, facts, true, r.outer);
+  // A drive too slow to measure gets no second zone, and no result.
+  const bool tooSlow = SayDriveTooSlow(context, "");
+  if (!tooSlow) {
+    AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
+    QuickZoneProbes(context, facts, false, r.inner);
+  }
+  const bool innerTooSlow = !tooSlow && SayDriveTooSlow(context, "");
   precise.reset();
   AppendLog(context,
             "終了\r\n"
             "-↑-途中経過-----------------------------------------------------------------------\r\n\r\n\r\n");
-  r.done = r.outer.read || r.inner.read;
+  r.done = !tooSlow && !innerTooSlow && (r.outer.read || r.inner.read);
   if (!r.done) {
     PostRunEnded(context);
     return;
@@ -147,7 +158,7 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   o.againstSelfReport = true;
   o.period = CombineRun(CombineZone(r.outer.probe, r.outer.count),
                         CombineZone(r.inner.probe, r.inner.count));
-  o.reported = QueryReportedRotation(r.drive);
+  o.reported = facts.rotation;
   o.reportRpm = o.reported.kind == ReportedRotation::Kind::kRate ? o.reported.rpm : 0;
   o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
   context.m_inReport = true;

@@ -1,5 +1,6 @@
 add_library(qv_sweep STATIC ${CMAKE_CURRENT_LIST_DIR}/zone_sweep.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/representative_probe.cpp)
+                            ${CMAKE_CURRENT_LIST_DIR}/representative_probe.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/slow_drive.cpp)
 target_link_libraries(qv_sweep PUBLIC qv_probe qv_stats qv_context)
 
 add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp

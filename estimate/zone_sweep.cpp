@@ -8,6 +8,7 @@
 #include "estimate/representative_probe.h"
 #include "estimate/rounding.h"
 #include "estimate/statistics.h"
+#include "probe/probe_deadline.h"
 #include "probe/rotation_probe.h"
 
 namespace qv {
@@ -71,14 +72,14 @@ StrideRange StrideRangeFor(std::int32_t zoneRate) {
   return {lo, hi};
 }
 
-std::int32_t SweepZone(EstimationContext& context, int drive,
+std::int32_t SweepZone(EstimationContext& context, const DriveFacts& drive,
                        std::int32_t zoneRate, bool outerZone,
                        ZoneSummary& summary, ZoneStrides* strides) {
   summary = ZoneSummary{};
   std::int64_t position =
-      outerZone ? 0
-                : static_cast<std::int64_t>(GetDriveSectorCount(drive) *
-                                            kSectorBytes);
+      outerZone
+          ? 0
+          : static_cast<std::int64_t>(CapacityAt(drive).sectors * kSectorBytes);
   const StrideRange range = StrideRangeFor(zoneRate);
   const int n = range.hi - range.lo;
 
@@ -116,6 +117,8 @@ std::int32_t SweepZone(EstimationContext& context, int drive,
       ++summary.successes;
     } else {
       AppendLogNotify(context, "失敗  (step=%3d)\r\n", s);
+      // A drive too slow to measure ends the sweep and the run.
+      if (LastSlowDrive().reads > 0) return 0;
     }
   }
 

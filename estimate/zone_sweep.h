@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drive/drive_facts.h"
 #include "probe/period_analysis.h"
 
 namespace qv {
@@ -57,7 +58,7 @@ struct ZoneStrides {
 // Sweeps one zone and returns its speed in whole rpm, 0 on failure; writes one
 // progress line per stride and the summary through AppendLogNotify. Each
 // stride's results go to *strides as well when it is not null.
-std::int32_t SweepZone(EstimationContext& context, int drive,
+std::int32_t SweepZone(EstimationContext& context, const DriveFacts& drive,
                        std::int32_t zoneRate, bool outerZone,
                        ZoneSummary& summary, ZoneStrides* strides = nullptr);
 

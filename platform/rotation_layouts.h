@@ -23,6 +23,15 @@ inline constexpr unsigned char kBlockCharacteristicsPage = 0xB1;
 inline constexpr std::uint32_t kBlockCharacteristicsBytes = 64;
 inline constexpr std::uint32_t kRotationRateOffset = 4;
 
+// The ATA Information page (89h) of a translating bridge: code in byte 1,
+// length of what follows byte 3 in bytes 2-3 (238h), the command that
+// filled it in byte 56 (ECh: IDENTIFY DEVICE), the 512 bytes of IDENTIFY
+// data from byte 60.
+inline constexpr unsigned char kAtaInformationPage = 0x89;
+inline constexpr std::uint16_t kAtaInformationBytes = 572;
+inline constexpr std::uint32_t kAtaInformationCommand = 56;
+inline constexpr std::uint32_t kAtaInformationIdentify = 60;
+
 // MEDIUM ROTATION RATE, and IDENTIFY DEVICE word 217 with the same coding.
 inline constexpr std::uint16_t kRotationNotReported = 0x0000;
 inline constexpr std::uint16_t kRotationNonRotating = 0x0001;

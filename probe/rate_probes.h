@@ -7,19 +7,21 @@
 
 #include <cstdint>
 
+#include "drive/drive_facts.h"
+
 namespace qv {
 
 // Reads 4096 sectors 40,960 bytes apart from the middle of the disk; nothing
 // is timed.
-void WarmUpDrive(int drive);
+void WarmUpDrive(const DriveFacts& drive);
 
 // Bytes per second of disk distance over 4086 reads 40,960 bytes apart at the
 // start (outer) or the last 327,680 sectors (inner) of the disk; 0 on failure.
-int ProbeSustainedRate(int drive, bool outerZone);
+int ProbeSustainedRate(const DriveFacts& drive, bool outerZone);
 
 // Mean time in seconds of a random one-sector read over the first `percent`
 // of the disk; -1 on failure.
-double ProbeAccessTime(int drive, int percent);
+double ProbeAccessTime(const DriveFacts& drive, int percent);
 
 // The calling thread's generator: seeding, and one draw of 0..32767.
 void SeedRandom(std::uint32_t seed);

@@ -6,9 +6,11 @@
 
 namespace qv {
 
-double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
-                     double& avgBurst, double& avgSustained, double& maxBurst,
-                     double& maxSustained, bool outerZone, KeptReadTimes* kept) {
+double ProbeRotation(const DriveFacts& drive, int step, double& acc,
+                     std::int64_t& position, double& avgBurst,
+                     double& avgSustained, double& maxBurst,
+                     double& maxSustained, bool outerZone,
+                     KeptReadTimes* kept) {
   if (kept != nullptr) kept->kept = false;
   acc = -1;
   avgBurst = -1;
@@ -16,7 +18,7 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
   maxBurst = -1;
   maxSustained = -1;
 
-  const DeviceHandle device = OpenDriveForReading(drive);
+  const DeviceHandle device = OpenDriveForReading(drive.drive);
   if (device == kInvalidDevice) return -1;
   void* buffer = AllocateSectorBuffer();
   if (buffer == nullptr) {
@@ -26,7 +28,7 @@ double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
 
   // The stride is a whole number of the drive's blocks: each read is one
   // block, and the next one starts where a block starts.
-  const std::uint32_t blockBytes = GetDriveBlockBytes(drive);
+  const std::uint32_t blockBytes = drive.capacity.blockBytes;
   const std::int64_t stride = WholeBlocks(
       static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
   const std::int64_t span = stride * kRotationReads;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "drive/drive_facts.h"
 #include "probe/run_lengths.h"
 
 namespace qv {
@@ -27,8 +28,9 @@ struct KeptReadTimes {
 // five outputs are -1 wherever the probe did not get to compute them.
 // The read times go to *kept as well when it is not null; the timed loop is
 // the same either way.
-double ProbeRotation(int drive, int step, double& acc, std::int64_t& position,
-                     double& avgBurst, double& avgSustained, double& maxBurst,
+double ProbeRotation(const DriveFacts& drive, int step, double& acc,
+                     std::int64_t& position, double& avgBurst,
+                     double& avgSustained, double& maxBurst,
                      double& maxSustained, bool outerZone,
                      KeptReadTimes* kept = nullptr);
 

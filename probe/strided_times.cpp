@@ -1,6 +1,7 @@
 #include "probe/strided_times.h"
 
 #include "drive/physical_drive.h"
+#include "probe/probe_deadline.h"
 
 namespace qv {
 
@@ -8,6 +9,7 @@ bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
                       std::int64_t stride, std::uint32_t blockBytes, int reads,
                       std::int64_t previous, std::int64_t* interval) {
   Platform& os = Os();
+  const ProbeDeadline deadline(previous, os.PerformanceFrequency());
   for (int i = 0; i < reads; ++i) {
     if (!ReadSectorAt(device, first + i * stride, buffer, blockBytes)) {
       return false;
@@ -15,14 +17,16 @@ bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
     const std::int64_t sample = os.PerformanceCounter();
     interval[i] = sample - previous;
     previous = sample;
+    if (deadline.Passed(sample, i + 1)) return false;
   }
   return true;
 }
 
-bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
-                       bool outerZone, double* ms, int* strideSectors) {
+bool ProbeStridedTimes(const DriveFacts& drive, int step, int reads,
+                       std::int64_t& position, bool outerZone, double* ms,
+                       int* strideSectors) {
   if (reads < 1 || reads > kMostStridedReads) return false;
-  const DeviceHandle device = OpenDriveForReading(drive);
+  const DeviceHandle device = OpenDriveForReading(drive.drive);
   if (device == kInvalidDevice) return false;
   void* buffer = AllocateSectorBuffer();
   if (buffer == nullptr) {
@@ -30,7 +34,7 @@ bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
     return false;
   }
 
-  const std::uint32_t blockBytes = GetDriveBlockBytes(drive);
+  const std::uint32_t blockBytes = drive.capacity.blockBytes;
   const std::int64_t stride = WholeBlocks(
       static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
   *strideSectors = static_cast<int>(stride / kSectorBytes);

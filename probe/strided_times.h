@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "drive/drive_facts.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -12,7 +13,8 @@ namespace qv {
 // at first, first + stride, ... and stores in interval[i] the counter ticks
 // from the sample before read i (`previous` for read 0) to the one after it.
 // Nothing happens between two samples but the read. False at the first read
-// that fails, which ends the loop.
+// that fails, which ends the loop, and once the reads have overrun the
+// probe's budget (probe_deadline.h).
 bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
                       std::int64_t stride, std::uint32_t blockBytes, int reads,
                       std::int64_t previous, std::int64_t* interval);
@@ -28,7 +30,8 @@ inline constexpr int kMostStridedReads = 4096;
 // and it moves on by the span afterwards; in the inner zone it moves back by
 // the span first. False when the drive cannot be opened, no buffer is to be
 // had (the position then stays) or a read fails.
-bool ProbeStridedTimes(int drive, int step, int reads, std::int64_t& position,
-                       bool outerZone, double* ms, int* strideSectors);
+bool ProbeStridedTimes(const DriveFacts& drive, int step, int reads,
+                       std::int64_t& position, bool outerZone, double* ms,
+                       int* strideSectors);
 
 }  // namespace qv

@@ -12,8 +12,12 @@ passed=0
 failed=0
 failures=()
 
+times=()
+
+# Runs one suite and notes how long it took, so that the log shows where the
+# time of a CI run goes.
 run_suite() {
-  local name=$1
+  local name=$1 started=$SECONDS verdict=passed
   shift
   echo "=== suite $name"
   if "$@"; then
@@ -21,7 +25,10 @@ run_suite() {
   else
     failed=$((failed + 1))
     failures+=("$name")
+    verdict=failed
   fi
+  times+=("$(printf '%-12s %5d s  %s' "$name" $((SECONDS - started)) "$verdict")")
+  echo "=== suite $name $verdict in $((SECONDS - started)) s"
 }
 
 suites=$root/tools/ci
@@ -39,6 +46,8 @@ run_suite package "$suites/package-suite.sh" "$root/build/linux" "$root/build/wi
 run_suite fuzz "$root/tools/fuzz/run.sh" 30 "$root/build/fuzz"
 
 echo
+printf '%s\n' "${times[@]}"
+echo "all suites: $SECONDS s"
 if ((failed > 0)); then echo "failed suites: ${failures[*]}"; fi
 echo "suites: $passed passed, $failed failed"
 ((failed == 0))

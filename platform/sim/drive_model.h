@@ -50,6 +50,20 @@ struct RotationReport {
   std::optional<std::uint16_t> vpdPage;      // INQUIRY VPD B1h
   std::optional<std::uint16_t> ataIdentify;  // IDENTIFY DEVICE word 217
   std::optional<bool> seekPenalty;           // the seek-penalty property
+  // Word 217 in the ATA Information page (89h) of a translating bridge;
+  // never derived from the rpm.
+  std::optional<std::uint16_t> ataInformation;
+};
+
+// How a bridge between the host and the drive behaves towards commands.
+struct BridgeBehaviour {
+  // A command it does not know (or a page it lacks) is never answered: the
+  // host's timeout ends it, in virtual time.
+  bool hangsOnUnknownCommands = false;
+  // ATA PASS-THROUGH ends in CHECK CONDITION, RECOVERED ERROR, with the ATA
+  // registers in a status descriptor, and reports nothing transferred,
+  // though the data came.
+  bool ataRegistersInSense = false;
 };
 
 struct DriveModel {
@@ -89,6 +103,8 @@ struct DriveModel {
   // READ CAPACITY(10) capped at 0xFFFFFFFF; absent: the last whole block.
   // Reads stop at the real end either way.
   std::optional<std::uint64_t> lastBlockAddress;
+
+  BridgeBehaviour bridge;
 
   // Commands but INQUIRY that complete with UNIT ATTENTION (power on or
   // reset) before the drive answers them, as after a reset.

@@ -250,10 +250,11 @@ void ReadRotationReport(FieldReader& fields, DriveModel* model) {
   const Json* object = fields.Object("rotationReport");
   if (object == nullptr) return;
   FieldReader report = fields.Nested(*object, "rotationReport");
-  report.OnlyKnown({"vpdPage", "ataIdentify", "seekPenalty"});
+  report.OnlyKnown({"vpdPage", "ataIdentify", "seekPenalty", "ataInformation"});
   RotationReport answers = RotationReportOf(*model);
   for (auto [key, code] : {std::pair{"vpdPage", &answers.vpdPage},
-                           std::pair{"ataIdentify", &answers.ataIdentify}}) {
+                           std::pair{"ataIdentify", &answers.ataIdentify},
+                           std::pair{"ataInformation", &answers.ataInformation}}) {
     const Json* value = report.Find(key);
     if (value == nullptr) continue;
     if (value->is_null()) {
@@ -276,6 +277,24 @@ void ReadRotationReport(FieldReader& fields, DriveModel* model) {
   if (fields.ok()) model->rotationReport = answers;
 }
 
+void ReadBridge(FieldReader& fields, DriveModel* model) {
+  const Json* object = fields.Object("bridge");
+  if (object == nullptr) return;
+  FieldReader bridge = fields.Nested(*object, "bridge");
+  bridge.OnlyKnown({"hangsOnUnknownCommands", "ataRegistersInSense"});
+  for (auto [key, flag] :
+       {std::pair{"hangsOnUnknownCommands", &model->bridge.hangsOnUnknownCommands},
+        std::pair{"ataRegistersInSense", &model->bridge.ataRegistersInSense}}) {
+    const Json* value = bridge.Find(key);
+    if (value == nullptr) continue;
+    if (!value->is_boolean()) {
+      bridge.Problem(key, "must be true or false");
+    } else {
+      *flag = value->get<bool>();
+    }
+  }
+}
+
 void ReadModel(FieldReader& fields, DriveModel* model) {
   fields.OnlyKnown({"preset", "name", "description", "rpm", "heads", "zones",
                     "headSwitchMs", "seek", "sectors", "latencyUs",
@@ -285,7 +304,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
                     "readAheadSectors", "cacheHitUs", "hiccups",
                     "serpentineCylinders", "physicalBlockBytes",
                     "readAheadPolicy", "readAheadSegments", "completionJitter",
-                    "stalls", "wobble", "unitAttentions"});
+                    "stalls", "wobble", "unitAttentions", "bridge"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {
@@ -312,6 +331,7 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
   ReadIdentity(fields, model);
   ReadHarderDrive(fields, model);
   ReadRotationReport(fields, model);
+  ReadBridge(fields, model);
   if (fields.Find("rawDescriptor") == nullptr) return;
   std::string hex;
   fields.Text("rawDescriptor", &hex);

@@ -47,8 +47,18 @@ std::uint32_t Reply(const RotationReport& report, DeviceCommand& command,
     if (cdb[2] == kSupportedPagesPage) {
       unsigned char pages[8] = {0, kSupportedPagesPage, 0, 1,
                                 kSupportedPagesPage};
+      if (report.ataInformation) pages[4 + pages[3]++] = kAtaInformationPage;
       if (report.vpdPage) pages[4 + pages[3]++] = kBlockCharacteristicsPage;
       return AnswerPage(pages, 4u + pages[3], command);
+    }
+    if (cdb[2] == kAtaInformationPage && report.ataInformation) {
+      unsigned char page[kAtaInformationBytes] = {};
+      page[1] = kAtaInformationPage;
+      StoreBe16(page + 2, kAtaInformationBytes - 4);
+      std::memcpy(page + 8, "ATA     ", 8);  // the translating layer's vendor
+      page[kAtaInformationCommand] = kAtaIdentifyDevice;
+      WriteIdentify(*report.ataInformation, page + kAtaInformationIdentify);
+      return AnswerPage(page, sizeof page, command);
     }
     if (cdb[2] != kBlockCharacteristicsPage || !report.vpdPage) return 0;
     unsigned char page[kBlockCharacteristicsBytes] = {};

@@ -1,7 +1,9 @@
 // The simulated drive's answers to the read-only commands for its rotation
 // rate (layouts in platform/rotation_layouts.h), from its RotationReport:
-// - INQUIRY with EVPD of page 00h: the pages the drive has (00h, and B1h
-//   when the report has a page answer);
+// - INQUIRY with EVPD of page 00h: the pages the drive has (00h, 89h when
+//   the report has an ATA Information answer, B1h when it has a page one);
+// - INQUIRY with EVPD of page 89h: 572 bytes, IDENTIFY DEVICE data with
+//   word 217 from byte 60;
 // - INQUIRY with EVPD of page B1h: the 64-byte page with the rate; another
 //   page, or B1h when the report has none, ends in CHECK CONDITION with
 //   ILLEGAL REQUEST, INVALID FIELD IN CDB, as a disk without the page does;

@@ -32,6 +32,17 @@ bool Fail(std::uint32_t error) {
   return false;
 }
 
+// DRDY and DSC: a command completed without error.
+constexpr unsigned char kAtaStatusReady = 0x50;
+
+// The drive's answer that it does not know the command: a failed call, or
+// CHECK CONDITION with ILLEGAL REQUEST.
+bool IsRefusal(std::uint32_t error, const DeviceCommand& command) {
+  if (error == kErrorNotSupported) return true;
+  return error == 0 && command.status == kStatusCheckCondition &&
+         command.senseLength > 2 && (command.sense[2] & 0x0F) == kSenseIllegalRequest;
+}
+
 }  // namespace
 
 struct SimulatedPlatform::Drive {
@@ -42,6 +53,7 @@ struct SimulatedPlatform::Drive {
   std::optional<std::uint64_t> lastBlockOverride;
   bool checkCondition = false;
   int unitAttentions = 0;
+  BridgeBehaviour bridge;
   std::optional<std::uint32_t> lengthError;
   StorageIdentity identity;
   std::optional<std::vector<std::uint8_t>> rawDescriptor;
@@ -87,6 +99,7 @@ bool SimulatedPlatform::AddDrive(int drive, const DriveModel& model) {
   created->rawDescriptor = model.rawDescriptor;
   created->rotation = RotationReportOf(model);
   created->unitAttentions = model.unitAttentions;
+  created->bridge = model.bridge;
   if (IsRotating(model)) {
     auto mechanics = std::make_unique<DiskMechanics>(model);
     created->mechanics = mechanics.get();
@@ -185,6 +198,10 @@ void SimulatedPlatform::AnswerUnitAttentions(int drive, int count) {
 void SimulatedPlatform::SetLastBlockAddress(
     int drive, std::optional<std::uint64_t> lastBlock) {
   if (Drive* d = Find(drive)) d->lastBlockOverride = lastBlock;
+}
+
+void SimulatedPlatform::SetPhysicalBlockBytes(int drive, std::uint32_t bytes) {
+  if (Drive* d = Find(drive)) d->physicalBytes = bytes;
 }
 
 void SimulatedPlatform::SetIdentity(int drive,
@@ -482,6 +499,11 @@ bool SimulatedPlatform::SendCommand(DeviceHandle device, DeviceCommand& command)
     AnswerFixedSense(kSenseUnitAttention, kAscPowerOnOrReset, 0, command);
     return true;
   }
+  // Behind a bridge there is no ATA port to pass a command through.
+  if ((drive.bridge.hangsOnUnknownCommands || drive.bridge.ataRegistersInSense) &&
+      command.route == CommandRoute::kAtaPort) {
+    return Fail(kErrorInvalidFunction);
+  }
   CapacityReport report;
   report.lastBlock = drive.lastBlockOverride.value_or(drive.lastBlock);
   report.blockBytes = drive.blockBytes;
@@ -490,7 +512,24 @@ bool SimulatedPlatform::SendCommand(DeviceHandle device, DeviceCommand& command)
   }
   report.checkCondition = drive.checkCondition;
   const std::uint32_t error = AnswerCommand(report, drive.rotation, command);
-  return error == 0 ? true : Fail(error);
+  if (drive.bridge.hangsOnUnknownCommands &&
+      command.route == CommandRoute::kScsi && IsRefusal(error, command)) {
+    // Nothing comes back: the host gives up when the timeout ends.
+    ClearAnswer(command);
+    AdvanceTime(static_cast<std::int64_t>(command.timeoutMs) *
+                (kTicksPerSecond / 1000));
+    return Fail(kErrorSemTimeout);
+  }
+  if (error != 0) return Fail(error);
+  if (drive.bridge.ataRegistersInSense && command.route == CommandRoute::kScsi &&
+      command.block[0] == kAtaPassThrough16 && command.status == kStatusGood) {
+    AtaRegisters registers;
+    registers.status = kAtaStatusReady;
+    registers.count = 1;
+    AnswerAtaStatusSense(kSenseRecoveredError, registers, command);
+    command.residual = command.dataBytes;
+  }
+  return true;
 }
 
 std::uint32_t SimulatedPlatform::LastError() { return t_lastError; }

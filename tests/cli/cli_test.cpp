@@ -103,6 +103,9 @@ TEST(Cli, BadInputEndsWithStatusTwoAndOneLineNamingIt) {
       {"--all --drive 2", "does not use --drive"},
       {"--list --all", "--list does not use --all"},
       {"--simulate 7200 --include-non-rotating", "goes with --all"},
+      {"--list --ata-pass-through", "--list does not use --ata-pass-through"},
+      {"--replay " + TempPath("missing") + " --ata-pass-through",
+       "does not use --ata-pass-through"},
       {"--all --simulate 7200 --prometheus -", "--prometheus writes a file"},
   };
   for (const auto& c : cases) {
@@ -244,6 +247,27 @@ TEST(Cli, FailedRunEndsWithStatusOne) {
   const Result r = RunCli("--simulate " + TempPath("instant.json"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("外周sustained速度(低精度) ： 失敗\n"), std::string::npos) << r.out;
+}
+
+// A disk that takes 10 s for every read (the model file that comes with the
+// simulated drive) ends as a failed run after a few reads, with the reason.
+TEST(Cli, ADriveTooSlowToMeasureEndsSoonAsAFailedRunAndSaysWhy) {
+  const std::string model = std::string(QV_SIM_MODELS_DIR) + "/retrying-disk.json";
+  for (const char* quick : {"", " --quick"}) {
+    const std::string trace = TempPath("slow.trace");
+    const Result r = RunCli("--simulate " + model + quick + " --json - --record " + trace);
+    EXPECT_EQ(r.status, 1) << quick << r.err;
+    EXPECT_NE(r.err.find("読み取りが遅すぎて測定できません："), std::string::npos) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out).value("speedText", "失敗"), "失敗");
+    const std::string recorded = ReadFile(trace);
+    int reads = 0;
+    for (std::size_t at = recorded.find("\nread "); at != std::string::npos;
+         at = recorded.find("\nread ", at + 1)) {
+      ++reads;
+    }
+    EXPECT_GT(reads, 0);
+    EXPECT_LE(reads, 16) << quick;
+  }
 }
 
 // Every drive in turn: a drive that reports no rotation is skipped, one that

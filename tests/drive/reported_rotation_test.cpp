@@ -328,6 +328,58 @@ TEST(ReportedRotation, OrderOfAsking) {
   }
 }
 
+// Drives behind bridges, as the simulated drive models them. Each case
+// would fail without its safeguard: a page asked that page 00h does not
+// list, or ATA PASS-THROUGH sent to USB, hangs until the timeout; the
+// bridge's CHECK CONDITION with the ATA registers is an answer.
+TEST(ReportedRotation, BridgesGetOnlyWhatTheyCanAnswer) {
+  using R = sim::RotationReport;
+  const struct {
+    const char* what;
+    std::uint32_t bus;
+    R answers;
+    sim::BridgeBehaviour bridge;
+    bool ataToUsb;
+    ReportedRotation expected;
+    std::int64_t hungTicks;
+  } cases[] = {
+      {"a hanging USB bridge without B1h: nothing asked that hangs",
+       kBusTypeUsb, {{}, {}, true}, {true, false}, false,
+       Of(Kind::kNotReported, kSourceSeekPenalty), 0},
+      {"a hanging USB bridge, ATA PASS-THROUGH asked for: the timeout ends it",
+       kBusTypeUsb, {{}, {}, true}, {true, false}, true,
+       Of(Kind::kNotReported, kSourceSeekPenalty), 3 * 10000000},
+      {"IDENTIFY behind USB only when asked for", kBusTypeUsb,
+       {{}, 5400, true}, {}, false, Of(Kind::kNotReported, kSourceSeekPenalty), 0},
+      {"IDENTIFY behind USB, asked for", kBusTypeUsb, {{}, 5400, true}, {},
+       true, Rate(5400, kSourceAtaIdentify), 0},
+      {"IDENTIFY on SATA", kBusTypeSata, {{}, 5400, true}, {}, false,
+       Rate(5400, kSourceAtaIdentify), 0},
+      {"the registers in the sense data", kBusTypeSata, {{}, 7200, true},
+       {false, true}, false, Rate(7200, kSourceAtaIdentify), 0},
+      {"page 89h behind USB, no ATA PASS-THROUGH needed", kBusTypeUsb,
+       {{}, {}, true, 5900}, {true, false}, false,
+       Rate(5900, kSourceAtaInformation), 0},
+      {"page B1h before page 89h", kBusTypeUsb, {7200, {}, true, 5900}, {},
+       false, Rate(7200, kSourceVpdPage), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::DriveModel model = *sim::FindPreset("5900");
+    model.identity.busType = c.bus;
+    model.rotationReport = c.answers;
+    model.bridge = c.bridge;
+    sim::SimulatedPlatform os;
+    ASSERT_TRUE(os.AddDrive(0, model));
+    PlatformOverride use(os);
+    SendAtaPassThroughToUsbBridges(c.ataToUsb);
+    EXPECT_PRED2(Same, QueryReportedRotation(0), c.expected);
+    SendAtaPassThroughToUsbBridges(false);
+    EXPECT_EQ(os.VirtualTime(), c.hungTicks);
+    EXPECT_EQ(os.OpenHandleCount(), 0);
+  }
+}
+
 // A platform whose SCSI pass-through carries no ATA translation, as a
 // Windows port driver without it: IDENTIFY then comes through the port's
 // ATA pass-through alone.

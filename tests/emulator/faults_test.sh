@@ -52,7 +52,7 @@ setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
   "$work/quenvarix-cli" --device "$loop" >"$work/nobody.out" 2>"$work/nobody.err" ||
   status=$?
 expect_status nobody 3
-grep -q "no permission to open physical drive 0" "$work/nobody.err" ||
+grep -qF "no permission to open $loop: run it as root" "$work/nobody.err" ||
   fail "no permission message: $(cat "$work/nobody.err")"
 [ ! -s "$work/nobody.out" ] || fail "output without permission: $(cat "$work/nobody.out")"
 loop_detach "$loop"

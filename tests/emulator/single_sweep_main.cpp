@@ -34,12 +34,13 @@ int main(int argc, char** argv) {
   }
   qv::LinuxPlatform platform(std::vector<std::string>{argv[1]});
   qv::UsePlatform(&platform);
-  const int rate = qv::ProbeSustainedRate(0, true) / 1000 / 1000;
+  const qv::DriveFacts drive = qv::AskDriveFacts(0, "");
+  const int rate = qv::ProbeSustainedRate(drive, true) / 1000 / 1000;
   qv::EstimationContext context;
   qv::ZoneSummary summary;
   qv::ZoneStrides strides;
   const int rpm =
-      qv::SweepZone(context, 0, rate, true, summary, &strides);
+      qv::SweepZone(context, drive, rate, true, summary, &strides);
   const qv::ZonePeriod period = qv::ZonePeriodOf(strides);
   qv::UsePlatform(nullptr);
   std::printf("outer sustained rate: %d MB/s\n%s", rate,

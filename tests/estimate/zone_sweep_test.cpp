@@ -44,7 +44,8 @@ TEST_P(OneStrideSweep, WritesTheStrideLineTheSpeedsAndTheRates) {
   ScriptedMachine machine(kSectors);
   EstimationContext context;
   ZoneSummary summary;
-  const int speed = SweepZone(context, 0, 1, GetParam().outer, summary);
+  const int speed =
+      SweepZone(context, AskDriveFacts(0, ""), 1, GetParam().outer, summary);
   const std::string label = GetParam().label;
   EXPECT_EQ(speed, 6000);
   EXPECT_EQ(context.m_allText,
@@ -78,7 +79,7 @@ TEST(ZoneSweep, AllFailingStridesEndAfterTheMeanLine) {
   EstimationContext context;
   ZoneSummary summary;
   summary.typicalBurst = 5;  // must be cleared
-  EXPECT_EQ(SweepZone(context, 0, 80, true, summary), 0);
+  EXPECT_EQ(SweepZone(context, AskDriveFacts(0, ""), 80, true, summary), 0);
   std::string expected;
   for (int step = 55; step < 82; ++step) {
     char line[64];
@@ -99,7 +100,8 @@ TEST(ZoneSweep, InnerZoneStartsAtTheEndAndWalksBackwards) {
   ScriptedMachine machine(kSectors);
   EstimationContext context;
   ZoneSummary summary;
-  SweepZone(context, 0, 5, false, summary);  // strides 3 and 4
+  SweepZone(context, AskDriveFacts(0, ""), 5, false,
+            summary);  // strides 3 and 4
   const auto& reads = machine.sim.reads();
   ASSERT_EQ(reads.size(), 2u * 4096);
   const std::int64_t end = static_cast<std::int64_t>(kSectors) * 512;

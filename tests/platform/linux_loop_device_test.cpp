@@ -136,8 +136,8 @@ TEST_F(LinuxLoopDevice, RotationProbeReadsThroughTheDevice) {
   double acc, avgBurst, avgSustained, maxBurst, maxSustained;
   std::int64_t position = 0;
   const int step = 100;
-  ProbeRotation(0, step, acc, position, avgBurst, avgSustained, maxBurst,
-                maxSustained, true);
+  ProbeRotation(AskDriveFacts(0, ""), step, acc, position, avgBurst,
+                avgSustained, maxBurst, maxSustained, true);
   EXPECT_EQ(counting.reads.load(), kRotationReads);
   EXPECT_EQ(position, std::int64_t{step} * 512 * kRotationReads);
 }
@@ -183,8 +183,8 @@ TEST(LinuxLargeLoopDevice, SizeAndBlockLengthReachTheProbes) {
     // The rotation probe's stride is whole blocks: step 55 is 7 of 4096.
     std::int64_t position = 0;
     double acc, avgBurst, avgSustained, maxBurst, maxSustained;
-    ProbeRotation(0, 55, acc, position, avgBurst, avgSustained, maxBurst,
-                  maxSustained, true);
+    ProbeRotation(AskDriveFacts(0, ""), 55, acc, position, avgBurst,
+                  avgSustained, maxBurst, maxSustained, true);
     EXPECT_EQ(position, WholeBlocks(55 * 512, capacity.blockBytes) * kRotationReads);
   }
 }

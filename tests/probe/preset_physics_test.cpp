@@ -51,8 +51,8 @@ class PresetPhysics : public ::testing::TestWithParam<std::string> {
     for (int step = lo; step < hi; ++step) {
       if (model_.physicalBlockBytes != 0 && step % block != 0) continue;
       double acc, b, s, mb, ms;
-      const double rpm =
-          ProbeRotation(0, step, acc, position, b, s, mb, ms, outer);
+      const double rpm = ProbeRotation(AskDriveFacts(0, ""), step, acc,
+                                       position, b, s, mb, ms, outer);
       EXPECT_GT(rpm, 0) << "step " << step;
       worst = std::max(worst, std::fabs(rpm / sim::TrueRpm(model_) - 1));
     }
@@ -71,15 +71,17 @@ TEST_P(PresetPhysics, RotationProbeFindsTheTrueSpeedAtEveryStrideOfBothZones) {
 
 TEST_P(PresetPhysics, SustainedRateMatchesTheStreamingMediaRate) {
   const int last = static_cast<int>(model_.zones.size()) - 1;
-  EXPECT_NEAR(ProbeSustainedRate(0, true) / sim::StreamingRate(model_, 0), 1,
-              0.02);
-  EXPECT_NEAR(ProbeSustainedRate(0, false) / sim::StreamingRate(model_, last),
+  EXPECT_NEAR(ProbeSustainedRate(AskDriveFacts(0, ""), true) /
+                  sim::StreamingRate(model_, 0),
+              1, 0.02);
+  EXPECT_NEAR(ProbeSustainedRate(AskDriveFacts(0, ""), false) /
+                  sim::StreamingRate(model_, last),
               1, 0.02);
 }
 
 TEST_P(PresetPhysics, AccessTimeMatchesTheModelledMean) {
   for (int percent : {100, 10}) {
-    const double measured = ProbeAccessTime(0, percent);
+    const double measured = ProbeAccessTime(AskDriveFacts(0, ""), percent);
     EXPECT_NEAR(measured / sim::PredictAccessTime(model_, percent), 1, 0.05)
         << percent << " %";
   }
@@ -97,7 +99,8 @@ TEST(FlatLatencyPhysics, NeverPassesForARotatingDisk) {
   std::int64_t position = 0;
   for (int step = 60; step < 90; ++step) {
     double acc, b, s, mb, ms;
-    const double rpm = ProbeRotation(0, step, acc, position, b, s, mb, ms, true);
+    const double rpm = ProbeRotation(AskDriveFacts(0, ""), step, acc, position,
+                                     b, s, mb, ms, true);
     if (rpm < 0) continue;
     for (const sim::DriveModel& preset : sim::Presets()) {
       if (!sim::IsRotating(preset)) continue;

@@ -54,14 +54,15 @@ TEST_F(RateProbeTest, SustainedRateCountsTheDistanceOfTheTimedReads) {
   };
   for (const auto& c : cases) {
     UseDrive(kSectors, TimedStretchTaking(c.ticks));
-    EXPECT_EQ(ProbeSustainedRate(0, true), c.rate) << c.ticks;
+    EXPECT_EQ(ProbeSustainedRate(AskDriveFacts(0, ""), true), c.rate)
+        << c.ticks;
   }
 }
 
 TEST_F(RateProbeTest, SustainedRateIsZeroWhenAnyReadFails) {
   UseDrive(kSectors, TimedStretchTaking(10000000));
   sim_.FailReadAfter(0, 4095);
-  EXPECT_EQ(ProbeSustainedRate(0, true), 0);
+  EXPECT_EQ(ProbeSustainedRate(AskDriveFacts(0, ""), true), 0);
   EXPECT_EQ(sim_.reads().size(), 4096u);
   EXPECT_EQ(sim_.OpenHandleCount(), 0);
   EXPECT_EQ(sim_.LiveAllocationCount(), 0);
@@ -69,7 +70,7 @@ TEST_F(RateProbeTest, SustainedRateIsZeroWhenAnyReadFails) {
 
 TEST_F(RateProbeTest, InnerSustainedRateCoversTheLastStretchOfTheDisk) {
   UseDrive(kSectors, TimedStretchTaking(10000000));
-  EXPECT_EQ(ProbeSustainedRate(0, false), 167362560);
+  EXPECT_EQ(ProbeSustainedRate(AskDriveFacts(0, ""), false), 167362560);
   const auto offsets = ReadOffsets();
   ASSERT_EQ(offsets.size(), 4096u);
   EXPECT_EQ(offsets.front(), static_cast<std::int64_t>(kSectors - 327680) * 512);
@@ -81,7 +82,7 @@ TEST_F(RateProbeTest, InnerSustainedRateOnASmallDiskFailsWithoutReading) {
   for (std::uint64_t sectors : sizes) {
     UseDrive(sectors, TimedStretchTaking(10000000));
     sim_.ClearRecords();
-    EXPECT_EQ(ProbeSustainedRate(0, false), 0) << sectors;
+    EXPECT_EQ(ProbeSustainedRate(AskDriveFacts(0, ""), false), 0) << sectors;
     EXPECT_TRUE(sim_.reads().empty()) << sectors;
   }
   // Unknown capacity: the same.
@@ -90,7 +91,7 @@ TEST_F(RateProbeTest, InnerSustainedRateOnASmallDiskFailsWithoutReading) {
   sim_.FailLengthQuery(0);
   sim_.ClearRecords();
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ProbeSustainedRate(0, false), 0);
+  EXPECT_EQ(ProbeSustainedRate(AskDriveFacts(0, ""), false), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(sim_.reads().empty());
 }
@@ -109,7 +110,7 @@ TEST_F(RateProbeTest, WarmUpStartsInTheMiddleOfTheDisk) {
     }
     sim_.ClearRecords();
     testing::internal::CaptureStdout();
-    WarmUpDrive(0);
+    WarmUpDrive(AskDriveFacts(0, ""));
     testing::internal::GetCapturedStdout();
     const auto offsets = ReadOffsets();
     ASSERT_EQ(offsets.size(), 4096u);
@@ -140,21 +141,22 @@ TEST_F(RateProbeTest, AccessTimeIgnoresTheFirstElevenReadsAndTinyIntervals) {
       if (i <= 10) return std::int64_t{50000};
       return i % 2 == 0 ? std::int64_t{1000} : other;
     });
-    EXPECT_NEAR(ProbeAccessTime(0, 100), c.expected, 1e-15) << c.other;
+    EXPECT_NEAR(ProbeAccessTime(AskDriveFacts(0, ""), 100), c.expected, 1e-15)
+        << c.other;
   }
 }
 
 TEST_F(RateProbeTest, AccessTimeDrawsTheSameSectorsEveryTime) {
   UseDrive(kSectors, [](std::uint64_t, std::int64_t) { return 80000; });
-  ProbeAccessTime(0, 100);
+  ProbeAccessTime(AskDriveFacts(0, ""), 100);
   const auto whole = ReadOffsets();
   sim_.ClearRecords();
-  ProbeAccessTime(0, 100);
+  ProbeAccessTime(AskDriveFacts(0, ""), 100);
   EXPECT_EQ(ReadOffsets(), whole);
   ASSERT_EQ(whole.size(), 500u);
 
   sim_.ClearRecords();
-  EXPECT_DOUBLE_EQ(ProbeAccessTime(0, 10), 0.008);
+  EXPECT_DOUBLE_EQ(ProbeAccessTime(AskDriveFacts(0, ""), 10), 0.008);
   const std::int64_t range = static_cast<std::int64_t>(kSectors * 10 / 100) * 512;
   for (std::int64_t offset : ReadOffsets()) {
     ASSERT_GE(offset, 0);
@@ -165,22 +167,22 @@ TEST_F(RateProbeTest, AccessTimeDrawsTheSameSectorsEveryTime) {
 TEST_F(RateProbeTest, AccessTimeFailures) {
   // No such drive: the error code on standard output.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ProbeAccessTime(3, 100), -1);
+  EXPECT_EQ(ProbeAccessTime(AskDriveFacts(3, ""), 100), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error =2\n");
 
   // A failed read drops what was gathered.
   UseDrive(kSectors, [](std::uint64_t, std::int64_t) { return 80000; });
   sim_.FailReadAfter(0, 300);
-  EXPECT_EQ(ProbeAccessTime(0, 100), -1);
+  EXPECT_EQ(ProbeAccessTime(AskDriveFacts(0, ""), 100), -1);
 
   // Nothing to draw from: a capacity of 9 sectors at 10 %, or none at all.
   UseDrive(9, [](std::uint64_t, std::int64_t) { return 80000; });
   sim_.ClearRecords();
-  EXPECT_EQ(ProbeAccessTime(0, 10), -1);
+  EXPECT_EQ(ProbeAccessTime(AskDriveFacts(0, ""), 10), -1);
   sim_.FailPassThrough(0);
   sim_.FailLengthQuery(0);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ProbeAccessTime(0, 100), -1);
+  EXPECT_EQ(ProbeAccessTime(AskDriveFacts(0, ""), 100), -1);
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(sim_.reads().empty());
   EXPECT_EQ(sim_.OpenHandleCount(), 0);

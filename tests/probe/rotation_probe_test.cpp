@@ -17,8 +17,9 @@ struct Outputs {
 };
 
 double Probe(int step, std::int64_t& position, bool outer, Outputs& out) {
-  return ProbeRotation(0, step, out.acc, position, out.avgBurst,
-                       out.avgSustained, out.maxBurst, out.maxSustained, outer);
+  return ProbeRotation(AskDriveFacts(0, ""), step, out.acc, position,
+                       out.avgBurst, out.avgSustained, out.maxBurst,
+                       out.maxSustained, outer);
 }
 
 void ExpectAllOutputsUnset(const Outputs& out) {
@@ -101,8 +102,8 @@ TEST(RotationProbe, KeepsTheTimeOfEveryReadWhenAllSucceedAndGivesTheSameResult) 
     KeptReadTimes kept;
     kept.kept = true;  // left from an earlier probe
     const double rpm = ProbeRotation(
-        0, 40, out.acc, position, out.avgBurst, out.avgSustained, out.maxBurst,
-        out.maxSustained, true, &kept);
+        AskDriveFacts(0, ""), 40, out.acc, position, out.avgBurst,
+        out.avgSustained, out.maxBurst, out.maxSustained, true, &kept);
     const bool whole = c.opens && c.failingRead < 0;
     EXPECT_DOUBLE_EQ(rpm, whole ? 6000 : -1);
     ASSERT_EQ(kept.kept, whole);

@@ -68,6 +68,10 @@ TEST(SimRotationReport, ModelFilesNameTheAnswers) {
        "'rotationReport.rate' is not a known field"},
       {R"({"preset": "7200", "rotationReport": 7200})",
        "'rotationReport' must be an object"},
+      {R"({"preset": "7200", "bridge": {"hangs": true}})",
+       "'bridge.hangs' is not a known field"},
+      {R"({"preset": "7200", "bridge": {"ataRegistersInSense": 1}})",
+       "'bridge.ataRegistersInSense' must be true or false"},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.text);
@@ -76,6 +80,27 @@ TEST(SimRotationReport, ModelFilesNameTheAnswers) {
     EXPECT_FALSE(ParseDriveModel(b.text, &model, &error));
     EXPECT_EQ(error, b.error);
   }
+}
+
+TEST(SimRotationReport, TheBridgeModelsReadBack) {
+  DriveModel model;
+  std::string error;
+  ASSERT_TRUE(LoadDriveModel(QV_SIM_MODELS_DIR "/hanging-usb-bridge.json",
+                             &model, &error))
+      << error;
+  EXPECT_TRUE(model.bridge.hangsOnUnknownCommands);
+  EXPECT_FALSE(model.bridge.ataRegistersInSense);
+  ASSERT_TRUE(LoadDriveModel(QV_SIM_MODELS_DIR "/ata-information-bridge.json",
+                             &model, &error))
+      << error;
+  ASSERT_TRUE(model.rotationReport);
+  EXPECT_EQ(model.rotationReport->ataInformation, 5900);
+  EXPECT_FALSE(model.rotationReport->vpdPage);
+  ASSERT_TRUE(ParseDriveModel(
+      R"({"preset": "7200", "bridge": {"ataRegistersInSense": true}})", &model,
+      &error))
+      << error;
+  EXPECT_TRUE(model.bridge.ataRegistersInSense);
 }
 
 TEST(SimRotationReport, TheSilentBridgeModelReportsNothing) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The packages a user installs: the Debian package holds what it should,
-# with computed dependencies, clean manual pages, a working bash completion,
-# a valid desktop entry and systemd units that verify; installed with dpkg on
-# a clean Debian 12 (a debootstrap chroot, as root) its quenvarix-cli
-# estimates 7200 rpm and its timer stays disabled; the zip of the Windows
-# programs holds them, the read-me and a scheduled task definition, and
-# Quenvarix.exe carries its manifest.
+# The packages a user installs: the Debian packages quenvarix-cli and
+# quenvarix hold what they should, each with its copyright file and
+# changelog, with computed dependencies (the command line's without Qt, the
+# window program's with a font for its Japanese and Qt's translations),
+# clean manual pages, a working bash completion, a valid desktop entry and
+# systemd units that verify, and lintian finds no error where it is
+# installed; installed with dpkg on a clean Debian 12 (a debootstrap chroot,
+# as root) quenvarix-cli estimates 7200 rpm and its timer stays disabled;
+# the zip of the Windows programs holds them, the read-me, the licence and a
+# scheduled task definition, and Quenvarix.exe carries its manifest.
 #
 #   tools/ci/package-suite.sh [LINUX_BUILD [WINDOWS_BUILD]]
 set -euo pipefail
@@ -25,43 +28,67 @@ fail() {
   exit 1
 }
 
-# Builds a package, showing the build's output only when it fails.
+# Builds the packages of a kind and prints their paths, showing the build's
+# output only when it fails.
 package() {
   "$root/tools/package.sh" "$1" "$2" >"$work/$1.log" 2>&1 ||
     { cat "$work/$1.log" >&2; fail "tools/package.sh $1 failed"; }
-  tail -n 1 "$work/$1.log"
+  grep "\.$1\$" "$work/$1.log"
 }
 
 # --- The Debian package -----------------------------------------------------
-deb=$(package deb "$linux_build")
+debs=$(package deb "$linux_build")
+deb=$(grep '/quenvarix-cli_[^/]*\.deb$' <<<"$debs") || fail "no quenvarix-cli package"
+window_deb=$(grep '/quenvarix_[^/]*\.deb$' <<<"$debs" || true)
+# Each package's files, and the files each must hold.
+check_files() {  # check_files DEB FILES...
+  local package=$1
+  shift
+  dpkg-deb -c "$package" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
+  for file in "$@"; do
+    grep -qx "$file" "$work/files" || fail "$(basename "$package") lacks $file"
+  done
+  outside=$(grep -v '^/usr/' "$work/files" | grep -v '^/$' || true)
+  [ -z "$outside" ] || fail "$(basename "$package") installs outside /usr: $outside"
+  # The changelog names the version that the package has.
+  local name version first
+  name=$(dpkg-deb -f "$package" Package)
+  version=$(dpkg-deb -f "$package" Version)
+  first=$(dpkg-deb --fsys-tarfile "$package" |
+    tar -xO "./usr/share/doc/$name/changelog.gz" | zcat | head -n 1)
+  [[ $first == "quenvarix ($version) "* ]] ||
+    fail "the changelog of $name starts '$first', not with version $version"
+  dpkg-deb -x "$package" "$work/root"
+}
 echo "package: $deb"
-dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
-expected=(
-  /usr/bin/quenvarix-cli
-  /usr/share/man/man1/quenvarix-cli.1.gz
-  /usr/share/bash-completion/completions/quenvarix-cli
-  /usr/lib/systemd/system/quenvarix-metrics.service
-  /usr/lib/systemd/system/quenvarix-metrics.timer
-)
-if grep -qx /usr/bin/quenvarix "$work/files"; then
-  expected+=(
-    /usr/share/man/man1/quenvarix.1.gz
-    /usr/share/applications/quenvarix.desktop
-    /usr/share/icons/hicolor/48x48/apps/quenvarix.png
-    /usr/share/icons/hicolor/256x256/apps/quenvarix.png
-  )
-fi
-for file in "${expected[@]}"; do
-  grep -qx "$file" "$work/files" || fail "the package lacks $file"
-done
-outside=$(grep -v '^/usr/' "$work/files" | grep -v '^/$' || true)
-[ -z "$outside" ] || fail "the package installs outside /usr: $outside"
-
+check_files "$deb" /usr/bin/quenvarix-cli /usr/share/man/man1/quenvarix-cli.1.gz \
+  /usr/share/bash-completion/completions/quenvarix-cli \
+  /usr/lib/systemd/system/quenvarix-metrics.service \
+  /usr/lib/systemd/system/quenvarix-metrics.timer \
+  /usr/share/doc/quenvarix-cli/copyright /usr/share/doc/quenvarix-cli/changelog.gz
 depends=$(dpkg-deb -f "$deb" Depends)
-echo "package: Depends: $depends"
+echo "package: quenvarix-cli Depends: $depends"
 [[ $depends == *"libc6 (>="* ]] || fail "the dependencies were not computed"
-
-dpkg-deb -x "$deb" "$work/root"
+[[ $depends != *qt6* && $depends != *fonts-* ]] ||
+  fail "the command line's package depends on the window's needs: $depends"
+if [ -n "$window_deb" ]; then
+  echo "package: $window_deb"
+  check_files "$window_deb" /usr/bin/quenvarix /usr/share/man/man1/quenvarix.1.gz \
+    /usr/share/applications/quenvarix.desktop \
+    /usr/share/icons/hicolor/48x48/apps/quenvarix.png \
+    /usr/share/icons/hicolor/256x256/apps/quenvarix.png \
+    /usr/share/doc/quenvarix/copyright /usr/share/doc/quenvarix/changelog.gz
+  depends=$(dpkg-deb -f "$window_deb" Depends)
+  echo "package: quenvarix Depends: $depends"
+  for needed in fonts-noto-cjk qt6-translations-l10n libqt6widgets6; do
+    [[ $depends == *"$needed"* ]] || fail "the window program's package lacks $needed"
+  done
+fi
+if command -v lintian >/dev/null; then
+  lintian --fail-on error $debs || fail "lintian finds errors in the packages"
+else
+  echo "package: lintian is not installed; its checks are skipped"
+fi
 for program in "$work"/root/usr/bin/*; do
   file "$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
@@ -143,7 +170,7 @@ zip=$(package zip "$windows_build")
 echo "package: $zip"
 top=$(basename "$zip" .zip)
 (cd "$work" && cmake -E tar xf "$zip")
-for file in Quenvarix.exe quenvarix-cli.exe README.txt quenvarix-metrics.xml; do
+for file in Quenvarix.exe quenvarix-cli.exe README.txt LICENSE.txt quenvarix-metrics.xml; do
   [ -f "$work/$top/$file" ] || fail "the zip lacks $file"
 done
 # Task Scheduler takes the definition in UTF-16 with its byte order mark.

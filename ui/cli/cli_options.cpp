@@ -15,7 +15,7 @@ const char kCliUsage[] =
     "                     [--drive N | --device PATH | --simulate NAME|FILE |\n"
     "                      --replay FILE | --all [--include-non-rotating]]\n"
     "                     [--record FILE] [--json FILE|-] [--plot FILE.svg]\n"
-    "                     [--prometheus FILE] [--quick]\n"
+    "                     [--prometheus FILE] [--quick] [--ata-pass-through]\n"
     "                     [--profile [--points N] [--range FROM:TO] [--csv FILE]]\n"
     "Estimates the spindle speed of a hard disk from the timing of raw reads.\n"
     "It only ever reads from the disk.\n"
@@ -47,6 +47,10 @@ const char kCliUsage[] =
     "                    node exporter (a file whose name ends in .prom)\n"
     "  --quick           a short run: the revolution period and the drive's own\n"
     "                    rate only, in seconds rather than minutes\n"
+    "  --ata-pass-through\n"
+    "                    ask drives behind USB bridges for their rate with ATA\n"
+    "                    PASS-THROUGH too (IDENTIFY DEVICE, read-only), which\n"
+    "                    some bridges hang on until a 3-second timeout\n"
     "  --profile         a surface profile instead: the transfer rate across the\n"
     "                    disk, its recording zones and the seek times, within\n"
     "                    90 s of drive time; progress goes to standard error\n"
@@ -118,12 +122,18 @@ bool RefuseUnusedOptions(const CliOptions& options,
   if (options.list) {
     for (const char* unused : {"--drive", "--record", "--json", "--quick",
                                "--plot", "--prometheus", "--all",
-                               "--include-non-rotating", "--profile"}) {
+                               "--include-non-rotating", "--profile",
+                               "--ata-pass-through"}) {
       if (used(unused)) {
         *error = std::string("--list does not use ") + unused;
         return false;
       }
     }
+  }
+  if (options.source == DriveSource::kReplay && used("--ata-pass-through")) {
+    // The trace holds what the drive answered when it was recorded.
+    *error = "--replay answers from its trace and does not use --ata-pass-through";
+    return false;
   }
   if (options.all) {
     // One file per drive would be needed.
@@ -291,6 +301,8 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options,
       options->all = true;
     } else if (arg == "--include-non-rotating") {
       options->includeNonRotating = true;
+    } else if (arg == "--ata-pass-through") {
+      options->ataPassThrough = true;
     } else if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--version") {

@@ -38,6 +38,7 @@ struct CliOptions {
   ProfileRangeText range;   // --range FROM:TO
   bool all = false;         // --all: every drive of the list in turn
   bool includeNonRotating = false;  // --include-non-rotating, with --all
+  bool ataPassThrough = false;  // --ata-pass-through: also to USB bridges
   DriveSource source = DriveSource::kPhysical;
   int drive = 0;            // --drive N: the drive index, N - 1
   std::string device;       // --device PATH

@@ -6,6 +6,7 @@
 
 #include "crash/crash_handler.h"
 #include "drive/physical_drive.h"
+#include "drive/reported_rotation.h"
 #include "estimate/estimation_context.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
@@ -322,6 +323,7 @@ int Run(int argc, char** argv) {
     return BadInput(error + " (see --help)");
   }
   if (const std::optional<int> answer = AnswerWithoutDrive(options)) return *answer;
+  SendAtaPassThroughToUsbBridges(options.ataPassThrough);
   // With the JSON on standard output, everything else goes to standard
   // error: the log, and the diagnostics of the drive layer.
   if (JsonToStandardOutput(options)) SendDiagnosticsTo(stderr);
