@@ -443,21 +443,24 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     int reads = 0;
     const ProbePeriod p = Probe(middle, StepFor(std::min(a, b), std::max(a, b)),
                                 kClassifyTracks, std::min(a, b), &stride, &reads);
-    if (!p.fits()) {
+    // The crossings fit one of the two lengths, at one track start, when
+    // the probe lies inside its zone; the other's error adds up track by
+    // track. A probe across the boundary fits neither well, and the period
+    // analysis may find no track length in it at all.
+    const std::vector<TrackWindow> windows =
+        reads > kSkippedReads ? CrossingWindows(ms_.data(), reads, kSkippedReads,
+                                                middle / kSectorBytes, stride)
+                              : std::vector<TrackWindow>{};
+    if (!p.fits() && static_cast<int>(windows.size()) < kClassifyTracks / 2) {
       if (++failures < 3) continue;
       Unresolved(lo, a, hi, b, "見つからない");
       return;
     }
     failures = 0;
-    // The crossings fit one of the two lengths, at one track start, when
-    // the probe lies inside its zone; the other's error adds up track by
-    // track.
-    const std::vector<TrackWindow> windows = CrossingWindows(
-        ms_.data(), reads, kSkippedReads, middle / kSectorBytes, stride);
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = static_cast<int>(windows.size());
-    const int m = p.sectorsPerTrack;
+    const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
     if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
       if (fitsA >= kLeastFittingShare * most) {
         lo = middle;
@@ -468,7 +471,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
-    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span) {
+    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span || !p.fits()) {
       if (fitsA >= fitsB) {
         lo = middle;
       } else {
