@@ -1,9 +1,10 @@
 // The second opinion on drives built to be hard, not to match the presets:
 // logical and physical blocks of 512/512, 512/4096 and 4096/4096 over track
 // lengths in steps of one physical sector, read-ahead policies and segment
-// sizes, host and miss overheads from 20 us to 10 ms, completion noise,
-// periodic stalls on devices without rotation, per-head track lengths, a
-// wobbling spindle and zone boundaries inside the probes' span. Each model
+// sizes, host and miss overheads from 20 us to 10 ms, completion noise, a
+// host that wakes later the longer it waited, periodic stalls on devices
+// without rotation, per-head track lengths, a wobbling spindle and zone
+// boundaries inside the probes' span. Each model
 // gets a full and a quick run; the table counts, per family, the periods
 // within 0.1 % and within 0.5 % (the first included), those undetermined and
 // those confidently wrong: a period more than 1 % off (any period for a
@@ -158,6 +159,19 @@ std::vector<Case> Grid() {
         add("completion noise", name, model);
       }
     }
+  }
+  // A host that wakes later the longer it waited, with a little noise.
+  for (int i = 0; i < 20; ++i) {
+    const double rpm = kSpeeds[i % 5];
+    const int spt = (1500 + i * 83) / 8 * 8;
+    const std::uint32_t physical = i % 2 == 0 ? 512 : 4096;
+    DriveModel model = Rotating(rpm, spt, 512, physical, ++seed);
+    model.harder.wakeDelay = true;
+    model.harder.completionJitterUs = 20;
+    char name[96];
+    std::snprintf(name, sizeof name, "late wake %u %d/%d", physical,
+                  static_cast<int>(rpm), spt);
+    add("late wake", name, model);
   }
   // Periodic stalls on devices without rotation: nothing turns.
   for (const double period : {1000.0, 2000.0, 4000.0, 8333.0, 10000.0}) {

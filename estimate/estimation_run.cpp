@@ -33,7 +33,7 @@ SecondOpinion SecondOpinionOf(const RunRecord& r, const DriveFacts& facts) {
   o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
   if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
   o.reported = facts.rotation;
-  o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
+  JudgeSecondOpinion(o);
   return o;
 }
 

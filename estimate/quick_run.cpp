@@ -27,6 +27,17 @@ constexpr int kSkippedReads = 8;
 // quarter, a third, a half), also when the first guess of the track is a
 // little off.
 constexpr double kReadsPerTrack[kQuickProbes] = {6.45, 5.55, 7.45};
+// Every stride and start is a whole number of physical blocks, and of 4 KiB
+// at least (a bridge may hide the physical block): on disks that store
+// 4096-byte physical sectors behind 512-byte blocks a read ends only when its
+// physical sector has passed, and strides of whole physical sectors keep
+// every read at the same place in its sector.
+constexpr std::uint32_t kLeastStrideQuantum = 4096;
+
+int StrideQuantum(const DriveFacts& drive) {
+  return static_cast<int>(std::max(drive.physicalBlockBytes, kLeastStrideQuantum) /
+                          kSectorBytes);
+}
 // Each of them reads for about this long, within these bounds.
 constexpr double kProbeBudgetMs = 1000;
 constexpr int kFewestReads = 384;
@@ -85,9 +96,10 @@ int ReadsFor(const ProbePeriod& last, int step) {
 void QuickZoneProbes(EstimationContext& context, const DriveFacts& drive,
                      bool outer, QuickZone& zone) {
   std::int64_t position =
-      outer
-          ? 0
-          : static_cast<std::int64_t>(CapacityAt(drive).sectors * kSectorBytes);
+      outer ? 0
+            : AlignToBlock(static_cast<std::int64_t>(CapacityAt(drive).sectors *
+                                                     kSectorBytes),
+                           StrideQuantum(drive) * kSectorBytes);
   if (!ProbeOnce(context, drive, outer, kFirstStep, kFirstReads, position, zone)) {
     return;
   }
@@ -108,8 +120,10 @@ void QuickZoneProbes(EstimationContext& context, const DriveFacts& drive,
   if (!last.fits()) return;
   zone.count = 0;
   const int track = last.sectorsPerTrack;
+  const int quantum = StrideQuantum(drive);
   for (const double perTrack : kReadsPerTrack) {
-    const int step = std::max(1, static_cast<int>(std::lround(track / perTrack)));
+    const int step =
+        quantum * std::max(1, static_cast<int>(std::lround(track / perTrack / quantum)));
     if (!ProbeOnce(context, drive, outer, step, ReadsFor(last, step), position,
                    zone)) {
       return;
@@ -160,7 +174,7 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
                         CombineZone(r.inner.probe, r.inner.count));
   o.reported = facts.rotation;
   o.reportRpm = o.reported.kind == ReportedRotation::Kind::kRate ? o.reported.rpm : 0;
-  o.verdict = JudgeSecondOpinion(o.reportRpm, o.period, o.reported);
+  JudgeSecondOpinion(o);
   context.m_inReport = true;
   WriteSecondOpinion(context, o);
   context.m_inReport = false;

@@ -3,6 +3,8 @@
 // speed; written as a block after the report's closing rule.
 #pragma once
 
+#include <string>
+
 #include "drive/reported_rotation.h"
 #include "estimate/period_combination.h"
 
@@ -11,11 +13,17 @@ namespace qv {
 struct EstimationContext;
 
 enum class Verdict {
-  kAgree,           // the report's speed and the period agree within 1 %
-  kReportDoubtful,  // they do not, or the report has no speed
-  kNonRotating,     // the drive reports a medium that does not rotate
-  kUndetermined,    // no period, and the drive does not say why
+  kAgree,              // the speed checked and the period agree within 1 %
+  kReportDoubtful,     // they do not, the report has no speed or doubts it
+  kSelfReportDiffers,  // the drive's own word is more than 1 % off the period
+  kNonRotating,        // the drive reports a medium that does not rotate
+  kNoSelfReport,       // a quick run's period with no claim to check
+  kUndetermined,       // no period to go by, or too weak a one
 };
+
+// The drive's own rate against the period: unchecked without a trusted
+// period or a claim.
+enum class SelfReportCheck { kUnchecked, kAgrees, kDiffers };
 
 struct SecondOpinion {
   // The quick run has no report: its verdict weighs the drive's own rate.
@@ -25,14 +33,15 @@ struct SecondOpinion {
   RunPeriod period;
   ReportedRotation reported;
   Verdict verdict = Verdict::kUndetermined;
+  SelfReportCheck selfCheck = SelfReportCheck::kUnchecked;
 };
 
 // The report's speed from its two zones, as its speed line prints it; 0 when
 // both failed.
 int ReportSpeed(int outerSpeed, int innerSpeed);
 
-Verdict JudgeSecondOpinion(int reportRpm, const RunPeriod& period,
-                           const ReportedRotation& reported);
+// Sets o.verdict and o.selfCheck from the rest of `o`.
+void JudgeSecondOpinion(SecondOpinion& o);
 
 // The name of every verdict, as the JSON result and the metrics carry it:
 // one row per verdict, so that whatever lists the verdicts lists them all.
@@ -43,11 +52,18 @@ struct VerdictNameRow {
 inline constexpr VerdictNameRow kVerdictNames[] = {
     {Verdict::kAgree, "agree"},
     {Verdict::kReportDoubtful, "report-doubtful"},
+    {Verdict::kSelfReportDiffers, "self-report-differs"},
     {Verdict::kNonRotating, "non-rotating"},
+    {Verdict::kNoSelfReport, "no-self-report"},
     {Verdict::kUndetermined, "undetermined"},
 };
 
 const char* VerdictName(Verdict verdict);  // from kVerdictNames
+const char* SelfReportCheckName(SelfReportCheck check);  // "agrees", ... or null
+
+// The verdict in a few words with the period and how sure it is
+// ("検算：一致 (周期 7200.0 rpm, 信頼度 高い)"), for headers.
+std::string VerdictSummary(const SecondOpinion& o);
 
 // Appends the block, from its title line to its closing rule and an empty
 // line, through the context's log; the last line is notified.

@@ -42,6 +42,12 @@ constexpr std::int64_t kLoneProbeSpans = 16;
 // that difference for a track's error to show.
 constexpr double kStridesPerDifference = 1.5;
 constexpr double kFinestReadsPerTrack = 64;
+// A pair of reads across a track start waits for the switch to the next
+// track, a large part of a millisecond; a host path's noise stays below.
+constexpr double kLeastCrossingMs = 0.25;
+constexpr int kStartTries = 8;
+// Host stalls add windows that fit no length; most must fit the one found.
+constexpr double kLeastExactShare = 0.6;
 // The rate: the difference of a read of one track and one of five, both
 // right after the same positioning read.
 constexpr int kShortTracks = 1;
@@ -107,6 +113,8 @@ class Profiler {
   std::int64_t StepFor(int spt, int other) const;
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
+  std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
+                               int step, std::int64_t stride, double modalMs);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
   std::int64_t PlaceSpan(int spt) const {
@@ -230,21 +238,46 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
 std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
                                   double modalMs) {
   const std::int64_t block = BlockSectors();
-  const double margin = std::max(0.05, 0.05 * modalMs);
+  const double margin = std::max(kLeastCrossingMs, 0.05 * modalMs);
+  // 1 when the pair from block `at` crosses a track start, 0 when not, -1
+  // when a read fails.
+  const auto crosses = [&](std::int64_t at) {
+    const std::int64_t offset = at * block * kSectorBytes;
+    const double ms =
+        device_.After(offset, offset + stride * kSectorBytes, device_.blockBytes());
+    if (ms < 0) return -1;
+    return std::fabs(ms - modalMs) > margin ? 1 : 0;
+  };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
+  // A read that a host stalled stands apart as a crossing does: the window
+  // holds a start only when its ends say so too.
+  if (lo < 0 || crosses(hi) != 1 || crosses(lo) != 0) return -1;
   while (hi - lo > 1) {
     const std::int64_t middle = lo + (hi - lo) / 2;
-    const std::int64_t at = middle * block * kSectorBytes;
-    const double ms = device_.After(at, at + stride * kSectorBytes, device_.blockBytes());
-    if (ms < 0) return -1;
-    if (std::fabs(ms - modalMs) > margin) {
+    const int c = crosses(middle);
+    if (c < 0) return -1;
+    if (c == 1) {
       hi = middle;
     } else {
       lo = middle;
     }
   }
   return hi * block + stride;
+}
+
+// The first start pinned down among the windows from `from` on, `step`
+// (1 or -1) at a time, a few tries at most.
+std::int64_t Profiler::FirstTrackStart(const std::vector<TrackWindow>& windows,
+                                       int from, int step, std::int64_t stride,
+                                       double modalMs) {
+  for (int i = from, tries = 0;
+       i >= 0 && i < static_cast<int>(windows.size()) && tries < kStartTries;
+       i += step, ++tries) {
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    if (start >= 0) return start;
+  }
+  return -1;
 }
 
 // The track length to the sector: the distance between two track starts of
@@ -255,14 +288,13 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   const std::vector<TrackWindow> windows = CrossingWindows(
       ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
   if (windows.size() < 2) return false;
-  const TrackWindow first = windows.front();
-  const TrackWindow last = windows.back();
-  const std::int64_t tracks = std::llround(
-      static_cast<double>(last.high - first.high) / period.sectorsPerTrack);
-  if (tracks < 1) return false;
-  const std::int64_t a = TrackStart(first.low, stride, period.modalMs);
-  const std::int64_t b = TrackStart(last.low, stride, period.modalMs);
+  const int count = static_cast<int>(windows.size());
+  const std::int64_t a = FirstTrackStart(windows, 0, 1, stride, period.modalMs);
+  const std::int64_t b = FirstTrackStart(windows, count - 1, -1, stride, period.modalMs);
   if (a < 0 || b <= a) return false;
+  const std::int64_t tracks =
+      std::llround(static_cast<double>(b - a) / period.sectorsPerTrack);
+  if (tracks < 1) return false;
   // Starts are known to the block: over many tracks that still gives the
   // length to the sector when a block is shorter than half of them.
   const std::int64_t spt = std::llround(static_cast<double>(b - a) / tracks);
@@ -273,7 +305,17 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   // A probe across a boundary can give a length between the two: the
   // crossings of one zone fit its length all at once.
   if (std::abs(spt - period.sectorsPerTrack) > period.sectorsPerTrack / 50 ||
-      WindowsFitting(windows, spt) < kLeastFittingShare * windows.size()) {
+      WindowsFitting(windows, spt) < kLeastExactShare * windows.size()) {
+    return false;
+  }
+  // A third start between them, a whole number of such tracks from both:
+  // one pair that a noisy host path misjudged moves a start, and the length
+  // with it, by less than the windows can tell.
+  const std::int64_t m =
+      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs);
+  const std::int64_t before = std::llround(static_cast<double>(m - a) / spt);
+  if (m < 0 || std::llabs(m - a - spt * before) >= BlockSectors() ||
+      std::llabs(b - m - spt * (tracks - before)) >= BlockSectors()) {
     return false;
   }
   period.sectorsPerTrack = static_cast<int>(spt);
@@ -401,21 +443,24 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     int reads = 0;
     const ProbePeriod p = Probe(middle, StepFor(std::min(a, b), std::max(a, b)),
                                 kClassifyTracks, std::min(a, b), &stride, &reads);
-    if (!p.fits()) {
+    // The crossings fit one of the two lengths, at one track start, when
+    // the probe lies inside its zone; the other's error adds up track by
+    // track. A probe across the boundary fits neither well, and the period
+    // analysis may find no track length in it at all.
+    const std::vector<TrackWindow> windows =
+        reads > kSkippedReads ? CrossingWindows(ms_.data(), reads, kSkippedReads,
+                                                middle / kSectorBytes, stride)
+                              : std::vector<TrackWindow>{};
+    if (!p.fits() && static_cast<int>(windows.size()) < kClassifyTracks / 2) {
       if (++failures < 3) continue;
       Unresolved(lo, a, hi, b, "見つからない");
       return;
     }
     failures = 0;
-    // The crossings fit one of the two lengths, at one track start, when
-    // the probe lies inside its zone; the other's error adds up track by
-    // track.
-    const std::vector<TrackWindow> windows = CrossingWindows(
-        ms_.data(), reads, kSkippedReads, middle / kSectorBytes, stride);
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = static_cast<int>(windows.size());
-    const int m = p.sectorsPerTrack;
+    const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
     if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
       if (fitsA >= kLeastFittingShare * most) {
         lo = middle;
@@ -426,7 +471,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
-    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span) {
+    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span || !p.fits()) {
       if (fitsA >= fitsB) {
         lo = middle;
       } else {

@@ -24,7 +24,6 @@ constexpr int kFewestReadsPerTrack = 3;
 // that lands a period inside is the one taken.
 constexpr double kSlowestRpm = 3000;
 constexpr double kFastestRpm = 30000;
-constexpr int kMostTurnsWaited = 3;
 
 // How far two times of the same kind may lie apart at the least: the
 // counter's resolution and a few per mille.
@@ -249,33 +248,223 @@ std::vector<std::vector<int>> EventGroups(const std::vector<int>& events,
   return groups;
 }
 
-// The within-track interval from whole tracks: the reads between two
-// neighbouring crossings, when none of them stands apart, summed. Each
-// read's time carries the jitter of its own end and its predecessor's; in a
-// sum of consecutive reads all but the outer two cancel. The mode's mean
-// when no track is clean.
+// The times of reads within a track: the mode, and on a disk whose physical
+// sectors hold several logical blocks, a second level one physical sector
+// away. A read ends when its physical sector has passed, so a stride that is
+// no whole number of physical sectors gives intervals of the stride rounded
+// down and up to whole ones; only their mean over a track is the platter's
+// pace.
+struct Levels {
+  double mode = 0;
+  double low = 0;
+  double high = 0;
+  double Off(double t) const { return t < low ? low - t : t > high ? t - high : 0; }
+};
+
+// Logical sectors per physical one on the disks that have them (4096 bytes).
+constexpr int kPhysicalSectors = 8;
+// The second level holds at least this share of the reads.
+constexpr double kLeastLevelShare = 0.05;
+
+Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode) {
+  Levels levels{mode.value, mode.value, mode.value};
+  const int down = step / kPhysicalSectors * kPhysicalSectors;
+  if (step % kPhysicalSectors == 0 || down == 0) return levels;
+  const int up = down + kPhysicalSectors;
+  // The mode is one of the two; the other lies where the same pace puts it.
+  for (const double other : {mode.value * up / down, mode.value * down / up}) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) n += std::fabs(ms[i] - other) <= mode.closeness;
+    if (n >= kLeastLevelShare * count) {
+      levels.low = std::min(mode.value, other);
+      levels.high = std::max(mode.value, other);
+      return levels;
+    }
+  }
+  return levels;
+}
+
+// The within-track pace needs this many reads that show it.
+constexpr int kFewestPacedReads = 32;
+
+// The within-track interval: the mean of the reads between two neighbouring
+// crossings that stay at the within-track levels. Each read's time carries
+// the jitter of its own end and its predecessor's; over consecutive reads
+// all but the outer two cancel. A read right after one that stood apart (a
+// crossing, a hiccup, a cache answer) is left out: its start was seen after
+// another kind of wait than its end, and the host wakes later after longer
+// waits, so only intervals between like waits are compared. 0 when too few
+// reads show the pace: a cache answering every other read shifts the rest,
+// and the mode alone is no measure of it.
 double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
-                          double mode, double margin) {
+                          const Levels& levels, double margin) {
   double sum = 0;
   std::int64_t reads = 0;
   for (std::size_t j = 1; j < chain.size(); ++j) {
     if (chain[j].track != chain[j - 1].track + 1) continue;
-    double run = 0;
-    int n = 0;
-    bool clean = true;
-    for (int i = chain[j - 1].read + 1; i < chain[j].read && clean; ++i) {
-      clean = std::fabs(ms[i] - mode) <= margin;
-      run += ms[i];
-      ++n;
+    bool afterLike = false;  // the read before ended after a like wait
+    for (int i = chain[j - 1].read + 1; i < chain[j].read; ++i) {
+      const bool paced = levels.Off(ms[i]) <= margin;
+      if (paced && afterLike) {
+        sum += ms[i];
+        ++reads;
+      }
+      afterLike = paced;
     }
-    if (!clean || n == 0) continue;
-    sum += run;
-    reads += n;
   }
-  return reads > 0 ? sum / static_cast<double>(reads) : mode;
+  return reads >= kFewestPacedReads ? sum / static_cast<double>(reads) : 0;
+}
+
+struct Candidate {
+  TrackFit fit;
+  double intervalMs = 0;
+  int turnsWaited = 0;
+  double periodMs = 0;  // 0: no spindle's speed
+};
+
+double PeriodFor(double intervalMs, double spt, int step, int turns) {
+  const double period = intervalMs * spt / (turns * spt + step);
+  const double rpm = 60000 / period;
+  return rpm < kSlowestRpm || rpm > kFastestRpm ? 0 : period;
+}
+
+// interval = (k x spt + step) sectors' time; the smallest k that gives a
+// spindle's speed. Probes of other strides may show that the reads waited
+// more turns.
+Candidate PeriodOf(const TrackFit& fit, double intervalMs, int step) {
+  Candidate c;
+  c.fit = fit;
+  c.intervalMs = intervalMs;
+  for (int k = 0; k <= kMostTurnsWaited; ++k) {
+    const double period =
+        PeriodFor(intervalMs, static_cast<double>(fit.sectorsPerTrack), step, k);
+    if (period <= 0) continue;
+    c.turnsWaited = k;
+    c.periodMs = period;
+    return c;
+  }
+  return c;
+}
+
+// A crossing costs the stride's passage and a switch: a read that the fit
+// takes for one and that ended sooner than the platter could have brought
+// its sector came from a cache, and the fit is wrong.
+constexpr double kMostTooFastShare = 0.5;
+// A read that waited for its sector to come round lasted whole turns more
+// than the interval, give or take this share of a turn.
+constexpr double kTurnTolerance = 0.03;
+// Two track lengths this far apart are different rhythms.
+constexpr double kOtherTrack = 0.03;
+
+double MedianOf(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2,
+                   values.end());
+  return values[values.size() / 2];
+}
+
+bool CrossingsOutpaceThePlatter(const Candidate& c, const double* ms, int step,
+                                double margin) {
+  const double passage =
+      c.periodMs * step / static_cast<double>(c.fit.sectorsPerTrack);
+  int tooFast = 0;
+  for (const Crossing& x : c.fit.chain) tooFast += ms[x.read] < passage - margin;
+  return tooFast > kMostTooFastShare * static_cast<double>(c.fit.chain.size());
+}
+
+// Slow reads that waited more than half a turn at the candidate's period
+// without waiting whole turns may be this share of all reads at most (host
+// hiccups); more belie the period: a cache whose misses wait for the
+// platter, with its answers taken for the within-track pace. Shorter delays
+// are a cache miss's own cost or a switch.
+constexpr double kMostUnexplainedShare = 0.05;
+constexpr double kLongestDelay = 0.5;
+
+bool WholeTurns(double extra, double period, double margin) {
+  const double turns = extra / period;
+  const double whole = std::round(turns);
+  return whole >= 1 && std::fabs(turns - whole) * period <= kTurnTolerance * period + margin;
+}
+
+bool SlowReadsUnexplained(const Candidate& c, const std::vector<int>& events,
+                          const double* ms, int count, double margin) {
+  std::vector<int> taken;
+  for (const Crossing& x : c.fit.chain) taken.push_back(x.read);
+  int unexplained = 0;
+  for (const int e : events) {
+    const double extra = ms[e] - c.intervalMs;
+    if (extra <= kLongestDelay * c.periodMs ||
+        std::binary_search(taken.begin(), taken.end(), e)) {
+      continue;
+    }
+    unexplained += !WholeTurns(extra, c.periodMs, margin);
+  }
+  return unexplained > kMostUnexplainedShare * count;
+}
+
+// Where the candidate's tracks begin: the lowest of read x step - track x spt
+// over its fitting crossings, which all lie within a stride of it.
+std::int64_t TrackPhase(const TrackFit& fit, int step) {
+  std::vector<std::int64_t> offsets;
+  for (const Crossing& c : fit.chain) {
+    offsets.push_back(static_cast<std::int64_t>(c.read) * step -
+                      static_cast<std::int64_t>(c.track) * fit.sectorsPerTrack);
+  }
+  std::sort(offsets.begin(), offsets.end());
+  std::size_t best = 0;
+  int most = 0;
+  std::size_t end = 0;
+  for (std::size_t begin = 0; begin < offsets.size(); ++begin) {
+    end = std::max(end, begin);
+    while (end < offsets.size() && offsets[end] < offsets[begin] + step) ++end;
+    if (static_cast<int>(end - begin) > most) {
+      most = static_cast<int>(end - begin);
+      best = begin;
+    }
+  }
+  return offsets[best];
+}
+
+// Another regular rhythm among the slow reads (one that fits a track length
+// of its own, on reads that do not cross the candidate's tracks: a cylinder
+// switch every few tracks does) must be reads that waited whole turns at
+// the candidate's period; a rhythm that is neither tracks nor turns belies
+// the candidate.
+bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
+                         const double* ms, int step, double margin) {
+  const std::int64_t spt = c.fit.sectorsPerTrack;
+  const std::int64_t phase = TrackPhase(c.fit, step);
+  for (const TrackFit& other : fits) {
+    std::vector<double> extra;
+    for (const Crossing& x : other.chain) {
+      const std::int64_t into =
+          ((static_cast<std::int64_t>(x.read) * step - phase) % spt + spt) % spt;
+      if (into < step) continue;
+      extra.push_back(ms[x.read] - c.intervalMs);
+    }
+    if (static_cast<int>(extra.size()) < kFewestCrossings ||
+        extra.size() * 2 < other.chain.size()) {
+      continue;
+    }
+    if (!WholeTurns(MedianOf(extra), c.periodMs, margin)) return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+double PeriodWithTurns(const ProbePeriod& p, int turns) {
+  if (!p.fits()) return 0;
+  const double period = PeriodFor(p.modalMs, p.sectorsPerTrack, p.step, turns);
+  // Every read from the platter lasts at least the command's own time, and
+  // a read that waited waits less than a turn beyond it: without cache
+  // answers (which skip the drive's own time for a miss) the interval
+  // exceeds the shortest read by less than one revolution.
+  if (turns > 0 && p.fastReads == 0 &&
+      p.modalMs - p.fastestMs > period * (1 + kTurnTolerance)) {
+    return 0;
+  }
+  return period;
+}
 
 EnumText TextOf(PeriodMisfit misfit) {
   switch (misfit) {
@@ -289,6 +478,8 @@ EnumText TextOf(PeriodMisfit misfit) {
       return {"crossings not a track apart", "切れ目が1周ごとに並ばない"};
     case PeriodMisfit::kImplausible:
       return {"no spindle speed fits", "回転数として有り得ない"};
+    case PeriodMisfit::kContradicted:
+      return {"slow reads belie the period", "遅い読み出しが周期と矛盾"};
   }
   return {"", ""};
 }
@@ -301,6 +492,8 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   const std::vector<double> times(ms, ms + count);
   const Mode mode = ModalTime(times);
   p.modalMs = mode.value;
+  p.count = count;
+  p.fastestMs = *std::min_element(ms, ms + count);
   if (mode.count < kLeastModalShare * count) {
     p.misfit = PeriodMisfit::kNoRhythm;
     return p;
@@ -309,9 +502,11 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   // A crossing costs the switch to the next track, a large part of a
   // millisecond; anything that close to the interval is its jitter.
   const double margin = std::max(0.05, 3 * mode.closeness);
+  const Levels levels = WithinTrackLevels(ms, count, step, mode);
   std::vector<int> events;
   for (int i = 0; i < count; ++i) {
-    if (std::fabs(ms[i] - mode.value) > margin) events.push_back(i);
+    if (levels.Off(ms[i]) > margin) events.push_back(i);
+    p.fastReads += ms[i] < levels.low - margin;
   }
   if (static_cast<int>(events.size()) < kFewestCrossings) {
     p.misfit = PeriodMisfit::kNoCrossings;
@@ -319,34 +514,47 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   }
   // Crossings take one time (or one per kind of switch), and so do reads
   // that a hiccup made wait a turn: try each large group of equal times on
-  // its own, and all events together.
-  TrackFit best;
+  // its own, and all events together. The fit with the most crossings that
+  // nothing else in the reads belies is taken.
+  std::vector<TrackFit> fits;
   for (const std::vector<int>& group : EventGroups(events, ms, mode.closeness)) {
-    const TrackFit fit = FitTracks(group, count, step);
-    if (fit.fits && fit.crossings > best.crossings) best = fit;
+    TrackFit fit = FitTracks(group, count, step);
+    if (fit.fits) fits.push_back(std::move(fit));
   }
-  if (!best.fits) {
+  if (fits.empty()) {
     p.misfit = PeriodMisfit::kIrregular;
     return p;
   }
-  p.crossings = best.crossings;
-  p.modalMs = TrackPacedInterval(ms, best.chain, mode.value, mode.closeness);
-  const std::int64_t bestSpt = best.sectorsPerTrack;
-  p.sectorsPerTrack = static_cast<int>(bestSpt);
-
-  // interval = (k x spt + step) sectors' time; the smallest k that gives a
-  // spindle's speed.
-  for (int k = 0; k <= kMostTurnsWaited; ++k) {
-    const double period = p.modalMs * bestSpt / (k * bestSpt + step);
-    const double rpm = 60000 / period;
-    if (rpm < kSlowestRpm) continue;
-    if (rpm > kFastestRpm) break;
-    p.turnsWaited = k;
-    p.periodMs = period;
+  std::sort(fits.begin(), fits.end(), [](const TrackFit& a, const TrackFit& b) {
+    return a.crossings > b.crossings;
+  });
+  p.misfit = PeriodMisfit::kImplausible;
+  for (const TrackFit& fit : fits) {
+    const Candidate c = PeriodOf(
+        fit, TrackPacedInterval(ms, fit.chain, levels, margin), step);
+    if (c.intervalMs <= 0) {
+      p.misfit = PeriodMisfit::kContradicted;
+      continue;
+    }
+    if (c.periodMs <= 0) continue;
+    if (CrossingsOutpaceThePlatter(c, ms, step, margin) ||
+        SlowReadsUnexplained(c, events, ms, count, margin) ||
+        AnotherRhythmBelies(c, fits, ms, step, margin)) {
+      p.misfit = PeriodMisfit::kContradicted;
+      continue;
+    }
+    p.crossings = fit.crossings;
+    p.modalMs = c.intervalMs;
+    p.sectorsPerTrack = static_cast<int>(fit.sectorsPerTrack);
+    p.turnsWaited = c.turnsWaited;
+    p.periodMs = c.periodMs;
     p.misfit = PeriodMisfit::kNone;
+    // Faster than the platter: below the stride's passage at this period.
+    const double passage = c.periodMs * step / static_cast<double>(fit.sectorsPerTrack);
+    p.fastReads = static_cast<int>(
+        std::count_if(ms, ms + count, [&](double t) { return t < passage - margin; }));
     return p;
   }
-  p.misfit = PeriodMisfit::kImplausible;
   return p;
 }
 

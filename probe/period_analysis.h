@@ -18,6 +18,7 @@ enum class PeriodMisfit {
   kNoCrossings,     // nothing stands apart from the interval: no tracks
   kIrregular,       // the reads that stand apart do not fall a track apart
   kImplausible,     // the period it gives is no spindle's
+  kContradicted,    // its slow reads or its crossings belie the period
 };
 
 struct ProbePeriod {
@@ -28,6 +29,11 @@ struct ProbePeriod {
   int sectorsPerTrack = 0;
   int turnsWaited = 0;    // k: 0 when the commands arrive in time
   double periodMs = 0;
+  double fastestMs = 0;  // the shortest read
+  // Reads a cache answered: faster than the platter at the period found, or
+  // without a period well below the common interval.
+  int fastReads = 0;
+  int count = 0;         // reads analysed
 
   bool fits() const { return misfit == PeriodMisfit::kNone; }
   double rpm() const { return fits() ? 60000 / periodMs : 0; }
@@ -36,6 +42,13 @@ struct ProbePeriod {
 // Analyses `count` consecutive reads `step` sectors apart (read i at sector
 // i x step from the first), `ms[i]` the time of read i in milliseconds.
 ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step);
+
+inline constexpr int kMostTurnsWaited = 6;
+
+// The period a fitting probe's interval gives when its reads waited `turns`
+// whole turns; 0 when that is no spindle's speed, or when its shortest read
+// shows that the commands take too little time to wait that many turns.
+double PeriodWithTurns(const ProbePeriod& p, int turns);
 
 // A misfit's words: "fits", "too few reads", ...; the log's Japanese.
 EnumText TextOf(PeriodMisfit misfit);

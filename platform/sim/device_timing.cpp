@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace qv::sim {
@@ -47,10 +48,27 @@ double HostHiccups::NextSeconds() {
   return chance < share_ ? minSeconds_ + spanSeconds_ * where : 0;
 }
 
+double WakeDelaySeconds(double waitSeconds) {
+  static constexpr struct {
+    double wait, delay;
+  } kPoints[] = {{0.5e-3, 0}, {1e-3, 150e-6}, {2e-3, 195e-6}, {5e-3, 195e-6},
+                 {6e-3, 325e-6}};
+  if (waitSeconds <= kPoints[0].wait) return 0;
+  for (std::size_t i = 1; i < std::size(kPoints); ++i) {
+    if (waitSeconds < kPoints[i].wait) {
+      const auto& a = kPoints[i - 1];
+      const auto& b = kPoints[i];
+      return a.delay + (b.delay - a.delay) * (waitSeconds - a.wait) / (b.wait - a.wait);
+    }
+  }
+  return kPoints[std::size(kPoints) - 1].delay;
+}
+
 HostCompletion::HostCompletion(const HarderDrive& harder, std::uint64_t seed)
     : meanTicks_(harder.completionJitterUs * (kTicksPerSecond / 1e6)),
       tailShare_(harder.completionTailShare),
       tailMinTicks_(harder.completionTailMinUs * (kTicksPerSecond / 1e6)),
+      wakeDelay_(harder.wakeDelay),
       stallPeriod_(std::llround(harder.stallPeriodUs * (kTicksPerSecond / 1e6))),
       stallLength_(std::llround(harder.stallUs * (kTicksPerSecond / 1e6))),
       draws_(seed ^ kCompletionSalt) {}
@@ -61,6 +79,10 @@ std::int64_t HostCompletion::SeenTicks(std::int64_t now, std::int64_t ticks) {
   if (tailShare_ > 0 && OpenUnit(draws_) <= tailShare_) {
     late += std::min(kLongestTailTicks,
                      tailMinTicks_ * std::pow(OpenUnit(draws_), -1 / kTailShape));
+  }
+  if (wakeDelay_) {
+    late += WakeDelaySeconds(static_cast<double>(ticks) / kTicksPerSecond) *
+            kTicksPerSecond;
   }
   std::int64_t seen = ticks + std::llround(late);
   if (stallPeriod_ > 0 && stallLength_ > 0) {

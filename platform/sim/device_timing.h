@@ -59,8 +59,14 @@ class HostHiccups {
   JitterSource draws_;
 };
 
-// When the host sees a completion (HarderDrive): late by the completion noise,
-// and not before the end of a periodic stall that covers it. Its draws are its
+// How much later than a completion a reader that waited `waitSeconds` wakes
+// on a host whose idle CPUs sleep deeply: nothing up to 0.5 ms, 150 us after
+// 1 ms, 195 us from 2 to 5 ms and 325 us beyond 6 ms, linear in between.
+double WakeDelaySeconds(double waitSeconds);
+
+// When the host sees a completion (HarderDrive): late by the completion noise
+// and the wake-up delay, and not before the end of a periodic stall that
+// covers it. Its draws are its
 // own; with both off it changes nothing and draws nothing.
 class HostCompletion {
  public:
@@ -73,6 +79,7 @@ class HostCompletion {
   double meanTicks_;
   double tailShare_;
   double tailMinTicks_;
+  bool wakeDelay_;
   std::int64_t stallPeriod_;
   std::int64_t stallLength_;
   JitterSource draws_;

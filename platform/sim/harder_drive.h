@@ -48,6 +48,9 @@ struct HarderDrive {
   double completionJitterUs = 0;
   double completionTailShare = 0;
   double completionTailMinUs = 0;
+  // A host whose idle CPUs sleep deeply: each completion is seen later by
+  // WakeDelaySeconds of the read's own duration, the reader's wait.
+  bool wakeDelay = false;
   // Periodic host stalls: the host is frozen for stallUs at the start of
   // every stallPeriodUs of virtual time (0: none); a completion inside a
   // stall is seen when it ends.

@@ -204,6 +204,10 @@ void ReadHarderDrive(FieldReader& fields, DriveModel* model) {
   fields.Number("cacheHitUs", &h.cacheHitUs);
   fields.Integer("serpentineCylinders", &h.serpentineCylinders);
   fields.Integer("readAheadSegments", &h.readAheadSegments);
+  if (const Json* wake = fields.Find("wakeDelay")) {
+    if (!wake->is_boolean()) return fields.Problem("wakeDelay", "must be true or false");
+    h.wakeDelay = wake->get<bool>();
+  }
   if (fields.Find("readAheadPolicy") != nullptr) {
     std::string policy;
     fields.Text("readAheadPolicy", &policy);
@@ -304,7 +308,8 @@ void ReadModel(FieldReader& fields, DriveModel* model) {
                     "readAheadSectors", "cacheHitUs", "hiccups",
                     "serpentineCylinders", "physicalBlockBytes",
                     "readAheadPolicy", "readAheadSegments", "completionJitter",
-                    "stalls", "wobble", "unitAttentions", "bridge"});
+                    "stalls", "wobble", "wakeDelay", "unitAttentions",
+                    "bridge"});
   std::string preset;
   fields.Text("preset", &preset);
   if (!preset.empty()) {

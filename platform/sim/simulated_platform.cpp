@@ -200,6 +200,10 @@ void SimulatedPlatform::SetLastBlockAddress(
   if (Drive* d = Find(drive)) d->lastBlockOverride = lastBlock;
 }
 
+void SimulatedPlatform::SetPhysicalBlockBytes(int drive, std::uint32_t bytes) {
+  if (Drive* d = Find(drive)) d->physicalBytes = bytes;
+}
+
 void SimulatedPlatform::SetIdentity(int drive,
                                     const StorageIdentity& identity) {
   if (Drive* d = Find(drive)) d->identity = identity;

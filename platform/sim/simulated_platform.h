@@ -109,6 +109,9 @@ class SimulatedPlatform : public Platform {
   // 0xFFFFFFFF; nullopt: the model's own.
   void SetLastBlockAddress(int drive, std::optional<std::uint64_t> lastBlock);
   void SetIdentity(int drive, const StorageIdentity& identity);
+  // The physical block that READ CAPACITY(16) and the alignment property
+  // report (the timing stays the model's).
+  void SetPhysicalBlockBytes(int drive, std::uint32_t bytes);
   // What the rotation commands answer (rotation_answers.h); a drive from
   // a model starts with RotationReportOf(model), a scripted one answers
   // none.

@@ -147,7 +147,8 @@ TEST(Cli, QuickRunPrintsItsShortLogTheBlockAndTheSameKeys) {
   const Result r = RunCli("--simulate 10000 --quick --json -");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.rfind("-↓-途中経過(短縮)", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm\n"), std::string::npos);
+  EXPECT_NE(r.err.find("回転周期からの回転数　：　10000.0 rpm (信頼度 高い:"), std::string::npos)
+      << r.err;
   const auto result = nlohmann::json::parse(r.out);
   EXPECT_EQ(result["quick"], true);
   EXPECT_EQ(result["period"]["rpm"], 10000.0);
@@ -164,7 +165,43 @@ TEST(Cli, BehindASlowHostPathThePeriodHoldsWhereTheReportFails) {
   EXPECT_NE(result["grade"], "ok");
   EXPECT_EQ(result["period"]["rpm"], 7200.0);
   EXPECT_EQ(result["verdict"], "report-doubtful");
-  EXPECT_NE(r.err.find("周期の 7200.0 rpm が確かです"), std::string::npos) << r.err;
+  // One zone's strides alone carry the period, and the block says why the
+  // report failed.
+  EXPECT_NE(r.err.find("周期の 7200.0 rpm がおそらく正しい値です"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("stride の通過 0.31 ms より長くかかり、毎回1周待っています (内周)"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(Cli, TheDrivesOwnWordIsJudgedAgainstTheTiming) {
+  // A drive sold as 5400 rpm that spins at 5900: the report and the period
+  // agree, the claim does not.
+  WriteFile(TempPath("claims.json"),
+            R"({"preset": "5900", "rotationReport": {"vpdPage": 5400, "ataIdentify": 5400}})");
+  for (const std::string quick : {"", " --quick"}) {
+    SCOPED_TRACE(quick);
+    const Result r = RunCli("--simulate " + TempPath("claims.json") + quick + " --json -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto result = nlohmann::json::parse(r.out);
+    EXPECT_EQ(result["verdict"], "self-report-differs");
+    EXPECT_EQ(result["selfReported"]["againstPeriod"], "differs");
+    EXPECT_EQ(result["period"]["confidence"], "high");
+    EXPECT_NE(r.err.find("ドライブの自己申告 5400 rpm は周期の 5900.0 rpm と -8.5 % ずれています。"
+                         "申告と実際の回転数が違います"),
+              std::string::npos)
+        << r.err;
+  }
+  // A bridge that calls a spinning disk a medium that does not rotate does
+  // not outweigh a clean period from both zones.
+  WriteFile(TempPath("bridge.json"), R"({"preset": "7200", "rotationReport": {"vpdPage": 1}})");
+  const Result r = RunCli("--simulate " + TempPath("bridge.json") + " --json -");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["verdict"], "self-report-differs");
+  EXPECT_NE(r.err.find("ドライブは回転しない媒体と申告していますが、読み出し時間には 7200.0 rpm "
+                       "の回転周期がはっきり見えます"),
+            std::string::npos)
+      << r.err;
 }
 
 // A 4Kn disk whose first command after a reset ends in UNIT ATTENTION: the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
 #include "estimate/estimation_run.h"
 #include "estimate/quick_run.h"
@@ -177,6 +178,44 @@ TEST(TraceSteps, OlderTracesStillSayWhereTheRunLeftThem) {
   }
 }
 
+// The physical block the drive reported comes back from the replay, so a
+// run that aligns its reads to it reads as the recorded one did; a trace
+// without the line has physical blocks of the logical length.
+TEST(TraceSteps, ThePhysicalBlockComesBackAsRecorded) {
+  const struct {
+    const char* header;
+    std::uint32_t logical;
+    std::uint32_t physical;
+  } cases[] = {
+      {"", 512, 512},
+      {"physical-block 4096\n", 512, 4096},
+      {"block 4096\n", 4096, 4096},
+      {"block 4096\nphysical-block 32768\n", 4096, 32768},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::string text = std::string("quenvarix-trace 2\nfrequency 1000\n"
+                                         "capacity 800\n") +
+                             c.header + "rotation none\nread 0\n";
+    Trace trace;
+    std::string error;
+    ASSERT_TRUE(ParseTrace(text, &trace, &error)) << error;
+    EXPECT_EQ(TraceText(trace), text);
+    ReplayPlatform replay(trace);
+    PlatformOverride use(replay);
+    const DriveBlocks blocks = GetDriveBlocks(0);
+    EXPECT_EQ(blocks.logicalBytes, c.logical);
+    EXPECT_EQ(blocks.physicalBytes, c.physical);
+  }
+  Trace trace;
+  std::string error;
+  EXPECT_FALSE(ParseTrace("quenvarix-trace 2\nfrequency 1000\ncapacity 800\n"
+                          "block 4096\nphysical-block 512\n",
+                          &trace, &error));
+  EXPECT_EQ(error, "line 5: physical block of 512 bytes is smaller than the "
+                   "logical block of 4096");
+}
+
 TEST(TraceSteps, EveryClockComesBackAsRecorded) {
   Trace trace;
   std::string error;
@@ -226,6 +265,14 @@ TEST(TraceSteps, MalformedStepsAreRefusedWithTheirLine) {
       {"device ", "line 5: device path empty or longer than 4095 bytes"},
       {"device /dev/sda\ndevice /dev/sdb", "line 6: a second device line"},
       {"read 0\ndevice /dev/sda", "line 6: device after the first read or reading"},
+      {"physical-block 3000",
+       "line 5: bad physical block length '3000' (not a power of two)"},
+      {"physical-block 2097152",
+       "line 5: physical block length must lie between 512 and 1048576"},
+      {"physical-block 4096\nphysical-block 4096",
+       "line 6: a second physical-block line"},
+      {"read 0\nphysical-block 4096",
+       "line 6: physical-block after the first read or reading"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);

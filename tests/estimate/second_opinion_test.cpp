@@ -15,12 +15,16 @@
 namespace qv {
 namespace {
 
-ProbePeriod Fitting(double periodMs, int turns = 0, int spt = 2000) {
+// A probe that fitted: its interval is `turns` turns plus its stride's share.
+ProbePeriod Fitting(double periodMs, int turns = 0, int spt = 2000, int step = 200) {
   ProbePeriod p;
   p.misfit = PeriodMisfit::kNone;
   p.periodMs = periodMs;
   p.turnsWaited = turns;
   p.sectorsPerTrack = spt;
+  p.step = step;
+  p.modalMs = (turns * spt + step) * periodMs / spt;
+  p.fastestMs = p.modalMs;
   return p;
 }
 
@@ -31,8 +35,8 @@ ProbePeriod Misfit(PeriodMisfit why) {
 }
 
 TEST(CombineZoneTest, LeavesOutMisfitsAndStraysAndSaysHowWideTheRestLie) {
-  const ProbePeriod probes[] = {Fitting(10.0, 0, 2000), Fitting(10.001, 1, 2001),
-                                Fitting(9.999), Fitting(10.1),
+  const ProbePeriod probes[] = {Fitting(10.0, 0, 2000, 200), Fitting(10.001, 1, 2001, 210),
+                                Fitting(9.999, 0, 2000, 220), Fitting(10.1, 0, 2000, 230),
                                 Misfit(PeriodMisfit::kIrregular)};
   const ZonePeriod zone = CombineZone(probes, 5);
   EXPECT_DOUBLE_EQ(zone.rpm, 6000);
@@ -64,7 +68,9 @@ ZonePeriod Zone(double rpm, int used, PeriodMisfit misfit = PeriodMisfit::kNone)
   ZonePeriod z;
   z.rpm = rpm;
   z.probesUsed = used;
+  z.probesTried = used;
   z.commonMisfit = misfit;
+  z.tracksChecked = z.turnsChecked = used > 1;  // strides that differ
   return z;
 }
 
@@ -76,6 +82,8 @@ TEST(CombineRunTest, OneSpeedFromBothZonesOrTheReasonWhyNot) {
   } cases[] = {
       {Zone(7200.04, 30), Zone(7200.10, 10), 7200.1, PeriodReason::kNone},
       {Zone(0, 0), Zone(5399.96, 12), 5400.0, PeriodReason::kNone},
+      // One stride alone, unchecked against another, cannot carry the run.
+      {Zone(6862.8, 1), Zone(0, 0), 0, PeriodReason::kTooFewProbes},
       {Zone(7200, 30), Zone(7300, 20), 0, PeriodReason::kZonesDisagree},
       {Zone(0, 0, PeriodMisfit::kNoCrossings), Zone(0, 0, PeriodMisfit::kNoRhythm),
        0, PeriodReason::kNoRhythm},
@@ -89,17 +97,71 @@ TEST(CombineRunTest, OneSpeedFromBothZonesOrTheReasonWhyNot) {
   }
 }
 
-TEST(JudgeTest, TheReportAgreesWithinOnePercentOrIsDoubtful) {
-  RunPeriod period;
-  period.rpm = 15000;
-  ReportedRotation rate{ReportedRotation::Kind::kRate, 15000, "VPD"};
-  ReportedRotation ssd{ReportedRotation::Kind::kNonRotating, 0, "VPD"};
-  EXPECT_EQ(JudgeSecondOpinion(15149, period, rate), Verdict::kAgree);
-  EXPECT_EQ(JudgeSecondOpinion(14849, period, rate), Verdict::kReportDoubtful);
-  EXPECT_EQ(JudgeSecondOpinion(0, period, {}), Verdict::kReportDoubtful);
-  EXPECT_EQ(JudgeSecondOpinion(0, RunPeriod{}, ssd), Verdict::kNonRotating);
-  EXPECT_EQ(JudgeSecondOpinion(7200, RunPeriod{}, rate), Verdict::kUndetermined);
-  EXPECT_STREQ(VerdictName(Verdict::kReportDoubtful), "report-doubtful");
+TEST(JudgeTest, WeighsTheReportsGradeThePeriodsConfidenceAndTheDrivesWord) {
+  using Kind = ReportedRotation::Kind;
+  constexpr Confidence kHigh = Confidence::kHigh;
+  constexpr Confidence kMedium = Confidence::kMedium;
+  constexpr Confidence kLow = Confidence::kLow;
+  const struct {
+    const char* name;
+    bool quick;
+    int reportRpm;
+    bool labelled;
+    double period;
+    Confidence confidence;
+    ReportedRotation reported;
+    Verdict verdict;
+  } cases[] = {
+      {"within 1 %", false, 15149, false, 15000, kHigh, {Kind::kRate, 15000, "VPD"},
+       Verdict::kAgree},
+      {"more than 1 % off", false, 14849, false, 15000, kHigh, {Kind::kRate, 15000, "VPD"},
+       Verdict::kReportDoubtful},
+      {"failed report, no period", false, 0, false, 0, Confidence::kNone, {},
+       Verdict::kReportDoubtful},
+      {"labelled report, no period", false, 7200, true, 0, Confidence::kNone, {},
+       Verdict::kReportDoubtful},
+      {"labelled report agreeing", false, 7200, true, 7200, kHigh, {},
+       Verdict::kReportDoubtful},
+      {"unlabelled report, no period", false, 7200, false, 0, Confidence::kNone,
+       {Kind::kRate, 7200, "VPD"}, Verdict::kUndetermined},
+      {"off, but a weak period", false, 7200, false, 7400, kLow, {},
+       Verdict::kUndetermined},
+      {"claim differs, report agrees", false, 5900, false, 5900, kMedium,
+       {Kind::kRate, 5400, "ATA"}, Verdict::kSelfReportDiffers},
+      {"claim differs, weak period", false, 5900, false, 5900, kLow,
+       {Kind::kRate, 5400, "ATA"}, Verdict::kAgree},
+      {"non-rotating, no period", false, 0, false, 0, Confidence::kNone,
+       {Kind::kNonRotating, 0, "VPD"}, Verdict::kNonRotating},
+      {"non-rotating, medium period", false, 7200, false, 7200, kMedium,
+       {Kind::kNonRotating, 0, "VPD"}, Verdict::kNonRotating},
+      {"non-rotating against a clean period", false, 7200, false, 7200, kHigh,
+       {Kind::kNonRotating, 0, "VPD"}, Verdict::kSelfReportDiffers},
+      {"quick: claim agrees", true, 0, false, 7210, kLow, {Kind::kRate, 7200, "VPD"},
+       Verdict::kAgree},
+      {"quick: claim differs", true, 0, false, 5900, kMedium, {Kind::kRate, 5400, "ATA"},
+       Verdict::kSelfReportDiffers},
+      {"quick: claim off, weak period", true, 0, false, 5900, kLow,
+       {Kind::kRate, 5400, "ATA"}, Verdict::kUndetermined},
+      {"quick: no claim", true, 0, false, 5900, kLow, {Kind::kNotReported, 0, "VPD"},
+       Verdict::kNoSelfReport},
+      {"quick: no period", true, 0, false, 0, Confidence::kNone,
+       {Kind::kRate, 5400, "ATA"}, Verdict::kUndetermined},
+      {"quick: non-rotating against a clean period", true, 0, false, 7200, kHigh,
+       {Kind::kNonRotating, 0, "VPD"}, Verdict::kSelfReportDiffers},
+  };
+  for (const auto& c : cases) {
+    SecondOpinion o;
+    o.againstSelfReport = c.quick;
+    o.reported = c.reported;
+    o.reportRpm = c.quick ? (c.reported.kind == Kind::kRate ? c.reported.rpm : 0)
+                          : c.reportRpm;
+    o.reportLabelled = c.labelled;
+    o.period.rpm = c.period;
+    o.period.confidence = c.confidence;
+    JudgeSecondOpinion(o);
+    EXPECT_EQ(o.verdict, c.verdict) << c.name << ": " << VerdictName(o.verdict);
+  }
+  EXPECT_STREQ(VerdictName(Verdict::kSelfReportDiffers), "self-report-differs");
 }
 
 TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
@@ -118,7 +180,9 @@ TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   ASSERT_NE(first, std::string::npos);
   const std::string block = report.substr(first + rule.size());
   EXPECT_EQ(block.rfind("====== 検算(回転周期と自己申告) ", 0), 0u) << block;
-  EXPECT_NE(block.find("回転周期からの回転数　：　7200.0 rpm\r\n"), std::string::npos)
+  EXPECT_NE(block.find("回転周期からの回転数　：　7200.0 rpm (信頼度 高い: 52/52 回, "
+                       "stride 52 種, ばらつき 0.00 %, 検査 5/5 合格)\r\n"),
+            std::string::npos)
       << block;
   EXPECT_NE(block.find("判定　　　　　　　　　：　一致"), std::string::npos) << block;
   EXPECT_EQ(block.size() - block.rfind(rule), rule.size());

@@ -65,6 +65,15 @@ TEST(ZoneBoundary, CrossingWindowsAreTheReadsThatStandApart) {
   EXPECT_EQ(w[0].high, 1400);
   EXPECT_EQ(w[1].high, 1800);
   EXPECT_TRUE(CrossingWindows(ms.data(), 10, 0, 0, 100).empty());  // no skip
+
+  // Across a boundary the reads within a track take another time: only the
+  // crossings stand apart from their neighbours.
+  std::vector<double> across = {9, 9};
+  for (int i = 0; i < 50; ++i) across.push_back(i % 10 == 9 ? 1.3 : 0.4);
+  for (int i = 0; i < 30; ++i) across.push_back(i % 10 == 9 ? 1.7 : 0.8);
+  EXPECT_EQ(CrossingWindows(across.data(), static_cast<int>(across.size()), 2, 0, 100)
+                .size(),
+            8u);
 }
 
 // A track of `units` units whose read time rises a unit at a time and falls

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -186,6 +187,24 @@ TEST(DrivePhysicsTest, CompletionNoiseIsLateAlwaysAndSometimesVeryLate) {
   EXPECT_LE(longest, 1000 + 100000 + 10 * 3000);
 }
 
+TEST(DrivePhysicsTest, ALateWakingHostAddsMoreTheLongerTheReadWaited) {
+  const struct {
+    double latencyUs;
+    std::int64_t lateTicks;
+  } cases[] = {{300, 0}, {1000, 1500}, {3000, 1950}, {5500, 2600}, {8000, 3250}};
+  for (const auto& c : cases) {
+    DriveModel model;
+    model.sectors = 1000000;
+    model.latencyUs = c.latencyUs;
+    model.overheadUs = 0;
+    model.overheadJitterUs = 0;
+    model.harder.wakeDelay = true;
+    FlatLatency device(model);
+    EXPECT_EQ(device.ReadTicks({}), std::llround(c.latencyUs * 10) + c.lateTicks)
+        << c.latencyUs;
+  }
+}
+
 TEST(DrivePhysicsTest, StallsHoldEveryCompletionPastThemOnBothKinds) {
   // 250 us frozen at the start of every 4 ms: no completion is seen inside.
   const auto stalled = [](DriveModel model) {
@@ -236,7 +255,7 @@ TEST(DrivePhysicsTest, ModelFilesNameTheNewSettingsAndRefuseNonsense) {
           "readAheadSegments": 4,
           "completionJitter": {"meanUs": 40, "tailShare": 0.01, "tailMinUs": 300},
           "stalls": {"periodUs": 4000, "lengthUs": 250},
-          "wobble": {"share": 0.001, "periodS": 2},
+          "wobble": {"share": 0.001, "periodS": 2}, "wakeDelay": true,
           "zones": [{"cylinders": 30000, "sectorsPerTrack": 2000,
                      "headSectorsPerTrack": [2000, 1904]}]})",
       &model, &error))
@@ -247,6 +266,7 @@ TEST(DrivePhysicsTest, ModelFilesNameTheNewSettingsAndRefuseNonsense) {
   EXPECT_EQ(model.harder.completionTailMinUs, 300);
   EXPECT_EQ(model.harder.stallUs, 250);
   EXPECT_EQ(model.harder.wobblePeriodS, 2);
+  EXPECT_TRUE(model.harder.wakeDelay);
   EXPECT_EQ(model.zones[0].headSectorsPerTrack, (std::vector<int>{2000, 1904}));
   for (const char* bad : {
            R"({"preset": "7200", "physicalBlockBytes": 3000})",
@@ -259,6 +279,7 @@ TEST(DrivePhysicsTest, ModelFilesNameTheNewSettingsAndRefuseNonsense) {
            R"({"preset": "7200", "stalls": {"periodUs": 100, "lengthUs": 100}})",
            R"({"preset": "7200", "wobble": {"share": 0.2, "periodS": 1}})",
            R"({"preset": "7200", "wobble": {"share": 0.01}})",
+           R"({"preset": "7200", "wakeDelay": 1})",
            R"({"preset": "7200", "zones": [{"cylinders": 30000,
                "sectorsPerTrack": 2000, "headSectorsPerTrack": [2000]}]})",
            R"({"preset": "7200", "zones": [{"cylinders": 30000,

@@ -157,7 +157,9 @@ clipboard_has "====== 表面の様子" || fail "the log has no zone table"
 clipboard | grep -q "進捗 100%" || fail "the log shows no progress of the profile"
 shot surface-profile-ended
 echo "qt-gui: the profile's log:"
-clipboard | sed -n '/途中経過(表面)/,$p' | grep -E "進捗|表面|区画|MB/s" | head -40 |
+# The first lines only; sed reads on to the end where head would leave grep
+# writing into a closed pipe, which pipefail would turn into a failed check.
+clipboard | sed -n '/途中経過(表面)/,$p' | grep -E "進捗|表面|区画|MB/s" | sed -n 1,40p |
   sed 's/^/    /'
 
 # Escape in the dialog asks; No (Escape in the box) keeps the dialog.

@@ -187,7 +187,9 @@ log_text | grep -q "====== 表面の様子" || fail "the log has no zone table"
 shot surface-profile-ended
 rsvg-convert --background-color=white "$surface" -o "$shots/dialog-surface.png"
 echo "wine-gui: surface picture $shots/dialog-surface.png; the profile's log:"
-log_text | sed -n '/途中経過(表面)/,$p' | grep -E "進捗|表面|区画|MB/s" | head -40 |
+# The first lines only; sed reads on to the end where head would leave grep
+# writing into a closed pipe, which pipefail would turn into a failed check.
+log_text | sed -n '/途中経過(表面)/,$p' | grep -E "進捗|表面|区画|MB/s" | sed -n 1,40p |
   sed 's/^/    /'
 if driver wait "Quenvarix" 3; then
   driver click "Quenvarix" 1   # IDOK: no viewer under Wine

@@ -1,7 +1,7 @@
 #include "tools/emulator/timed_disk.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cmath>
 
 #include "platform/sim/disk_mechanics.h"
 
@@ -29,23 +29,6 @@ sim::HarderDrive NoiseOf(const HostDelays& delays) {
 }
 
 }  // namespace
-
-std::int64_t WakeDelayNs(std::int64_t waitNs) {
-  static constexpr struct {
-    std::int64_t waitNs, delayNs;
-  } kPoints[] = {{500000, 0},       {1000000, 150000}, {2000000, 195000},
-                 {5000000, 195000}, {6000000, 325000}};
-  if (waitNs <= kPoints[0].waitNs) return 0;
-  for (std::size_t i = 1; i < std::size(kPoints); ++i) {
-    if (waitNs < kPoints[i].waitNs) {
-      const auto& a = kPoints[i - 1];
-      const auto& b = kPoints[i];
-      return a.delayNs +
-             (b.delayNs - a.delayNs) * (waitNs - a.waitNs) / (b.waitNs - a.waitNs);
-    }
-  }
-  return kPoints[std::size(kPoints) - 1].delayNs;
-}
 
 TimedDisk::TimedDisk(const sim::DriveModel& model,
                      std::int64_t startNanoseconds, const HostDelays& delays)
@@ -78,7 +61,9 @@ std::int64_t TimedDisk::Complete(std::int64_t arrivalNanoseconds,
   const std::int64_t seen = noise_.SeenTicks(request.now, ticks);
   const std::int64_t completion = start_ + (request.now + ticks) * kNanosecondsPerTick;
   lastReply_ = start_ + (request.now + seen) * kNanosecondsPerTick +
-               (wakeDelay_ ? WakeDelayNs(completion - arrivalNanoseconds) : 0);
+               (wakeDelay_ ? std::llround(sim::WakeDelaySeconds(
+                                 (completion - arrivalNanoseconds) * 1e-9) * 1e9)
+                           : 0);
   return lastReply_;
 }
 

@@ -39,14 +39,10 @@ struct HostDelays {
   // Mean of the exponential completion noise (1 % of replies also get a
   // heavy-tailed delay of at least five times it); 0: none.
   double completionNoiseUs = 0;
-  // The wake-up delay of a reader by the length of its wait (WakeDelayNs).
+  // The wake-up delay of a reader by the length of its wait
+  // (sim::WakeDelaySeconds).
   bool wakeDelay = false;
 };
-
-// How much later than the completion a reader that waited `waitNs` wakes on a
-// machine whose idle CPUs sleep deeply: nothing up to 0.5 ms, 150 us after
-// 1 ms, 195 us from 2 to 5 ms and 325 us beyond 6 ms, linear in between.
-std::int64_t WakeDelayNs(std::int64_t waitNs);
 
 class TimedDisk {
  public:

@@ -166,7 +166,7 @@ EveryDriveResult MeasureEveryDrive(const EstimationContext& listed,
       metrics.asked = true;
       metrics.skipped = true;
       metrics.opinion.reported = reported;
-      metrics.opinion.verdict = JudgeSecondOpinion(0, RunPeriod{}, reported);
+      JudgeSecondOpinion(metrics.opinion);
       ++all.skipped;
     } else {
       std::fprintf(log, "===== %2d (%s) : %s =====\n", drive + 1,

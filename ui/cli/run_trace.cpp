@@ -12,6 +12,7 @@ void RunTrace::Begin(int drive, const EstimationContext& context,
   header_.capacity = capacity.sectors;
   header_.blockBytes = capacity.blockBytes;
   header_.capacityKnown = header_.capacity != 0;
+  header_.physicalBlockBytes = GetDriveBlocks(drive).physicalBytes;
   header_.hasDescription = drive >= 0 && drive < context.m_driveCount;
   if (header_.hasDescription) header_.description = context.m_driveNames[drive];
   header_.devicePath = devicePath;

@@ -17,25 +17,35 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"probesUsed", zone.probesUsed},
           {"probesTried", zone.probesTried},
           {"spread", found ? json(zone.spreadPercent) : json(nullptr)},
-          {"regime", TextOrNull(TextOf(zone.regime).name)}};
+          {"regime", TextOrNull(TextOf(zone.regime).name)},
+          {"strides", zone.strides},
+          {"checkedAcrossStrides", zone.tracksChecked},
+          {"turnsConsistent", zone.turnsChecked},
+          {"stall", zone.stall},
+          {"passageMs", zone.passageMs > 0 ? json(zone.passageMs) : json(nullptr)}};
 }
 
 }  // namespace
 
-json SelfReportedJson(const ReportedRotation& r) {
+json SelfReportedJson(const ReportedRotation& r, SelfReportCheck check) {
   using Kind = ReportedRotation::Kind;
   return {{"rpm", r.kind == Kind::kRate ? json(r.rpm) : json(nullptr)},
           {"nonRotating", r.kind == Kind::kNonRotating},
-          {"source", r.kind == Kind::kNoAnswer ? json(nullptr) : json(r.source)}};
+          {"source", r.kind == Kind::kNoAnswer ? json(nullptr) : json(r.source)},
+          {"againstPeriod", TextOrNull(SelfReportCheckName(check))}};
 }
 
 void AddSecondOpinion(const SecondOpinion& o, json& result) {
   const RunPeriod& p = o.period;
   result["period"] = {{"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
                       {"reason", TextOrNull(TextOf(p.reason).name)},
+                      {"confidence", TextOrNull(TextOf(p.confidence).name)},
+                      {"checksPassed", p.checksPassed},
+                      {"checksMade", p.checksMade},
+                      {"zonesDiffer", p.zonesDiffer},
                       {"outer", ZonePeriodJson(p.outer)},
                       {"inner", ZonePeriodJson(p.inner)}};
-  result["selfReported"] = SelfReportedJson(o.reported);
+  result["selfReported"] = SelfReportedJson(o.reported, o.selfCheck);
   result["verdict"] = VerdictName(o.verdict);
 }
 

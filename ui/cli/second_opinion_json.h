@@ -12,7 +12,8 @@
 namespace qv::cli {
 
 // What the drive said of its own rate: "rpm", "nonRotating" and "source".
-nlohmann::json SelfReportedJson(const ReportedRotation& reported);
+nlohmann::json SelfReportedJson(const ReportedRotation& reported,
+                                SelfReportCheck check = SelfReportCheck::kUnchecked);
 
 void AddSecondOpinion(const SecondOpinion& opinion, nlohmann::json& result);
 

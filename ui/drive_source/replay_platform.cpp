@@ -77,6 +77,9 @@ ReplayPlatform::ReplayPlatform(Trace trace)
       0, INT64_MAX / 512, [this](std::uint64_t, std::int64_t) { return nextTicks_; },
       identity, trace_.blockBytes);
   simulated_.SetRotationReport(0, AnswersFor(trace_.rotation));
+  if (trace_.physicalBlockBytes != 0) {
+    simulated_.SetPhysicalBlockBytes(0, trace_.physicalBlockBytes);
+  }
   if (trace_.capacityKnown) {
     simulated_.SetLastBlockAddress(0, sectors / (trace_.blockBytes / 512) - 1);
   } else {

@@ -134,12 +134,16 @@ class TraceParser {
     }
     if ((!trace_->reads.empty() || !trace_->steps.empty()) &&
         (key == "frequency" || key == "capacity" || key == "block" ||
-         key == "description" || key == "device" || key == "rotation")) {
+         key == "physical-block" || key == "description" || key == "device" ||
+         key == "rotation")) {
       return Fail(std::string(key) + " after the first read or reading");
     }
     if (key == "frequency") return Once(&sawFrequency_, key) && Frequency(rest);
     if (key == "capacity") return Once(&sawCapacity_, key) && Capacity(rest);
     if (key == "block") return Once(&sawBlock_, key) && Block(rest);
+    if (key == "physical-block") {
+      return Once(&sawPhysicalBlock_, key) && PhysicalBlock(rest);
+    }
     if (key == "description") {
       return Once(&trace_->hasDescription, key) && Description(rest);
     }
@@ -164,6 +168,14 @@ class TraceParser {
       return Fail("capacity of " + std::to_string(trace_->capacity) +
                   " sectors is smaller than one block of " +
                   std::to_string(trace_->blockBytes) + " bytes");
+    }
+    if (trace_->physicalBlockBytes != 0 &&
+        trace_->physicalBlockBytes < trace_->blockBytes) {
+      number_ = physicalBlockLine_;
+      return Fail("physical block of " +
+                  std::to_string(trace_->physicalBlockBytes) +
+                  " bytes is smaller than the logical block of " +
+                  std::to_string(trace_->blockBytes));
     }
     return true;
   }
@@ -218,6 +230,22 @@ class TraceParser {
       return Fail("bad block length " + Quoted(text) + " (not a power of two)");
     }
     trace_->blockBytes = static_cast<std::uint32_t>(value);
+    return true;
+  }
+
+  // A power of two from 512 bytes to 1 MiB, checked against the logical
+  // block at the end.
+  bool PhysicalBlock(std::string_view text) {
+    physicalBlockLine_ = number_;
+    std::uint64_t value = 0;
+    if (!Number(text, "physical block length", 512, 1 << 20, &value)) {
+      return false;
+    }
+    if ((value & (value - 1)) != 0) {
+      return Fail("bad physical block length " + Quoted(text) +
+                  " (not a power of two)");
+    }
+    trace_->physicalBlockBytes = static_cast<std::uint32_t>(value);
     return true;
   }
 
@@ -347,10 +375,12 @@ class TraceParser {
   std::string* error_;
   int number_ = 0;
   int capacityLine_ = 0;
+  int physicalBlockLine_ = 0;
   bool sawFrequency_ = false;
   bool sawCapacity_ = false;
   bool sawRotation_ = false;
   bool sawBlock_ = false;
+  bool sawPhysicalBlock_ = false;
   bool sawDevice_ = false;
   std::size_t reads_ = 0;      // the read steps so far
   std::int64_t counter_ = 0;   // the last counter reading
@@ -390,6 +420,12 @@ std::string TraceText(const Trace& trace) {
   }
   if (trace.blockBytes != 512) {
     std::snprintf(line, sizeof line, "block %u\n", trace.blockBytes);
+    text += line;
+  }
+  if (trace.physicalBlockBytes != 0 &&
+      trace.physicalBlockBytes != trace.blockBytes) {
+    std::snprintf(line, sizeof line, "physical-block %u\n",
+                  trace.physicalBlockBytes);
     text += line;
   }
   if (trace.hasDescription) {

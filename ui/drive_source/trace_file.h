@@ -7,6 +7,10 @@
 //   capacity SECTORS | capacity fail
 //   block BYTES                   optional: the logical block length, when
 //                                 it is not 512
+//   physical-block BYTES          optional: the physical block length the
+//                                 drive reports, when it is not the logical
+//                                 one (a power of two of logical blocks, up
+//                                 to 1 MiB)
 //   description TEXT              optional: the drive list's text
 //   device PATH                   optional: the device path of the drive
 //                                 ("/dev/sdb"), where it has one
@@ -106,6 +110,7 @@ struct Trace {
   bool capacityKnown = false;
   std::uint64_t capacity = 0;
   std::uint32_t blockBytes = 512;
+  std::uint32_t physicalBlockBytes = 0;  // 0: the logical block
   bool hasDescription = false;
   std::string description;
   std::string devicePath;  // empty: none

@@ -55,6 +55,7 @@ struct HeaderFacts {
   const ReportedRotation* selfReported = nullptr;
   std::string speed;  // after "回転数(推定)："
   std::string note;   // beside it; empty for none
+  std::string verdict;  // the second opinion in a few words, below
 };
 
 void DrawHeader(SvgWriter& svg, const HeaderFacts& facts,
@@ -78,6 +79,8 @@ void DrawHeader(SvgWriter& svg, const HeaderFacts& facts,
     svg.Text("text", {{"x", "420"}, {"y", "88"}, {"font-size", "14"}},
              facts.note);
   }
+  svg.Text("text", {{"x", "24"}, {"y", "107"}, {"font-size", "13"}},
+           facts.verdict);
   svg.Close();
 }
 
@@ -178,7 +181,8 @@ std::string RunPictureSvg(const RunRecord& record, const std::string& version,
                     record.reported
                         ? record.facts.verdict.text + record.facts.verdict.label
                         : std::string("失敗 (結果レポートなし)"),
-                    record.reported ? "備考：" + record.facts.remarks : ""};
+                    record.reported ? "備考：" + record.facts.remarks : "",
+                    VerdictSummary(record.second)};
   return PictureSvg(facts, data, version);
 }
 
@@ -199,7 +203,8 @@ std::string QuickRunPictureSvg(const QuickRecord& record,
                     "なし (短縮実行)",
                     "回転周期からの回転数：" +
                         (period.rpm > 0 ? FixedText(period.rpm, 1) + " rpm"
-                                        : std::string("--"))};
+                                        : std::string("--")),
+                    VerdictSummary(record.second)};
   return PictureSvg(facts, data, version);
 }
 

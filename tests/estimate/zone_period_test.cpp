@@ -1,0 +1,187 @@
+// The period of a zone and of a run from probes of several strides on the
+// simulated drive: waited turns counted across strides, a host stall that
+// keeps its spacing in time, and zones weighed by the probes that fit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "estimate/estimation_context.h"
+#include "estimate/estimation_run.h"
+#include "estimate/period_combination.h"
+#include "estimate/quick_run.h"
+#include "platform/sim/model_file.h"
+#include "platform/sim/simulated_platform.h"
+#include "tests/support/platform_override.h"
+
+namespace qv {
+namespace {
+
+sim::DriveModel Model(const std::string& json) {
+  sim::DriveModel model;
+  std::string error;
+  EXPECT_TRUE(sim::ParseDriveModel(json, &model, &error)) << error;
+  return model;
+}
+
+QuickRecord QuickRunOn(sim::SimulatedPlatform& machine) {
+  PlatformOverride use(machine);
+  EstimationContext context;
+  context.m_selectedDrive = 0;
+  QuickRecord record;
+  RunQuickEstimation(context, &record);
+  return record;
+}
+
+QuickRecord QuickRunOn(const sim::DriveModel& model) {
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  return QuickRunOn(machine);
+}
+
+std::string LongTurnaround(const char* preset, int overheadUs) {
+  return std::string(R"({"preset": ")") + preset + R"(", "overheadUs": )" +
+         std::to_string(overheadUs) + "}";
+}
+
+sim::DriveModel FiveTwelveE(int rpm, int spt) {
+  return Model(R"({"preset": "5400", "rpm": )" + std::to_string(rpm) +
+               R"(, "physicalBlockBytes": 4096, "zones": [{"cylinders": 30000, )"
+               R"("sectorsPerTrack": )" + std::to_string(spt) +
+               R"(}, {"cylinders": 30000, "sectorsPerTrack": )" +
+               std::to_string(spt / 16 * 8) + "}]}");
+}
+
+TEST(ZonePeriodTest, TheSweepTakesBothIntervalLevelsOfPhysicalSectorsAsThePace) {
+  // 4096-byte sectors behind 512-byte blocks, short tracks: a read ends
+  // when its physical sector has passed, so the sweep's strides see two
+  // interval levels a physical sector apart, too far apart to be jitter.
+  for (const int spt : {1200, 1304, 1616}) {
+    SCOPED_TRACE(spt);
+    sim::SimulatedPlatform machine;
+    machine.AddDrive(0, FiveTwelveE(5400, spt));
+    PlatformOverride use(machine);
+    EstimationContext context;
+    context.m_selectedDrive = 0;
+    RunRecord full;
+    RunEstimation(context, &full);
+    EXPECT_NEAR(full.second.period.rpm, 5400, 5400 * 0.005);
+  }
+}
+
+TEST(ZonePeriodTest, TheQuickRunReadsWholePhysicalSectorsOfTracksOfAnyLength) {
+  for (const int spt : {1888, 1936, 2464}) {
+    SCOPED_TRACE(spt);
+    sim::SimulatedPlatform machine;
+    machine.AddDrive(0, FiveTwelveE(7200, spt));
+    machine.SetRecording(true);
+    const QuickRecord quick = QuickRunOn(machine);
+    EXPECT_NEAR(quick.second.period.rpm, 7200, 7200 * 0.005);
+    int strided = 0;
+    for (const sim::ReadRecord& read : machine.reads()) {
+      strided += read.offset % 4096 == 0;
+    }
+    EXPECT_EQ(strided, static_cast<int>(machine.reads().size()));
+  }
+}
+
+TEST(ZonePeriodTest, TurnsWaitedAreCountedAcrossTheQuickRunsStrides) {
+  // Commands that take longer than one or two revolutions: every read waits
+  // two or three turns, which one stride alone cannot tell from one turn
+  // fewer or more. A wrong count gives each stride its own period.
+  const struct {
+    const char* preset;
+    int overheadUs;
+    double rpm;
+  } cases[] = {{"10000", 13000, 10000}, {"7200", 13000, 7200}, {"5400", 20000, 5400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset + std::to_string(c.overheadUs));
+    const QuickRecord r = QuickRunOn(Model(LongTurnaround(c.preset, c.overheadUs)));
+    ASSERT_GT(r.second.period.rpm, 0) << TextOf(r.second.period.reason).name;
+    EXPECT_NEAR(r.second.period.rpm, c.rpm, c.rpm * 0.005);
+    EXPECT_GE(r.second.period.outer.probesUsed, 2);
+  }
+}
+
+TEST(ZonePeriodTest, TurnsTooManyToCountGiveNoPeriod) {
+  // Four turns a read: one more or less spreads the strides' periods too
+  // little to tell; the quick run has no period rather than a wrong one.
+  const QuickRecord r = QuickRunOn(Model(LongTurnaround("10000", 20000)));
+  if (r.second.period.rpm > 0) {
+    EXPECT_NEAR(r.second.period.rpm, 10000, 50);
+  } else {
+    EXPECT_EQ(r.second.period.reason, PeriodReason::kTurnsUnresolved);
+  }
+}
+
+TEST(ZonePeriodTest, ASweepOfAlikeStridesThatWaitedTurnsGivesNoPeriod) {
+  // Behind a slow host the sweep's strides are a few sectors each: every
+  // read waits two turns or one, and no stride can tell which.
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, Model(LongTurnaround("10000", 9000)));
+  PlatformOverride use(machine);
+  EstimationContext context;
+  context.m_selectedDrive = 0;
+  RunRecord r;
+  RunEstimation(context, &r);
+  ASSERT_TRUE(r.reported);
+  if (r.second.period.rpm > 0) {
+    EXPECT_NEAR(r.second.period.rpm, 10000, 50);
+  } else {
+    EXPECT_EQ(r.second.period.reason, PeriodReason::kTurnsUnresolved);
+  }
+}
+
+TEST(ZonePeriodTest, AStallAtAFixedTimeIsNoRevolution) {
+  // A device without rotation whose host stalls for 0.25 ms every 4 ms: the
+  // slow reads come the same time apart whatever the stride, so their
+  // "track" grows with the stride.
+  sim::SimulatedPlatform machine;
+  std::int64_t now = 0;
+  machine.AddScriptedDrive(0, 1 << 26, [now](std::uint64_t, std::int64_t) mutable {
+    constexpr std::int64_t kRead = 1050;      // 0.105 ms
+    constexpr std::int64_t kPeriod = 40000;   // 4 ms
+    constexpr std::int64_t kStall = 2500;     // 0.25 ms
+    const std::int64_t end = now + kRead;
+    const std::int64_t ticks = end / kPeriod != now / kPeriod ? kRead + kStall : kRead;
+    now += ticks;
+    return ticks;
+  });
+  const QuickRecord r = QuickRunOn(machine);
+  EXPECT_EQ(r.second.period.rpm, 0);
+  EXPECT_EQ(r.second.period.reason, PeriodReason::kStall);
+}
+
+ZonePeriod Zone(double rpm, int used, int tried) {
+  ZonePeriod z;
+  z.rpm = rpm;
+  z.probesUsed = used;
+  z.probesTried = tried;
+  z.strides = used;
+  z.tracksChecked = z.turnsChecked = used > 1;
+  return z;
+}
+
+TEST(ZonePeriodTest, ZonesAreWeighedByTheProbesThatFitNotVetoedByAFew) {
+  const struct {
+    ZonePeriod outer, inner;
+    double rpm;
+    PeriodReason reason;
+  } cases[] = {
+      {Zone(5394, 3, 30), Zone(7200, 24, 24), 7200, PeriodReason::kNone},
+      {Zone(7200, 30, 30), Zone(5394, 1, 22), 7200, PeriodReason::kNone},
+      {Zone(7200, 12, 30), Zone(5394, 10, 22), 0, PeriodReason::kZonesDisagree},
+      {Zone(7200, 20, 30), Zone(5394, 14, 22), 0, PeriodReason::kZonesDisagree},
+  };
+  for (const auto& c : cases) {
+    const RunPeriod run = CombineRun(c.outer, c.inner);
+    EXPECT_EQ(run.rpm, c.rpm);
+    EXPECT_EQ(run.reason, c.reason);
+    EXPECT_TRUE(run.zonesDiffer);
+    // A run whose zones differ is never certain.
+    EXPECT_NE(run.confidence, Confidence::kHigh);
+  }
+}
+
+}  // namespace
+}  // namespace qv

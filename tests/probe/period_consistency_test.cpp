@@ -1,0 +1,102 @@
+// The period analysis on read times from the simulated drive where a rhythm
+// is not a revolution: a cache answering some reads, cache answers at a
+// regular spacing, and a host that wakes later after longer waits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drive/drive_facts.h"
+#include "platform/sim/drive_presets.h"
+#include "platform/sim/model_file.h"
+#include "platform/sim/simulated_platform.h"
+#include "probe/period_analysis.h"
+#include "probe/strided_times.h"
+#include "tests/support/platform_override.h"
+
+namespace qv {
+namespace {
+
+// The first reads carry the seek to the probe.
+constexpr int kSkipped = 8;
+
+sim::DriveModel Model(const std::string& json) {
+  sim::DriveModel model;
+  std::string error;
+  EXPECT_TRUE(sim::ParseDriveModel(json, &model, &error)) << error;
+  return model;
+}
+
+// The read times of one strided probe from the start of drive 0.
+std::vector<double> StridedTimes(sim::SimulatedPlatform& machine, int step, int reads) {
+  PlatformOverride use(machine);
+  std::vector<double> ms(reads);
+  std::int64_t position = 0;
+  int stride = 0;
+  EXPECT_TRUE(ProbeStridedTimes(AskDriveFacts(0, ""), step, reads, position, true,
+                                ms.data(), &stride));
+  EXPECT_EQ(stride, step);
+  return std::vector<double>(ms.begin() + kSkipped, ms.end());
+}
+
+std::vector<double> StridedTimes(const sim::DriveModel& model, int step, int reads) {
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  return StridedTimes(machine, step, reads);
+}
+
+ProbePeriod Analyse(const std::vector<double>& ms, int step) {
+  return AnalyseProbePeriod(ms.data(), static_cast<int>(ms.size()), step);
+}
+
+TEST(PeriodConsistencyTest, ACacheAnsweringSomeReadsBehindASlowHostGivesNoWrongPeriod) {
+  // Commands too slow for the stride's passage, and a read-ahead segment of
+  // one and a half to two and a half strides: cache answers and reads that
+  // wait for the platter alternate, and neither paces the track.
+  for (const int segment : {150, 200, 250}) {
+    SCOPED_TRACE(segment);
+    const ProbePeriod p = Analyse(
+        StridedTimes(Model(R"({"preset": "7200", "overheadUs": 600, "readAheadSectors": )" +
+                           std::to_string(segment) + R"(, "cacheHitUs": 15})"),
+                     100, 800),
+        100);
+    if (p.fits()) {
+      EXPECT_NEAR(p.rpm(), 7200, 7200 * 0.005);
+    } else {
+      EXPECT_EQ(p.misfit, PeriodMisfit::kContradicted);
+    }
+  }
+}
+
+TEST(PeriodConsistencyTest, CacheAnswersAtARegularSpacingAreNoTracks) {
+  // Reads that each wait a turn, and every seventh answered from a cache at
+  // once: the fast answers fall a fixed number of sectors apart, as track
+  // crossings would, but come sooner than the platter could bring a sector.
+  sim::SimulatedPlatform machine;
+  machine.AddScriptedDrive(0, 1 << 24, [](std::uint64_t i, std::int64_t) {
+    return i % 7 == 6 ? 1000 : 87300;  // 0.1 ms, 8.73 ms
+  });
+  const ProbePeriod p = Analyse(StridedTimes(machine, 100, 800), 100);
+  EXPECT_FALSE(p.fits()) << p.rpm();
+}
+
+TEST(PeriodConsistencyTest, OnlyIntervalsBetweenLikeWaitsPaceTheTrack) {
+  // The host sees each completion later the longer it waited for it (a
+  // deeper idle state): track crossings look longer and the reads after
+  // them shorter. The analysis compares only reads after like waits, so the
+  // period stays true.
+  const std::vector<double> exact = StridedTimes(*sim::FindPreset("7200"), 200, 2000);
+  const auto wakeMs = [](double wait) { return 0.1 + 0.045 * std::min(wait, 5.0); };
+  std::vector<double> seen = exact;
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    seen[i] += wakeMs(exact[i]) - wakeMs(exact[i - 1]);
+  }
+  const ProbePeriod p = Analyse(seen, 200);
+  ASSERT_TRUE(p.fits()) << TextOf(p.misfit).name;
+  EXPECT_NEAR(p.rpm() / sim::TrueRpm(*sim::FindPreset("7200")), 1, 1e-4);
+}
+
+}  // namespace
+}  // namespace qv
