@@ -85,7 +85,8 @@ DriveCapacity QueryDiskLength(DeviceHandle device) {
 // The system's own word on the size and the logical block, for a drive
 // that answers no READ CAPACITY: the drive geometry, else the disk length.
 DriveCapacity QuerySystemCapacity(DeviceHandle device) {
-  unsigned char geometry[kGeometryBytes] = {};
+  // Room for the partition and detection data that may follow.
+  alignas(8) unsigned char geometry[256] = {};
   std::uint32_t returned = 0;
   if (Os().DeviceControl(device, kControlDriveGeometry, nullptr, 0, geometry,
                          sizeof geometry, &returned) &&

@@ -215,6 +215,14 @@ refused 2 "same file as --simulate model.json" --simulate model.json --plot mode
 refused 2 "same file as --json out" --simulate ssd --json out --plot ./out
 refused 2 "is a device" --simulate ssd --plot /dev/null
 refused 2 "no such file or directory" --simulate ssd --plot no/such/dir/out.svg
+# So is the metrics file, of one drive or of several.
+refused 2 "--list does not use --prometheus" --list --simulate ssd --prometheus out.prom
+refused 2 "same file as --json out" --all --simulate ssd --json out --prometheus ./out
+refused 2 "same file as --simulate model.json" --all --simulate ssd,model.json --prometheus model-link.json
+refused 2 "is a device" --all --simulate ssd --prometheus /dev/null
+refused 2 "is a directory" --simulate ssd --prometheus folder
+refused 2 "'ssd' is named twice" --all --simulate ssd,ssd --prometheus out.prom
+refused 4 "--prometheus /sys/quenvarix.prom: cannot create it" --all --simulate ssd --prometheus /sys/quenvarix.prom
 # Standard output (a file here) is an output too, and a link that names
 # nothing is never followed.
 refused 2 "--plot /dev/stdout: is the same file as standard output" --simulate ssd --json - --plot /dev/stdout

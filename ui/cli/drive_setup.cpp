@@ -32,11 +32,11 @@ bool PrepareDrives(const CliOptions& options, FileSystem& files,
       }
       break;
     case DriveSource::kSimulated: {
-      std::vector<FileId> read;
+      std::vector<ModelInput> read;
       setup->owned = SimulatedDrivesFrom(options.simulations, false, files,
                                          &read, error);
-      for (const FileId& id : read) {
-        KeepInput(id, "--simulate " + options.simulation, setup);
+      for (const ModelInput& model : read) {
+        KeepInput(model.id, "--simulate " + model.path, setup);
       }
       break;
     }

@@ -22,7 +22,6 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"checkedAcrossStrides", zone.tracksChecked},
           {"turnsConsistent", zone.turnsChecked},
           {"stall", zone.stall},
-          {"cacheShare", zone.fastShare},
           {"passageMs", zone.passageMs > 0 ? json(zone.passageMs) : json(nullptr)}};
 }
 

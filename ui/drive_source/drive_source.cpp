@@ -46,22 +46,22 @@ std::unique_ptr<Platform> SimulatedDriveFrom(const std::string& nameOrPath,
                                              bool mark, FileSystem& files,
                                              std::optional<FileId>* input,
                                              std::string* error) {
-  std::vector<FileId> inputs;
+  std::vector<ModelInput> inputs;
   auto simulated = SimulatedDrivesFrom({nameOrPath}, mark, files, &inputs, error);
-  if (input != nullptr && !inputs.empty()) *input = inputs.front();
+  if (input != nullptr && !inputs.empty()) *input = inputs.front().id;
   return simulated;
 }
 
 std::unique_ptr<Platform> SimulatedDrivesFrom(
     const std::vector<std::string>& namesOrPaths, bool mark, FileSystem& files,
-    std::vector<FileId>* inputs, std::string* error) {
+    std::vector<ModelInput>* inputs, std::string* error) {
   auto simulated = std::make_unique<sim::SimulatedPlatform>();
   int drive = 0;
   for (const std::string& nameOrPath : namesOrPaths) {
     sim::DriveModel model;
     std::optional<FileId> input;
     if (!LoadModel(nameOrPath, files, &model, &input, error)) return nullptr;
-    if (input && inputs != nullptr) inputs->push_back(*input);
+    if (input && inputs != nullptr) inputs->push_back({nameOrPath, *input});
     // The serial number ends the description.
     if (mark) model.identity.serial += kSimulatedMark;
     if (!simulated->AddDrive(drive++, model)) {

@@ -32,11 +32,17 @@ std::unique_ptr<Platform> SimulatedDriveFrom(const std::string& nameOrPath,
 // prints them.
 std::string PresetListText();
 
+// A model file that a simulated drive was read from.
+struct ModelInput {
+  std::string path;
+  FileId id;
+};
+
 // Drives 0, 1, ... simulated from `namesOrPaths` in that order, each as
-// above; *inputs receives the identity of every file read.
+// above; *inputs receives every file read.
 std::unique_ptr<Platform> SimulatedDrivesFrom(
     const std::vector<std::string>& namesOrPaths, bool mark, FileSystem& files,
-    std::vector<FileId>* inputs, std::string* error);
+    std::vector<ModelInput>* inputs, std::string* error);
 
 // Drive 0 answered from the trace file at `path`; as above.
 std::unique_ptr<ReplayPlatform> ReplayedDriveFrom(const std::string& path,
