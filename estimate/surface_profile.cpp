@@ -48,6 +48,8 @@ constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
 // Host stalls add windows that fit no length; most must fit the one found.
 constexpr double kLeastExactShare = 0.6;
+// Lengths closer than this share are one zone's measured less well.
+constexpr double kNearLengthShare = 0.01;
 // The rate: the difference of a read of one track and one of five, both
 // right after the same positioning read.
 constexpr int kShortTracks = 1;
@@ -69,7 +71,7 @@ constexpr int kWaitResolution = 512;
 constexpr double kPlacesDone = 0.3;
 // Shares of the budget after which each part stops where it is.
 constexpr double kPlacesBudget = 0.35;
-constexpr double kBoundariesBudget = 0.8;
+constexpr double kBoundariesBudget = 0.86;
 constexpr double kSeeksBudget = 0.95;
 constexpr double kBoundariesDone = 0.8;
 
@@ -144,6 +146,7 @@ class Profiler {
   std::vector<double> ms_;
   double start_ = 0;
   double periodMs_ = 0;
+  double lastReadMs_ = 0;  // the mean read of the last probe
   bool turnWaiting_ = false;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
@@ -171,11 +174,22 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   std::int64_t n = std::min<std::int64_t>(wanted, kMostStridedReads);
   const std::int64_t room = (r_.toByte - offset) / stride;
   n = std::min(n, room);
+  // No more reads than the budget leaves at the pace of the last probe.
+  if (lastReadMs_ > 0) {
+    const double left =
+        (options_.budgetSeconds - (device_.Seconds() - start_)) * 1000 / lastReadMs_;
+    n = std::min<std::int64_t>(n, std::max<std::int64_t>(0, static_cast<std::int64_t>(left)));
+  }
   *reads = static_cast<int>(n);
-  if (n <= kSkippedReads || !device_.Strided(offset, stride, *reads, ms_.data())) {
+  // Past the budget nothing more is read.
+  if (n <= kSkippedReads || Spent(1) ||
+      !device_.Strided(offset, stride, *reads, ms_.data())) {
     *reads = 0;
     return ProbePeriod{};
   }
+  double sum = 0;
+  for (int i = 0; i < *reads; ++i) sum += ms_[i];
+  lastReadMs_ = sum / *reads;
   return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
                             static_cast<int>(*strideSectors));
 }
@@ -218,7 +232,7 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   const std::int64_t shortBytes = AlignUp(kShortTracks * track);
   const std::int64_t longBytes = std::min<std::int64_t>(
       AlignUp(kLongTracks * track), device_.Align(kProfileReadBytes));
-  if (offset + longBytes <= r_.toByte) {
+  if (offset + longBytes <= r_.toByte && !Spent(1)) {
     const double shortMs = device_.After(offset, offset,
                                          static_cast<std::uint32_t>(shortBytes));
     const double longMs = device_.After(offset, offset,
@@ -242,6 +256,7 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
   // 1 when the pair from block `at` crosses a track start, 0 when not, -1
   // when a read fails.
   const auto crosses = [&](std::int64_t at) {
+    if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
     const double ms =
         device_.After(offset, offset + stride * kSectorBytes, device_.blockBytes());
@@ -513,7 +528,17 @@ void Profiler::Boundaries() {
   bool anyExact = false;
   for (const ProfilePlace& p : r_.places) anyExact = anyExact || p.exact;
   for (int i = 0; i < count; ++i) {
-    if (!r_.places[i].period.fits() || (anyExact && !r_.places[i].exact)) continue;
+    const ProfilePlace& place = r_.places[i];
+    if (!place.period.fits()) continue;
+    // One that could not be pinned still marks a zone of its own when its
+    // length lies well away from the last one taken.
+    if (anyExact && !place.exact &&
+        (previous < 0 ||
+         std::abs(place.period.sectorsPerTrack -
+                  r_.places[previous].period.sectorsPerTrack) <=
+             kNearLengthShare * place.period.sectorsPerTrack)) {
+      continue;
+    }
     if (previous >= 0) {
       const int a = r_.places[previous].period.sectorsPerTrack;
       const int b = r_.places[i].period.sectorsPerTrack;
@@ -670,7 +695,8 @@ void Profiler::Seeks() {
         // Reads at lower addresses than the heads': no read-ahead serves them.
         const CaughtRead c = FindCaughtRead(
             [&](int u) {
-              return device_.After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+              return Spent(1) ? -1.0
+                              : device_.After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
             },
             units, periodMs_, std::max(1, units / kWaitResolution));
         if (!c.ok) continue;

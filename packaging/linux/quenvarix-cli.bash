@@ -21,8 +21,12 @@ _quenvarix_cli() {
         sed -n "s/^ *\([0-9][0-9]*\) .*/\1/p")' -- "$cur"))
       return
       ;;
-    --replay | --record | --json | --plot | --prometheus)
+    --replay | --record | --json | --plot | --prometheus | --csv)
       _filedir
+      return
+      ;;
+    --points | --range)
+      # A number, or FROM:TO: nothing to offer.
       return
       ;;
   esac

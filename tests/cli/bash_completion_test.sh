@@ -46,13 +46,13 @@ complete_line() {  # complete_line WORDS...: the offers for the last word
 options=$(complete_line quenvarix-cli --)
 duplicates=$(sort <<<"$options" | uniq -d)
 [ -z "$duplicates" ] || fail "options offered twice: $duplicates"
-for option in --help --list --replay --json --plot --simulate --device; do
+for option in --help --list --replay --json --plot --simulate --device --profile --csv; do
   grep -qx -- "$option" <<<"$options" || fail "$option is not offered: $options"
 done
 [ "$(complete_line quenvarix-cli --sim)" = --simulate ] || fail "--sim does not become --simulate"
 grep -qx 7200 <<<"$(complete_line quenvarix-cli --simulate 72)" ||
   fail "the preset 7200 is not offered after --simulate"
-for option in --plot --json --record --replay; do
+for option in --plot --json --record --replay --csv; do
   [ "$(complete_line quenvarix-cli --simulate 7200 "$option" pic)" = picture.svg ] ||
     fail "no file is completed after $option"
 done

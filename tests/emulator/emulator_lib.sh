@@ -199,9 +199,7 @@ whole_run() {
 
 # check_replay TRACE OUT JSON SVG [--quick]: replaying the trace that a run
 # recorded prints the report (and its second opinion) in OUT again, and
-# writes the JSON and the picture again, byte for byte but for the device
-# path that the live run's JSON and picture name (a replayed drive has
-# none).
+# writes the JSON and the picture again, byte for byte.
 check_replay() {
   local trace=$1 out=$2 json=$3 svg=$4 status=0
   shift 4
@@ -210,12 +208,9 @@ check_replay() {
   [ "$status" -eq 0 ] || fail "the replay of $trace ended with $status: $(cat "$work/replayed.err")"
   cmp -s "$out" "$work/replayed.out" ||
     fail "the replay's report differs: $(diff "$out" "$work/replayed.out" | head -n 6)"
-  grep -v '^  "device": "/dev/' "$json" >"$work/live.json"
-  cmp -s "$work/live.json" "$work/replayed.json" ||
-    fail "the replay's JSON differs: $(diff "$work/live.json" "$work/replayed.json" | head -n 6)"
-  sed -E 's#(対象 HDD：[^<]*) \((/dev/[^)<]*)\)<#\1<#; s#対象 HDD：/dev/[^<]*<#対象 HDD：<#' \
-    "$svg" >"$work/live.svg"
-  cmp -s "$work/live.svg" "$work/replayed.svg" || fail "the replay's picture differs"
+  cmp -s "$json" "$work/replayed.json" ||
+    fail "the replay's JSON differs: $(diff "$json" "$work/replayed.json" | head -n 6)"
+  cmp -s "$svg" "$work/replayed.svg" || fail "the replay's picture differs"
   note "the replay of $trace gave the same report, JSON and picture"
 }
 

@@ -19,8 +19,8 @@ emulator_stop late
 cat "$work/late.out"
 check_clean_text "$work/late.out"
 grep -q "^====== 検算(回転周期と自己申告)" "$work/late.out" || fail "no block after the run"
-# The period's own rpm is the only one indented by four spaces.
-rpm=$(sed -n 's/^    "rpm": \([0-9.]*\)$/\1/p' "$work/late.json")
+# The period's own rpm, among the fields of its object.
+rpm=$(sed -n '/^  "period": {/,/^  },/s/^    "rpm": \([0-9.]*\),*$/\1/p' "$work/late.json")
 if [ -n "$rpm" ]; then
   note "quick period $rpm rpm, $(awk -v r="$rpm" 'BEGIN { printf "%+.2f %%", (r / 7200 - 1) * 100 }')"
   awk -v r="$rpm" 'BEGIN { exit !(r >= 7128 && r <= 7272) }' ||

@@ -18,6 +18,13 @@ require_plain_build
 [ -x "$QV_SWEEP" ] || fail "program not built: $QV_SWEEP"
 
 # within_one_percent RPM: true when RPM lies within 1 % of 7200.
+# The rpm of the period's own object: other objects of the JSON have one too.
+period_rpm() {
+  awk '/^  "period": [{]/ { inside = 1; next }
+       inside && /^  [}]/ { exit }
+       inside && /^    "rpm": [0-9.]+,?$/ { sub(/^    "rpm": /, ""); sub(/,$/, ""); print; exit }' "$1"
+}
+
 within_one_percent() {
   awk -v r="$1" 'BEGIN { exit !(r >= 7128 && r <= 7272) }'
 }
@@ -33,8 +40,7 @@ emulator_stop quick
 cat "$work/quick.out"
 check_clean_text "$work/quick.out"
 check_replay "$work/quick.trace" "$work/quick.out" "$work/quick.json" "$work/quick.svg" --quick
-# The period's own rpm is the only one indented by four spaces.
-rpm=$(sed -n 's/^    "rpm": \([0-9.]*\)$/\1/p' "$work/quick.json")
+rpm=$(period_rpm "$work/quick.json")
 [ -n "$rpm" ] || fail "no period in the quick run's JSON"
 note "quick period $rpm rpm"
 within_one_percent "$rpm" || fail "quick period $rpm rpm is more than 1 % off"
@@ -56,7 +62,7 @@ note "quick run on the same disk"
 loop_detach "$loop"
 emulator_stop slow
 cat "$work/slow-quick.out"
-rpm=$(sed -n 's/^    "rpm": \([0-9.]*\)$/\1/p' "$work/slow.json")
+rpm=$(period_rpm "$work/slow.json")
 [ -n "$rpm" ] || fail "no period in the quick run's JSON with the overhead"
 note "period $rpm rpm where the sweep failed"
 within_one_percent "$rpm" || fail "period $rpm rpm is more than 1 % off with the overhead"

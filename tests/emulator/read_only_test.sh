@@ -51,11 +51,14 @@ esac
 # runtime writes a scratch file of its own, which is not the program's.
 call='^[0-9]+ +'
 runtime_file='/tsan[.]rodata[.][0-9]+"'
+# The one file opened for writing: the power-management request that keeps
+# the CPUs awake while the run times its reads (no device, nothing stored).
+latency_open='"/dev/cpu_dma_latency", O_WRONLY[|]O_CLOEXEC[)] += [0-9]+$'
 opens=$(grep -cE "$call(open|openat|openat2)\(" "$work/strace" || true)
 device_opens=$(grep -cE "$call(open|openat|openat2)\(.*\"$loop\"" "$work/strace" || true)
 note "strace: $opens opens, $device_opens of $loop"
 (( device_opens > 0 )) || fail "strace saw no open of $loop: $(head -n 5 "$work/strace")"
-if grep -E "$call(open|openat|openat2)\(" "$work/strace" | grep -vE "$runtime_file" |
+if grep -E "$call(open|openat|openat2)\(" "$work/strace" | grep -vE "$runtime_file|$latency_open" |
   grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND'; then
   fail "an open that could write"
 fi
@@ -63,9 +66,20 @@ if grep -E "$call(creat|truncate|ftruncate)\(" "$work/strace"; then
   fail "a call that creates or truncates a file"
 fi
 # Writes may go to standard output and error and to the pipes that the
-# sanitizers use, never to a file the run opened.
-attempts=$(awk -v runtime_file="$runtime_file" '
+# sanitizers use, and a zero latency request to its file, never to a file
+# the run opened.
+attempts=$(awk -v runtime_file="$runtime_file" -v latency_open="$latency_open" '
   $0 ~ runtime_file { next }
+  $0 ~ latency_open { latency[$NF] = 1; next }
+  /^[0-9]+ +(write|writev|pwrite64|pwritev|pwritev2)\([0-9]+,/ {
+    fd = $2
+    sub(/^[a-z0-9]+\(/, "", fd)
+    sub(/,.*/, "", fd)
+    if (fd in latency) {
+      if ($0 !~ /^[0-9]+ +write\([0-9]+, "\\0\\0\\0\\0", 4\) += 4$/) print
+      next
+    }
+  }
   /^[0-9]+ +(open|openat|openat2)\(.* = [0-9]+$/ ||
   /^[0-9]+ +<\.\.\. (open|openat|openat2) resumed>.* = [0-9]+$/ {
     opened[$NF] = 1
@@ -75,6 +89,7 @@ attempts=$(awk -v runtime_file="$runtime_file" '
     sub(/^close\(/, "", fd)
     sub(/\).*/, "", fd)
     delete opened[fd]
+    delete latency[fd]
   }
   /^[0-9]+ +(write|writev|pwrite64|pwritev|pwritev2)\([0-9]+,/ {
     fd = $2

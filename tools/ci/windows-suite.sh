@@ -22,9 +22,13 @@ export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 paths=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-paths.XXXXXX")
+# Wine's own server directory, and whatever the tests put in TMPDIR, go to
+# a folder that is removed with the rest, not straight into /tmp.
+wine_tmp=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-wine-tmp.XXXXXX")
+export TMPDIR=$wine_tmp
 cleanup() {
   wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX" "$paths"
+  rm -rf "$WINEPREFIX" "$paths" "$wine_tmp"
 }
 trap cleanup EXIT
 

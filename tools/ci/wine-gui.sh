@@ -32,10 +32,14 @@ check=wine-gui
 source "$(dirname "$0")/gui-common.sh"
 # Model files under names outside the ANSI code page.
 models=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-models.XXXXXX")
+# Wine's own server directory goes to a folder removed with the rest, not
+# straight into /tmp.
+wine_tmp=$(mktemp -d "${TMPDIR:-/tmp}/quenvarix-wine-tmp.XXXXXX")
+export TMPDIR=$wine_tmp
 cleanup() {
   stop_started
   wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX" "$models"
+  rm -rf "$WINEPREFIX" "$models" "$wine_tmp"
 }
 trap cleanup EXIT
 
