@@ -64,11 +64,13 @@ TEST(CombineZoneTest, LeavesOutMisfitsAndStraysAndSaysHowWideTheRestLie) {
   EXPECT_GT(CombineZone(sweep, 30).rpm, 0);
 }
 
-ZonePeriod Zone(double rpm, int used, PeriodMisfit misfit = PeriodMisfit::kNone) {
+ZonePeriod Zone(double rpm, int used, PeriodMisfit misfit = PeriodMisfit::kNone,
+               int tried = 0) {
   ZonePeriod z;
   z.rpm = rpm;
   z.probesUsed = used;
-  z.probesTried = used;
+  z.probesTried = tried > 0 ? tried : used;
+  z.strides = used;
   z.commonMisfit = misfit;
   z.tracksChecked = z.turnsChecked = used > 1;  // strides that differ
   return z;
@@ -94,6 +96,27 @@ TEST(CombineRunTest, OneSpeedFromBothZonesOrTheReasonWhyNot) {
     const RunPeriod run = CombineRun(c.outer, c.inner);
     EXPECT_DOUBLE_EQ(run.rpm, c.rpm);
     EXPECT_EQ(run.reason, c.reason);
+  }
+}
+
+TEST(CombineRunTest, ZonesAreWeighedByTheProbesThatFitNotVetoedByAFew) {
+  const struct {
+    ZonePeriod outer, inner;
+    double rpm;
+    PeriodReason reason;
+  } cases[] = {
+      {Zone(5394, 3, PeriodMisfit::kNone, 30), Zone(7200, 24, PeriodMisfit::kNone, 24), 7200, PeriodReason::kNone},
+      {Zone(7200, 30, PeriodMisfit::kNone, 30), Zone(5394, 1, PeriodMisfit::kNone, 22), 7200, PeriodReason::kNone},
+      {Zone(7200, 12, PeriodMisfit::kNone, 30), Zone(5394, 10, PeriodMisfit::kNone, 22), 0, PeriodReason::kZonesDisagree},
+      {Zone(7200, 20, PeriodMisfit::kNone, 30), Zone(5394, 14, PeriodMisfit::kNone, 22), 0, PeriodReason::kZonesDisagree},
+  };
+  for (const auto& c : cases) {
+    const RunPeriod run = CombineRun(c.outer, c.inner);
+    EXPECT_EQ(run.rpm, c.rpm);
+    EXPECT_EQ(run.reason, c.reason);
+    EXPECT_TRUE(run.zonesDiffer);
+    // A run whose zones differ is never certain.
+    EXPECT_NE(run.confidence, Confidence::kHigh);
   }
 }
 

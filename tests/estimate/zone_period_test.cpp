@@ -1,6 +1,6 @@
 // The period of a zone and of a run from probes of several strides on the
-// simulated drive: waited turns counted across strides, a host stall that
-// keeps its spacing in time, and zones weighed by the probes that fit.
+// simulated drive: physical sectors behind logical blocks, waited turns
+// counted across strides, and a host stall that keeps its spacing in time.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,6 +39,26 @@ QuickRecord QuickRunOn(const sim::DriveModel& model) {
   return QuickRunOn(machine);
 }
 
+RunRecord FullRunOn(const sim::DriveModel& model) {
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  PlatformOverride use(machine);
+  EstimationContext context;
+  context.m_selectedDrive = 0;
+  RunRecord record;
+  RunEstimation(context, &record);
+  return record;
+}
+
+// Either the true speed or no period because the turns could not be counted.
+void ExpectTrueOrTurnsUnresolved(const RunPeriod& period, double rpm) {
+  if (period.rpm > 0) {
+    EXPECT_NEAR(period.rpm, rpm, rpm * 0.005);
+  } else {
+    EXPECT_EQ(period.reason, PeriodReason::kTurnsUnresolved);
+  }
+}
+
 std::string LongTurnaround(const char* preset, int overheadUs) {
   return std::string(R"({"preset": ")") + preset + R"(", "overheadUs": )" +
          std::to_string(overheadUs) + "}";
@@ -58,14 +78,7 @@ TEST(ZonePeriodTest, TheSweepTakesBothIntervalLevelsOfPhysicalSectorsAsThePace) 
   // interval levels a physical sector apart, too far apart to be jitter.
   for (const int spt : {1200, 1304, 1616}) {
     SCOPED_TRACE(spt);
-    sim::SimulatedPlatform machine;
-    machine.AddDrive(0, FiveTwelveE(5400, spt));
-    PlatformOverride use(machine);
-    EstimationContext context;
-    context.m_selectedDrive = 0;
-    RunRecord full;
-    RunEstimation(context, &full);
-    EXPECT_NEAR(full.second.period.rpm, 5400, 5400 * 0.005);
+    EXPECT_NEAR(FullRunOn(FiveTwelveE(5400, spt)).second.period.rpm, 5400, 5400 * 0.005);
   }
 }
 
@@ -106,30 +119,16 @@ TEST(ZonePeriodTest, TurnsWaitedAreCountedAcrossTheQuickRunsStrides) {
 TEST(ZonePeriodTest, TurnsTooManyToCountGiveNoPeriod) {
   // Four turns a read: one more or less spreads the strides' periods too
   // little to tell; the quick run has no period rather than a wrong one.
-  const QuickRecord r = QuickRunOn(Model(LongTurnaround("10000", 20000)));
-  if (r.second.period.rpm > 0) {
-    EXPECT_NEAR(r.second.period.rpm, 10000, 50);
-  } else {
-    EXPECT_EQ(r.second.period.reason, PeriodReason::kTurnsUnresolved);
-  }
+  ExpectTrueOrTurnsUnresolved(
+      QuickRunOn(Model(LongTurnaround("10000", 20000))).second.period, 10000);
 }
 
 TEST(ZonePeriodTest, ASweepOfAlikeStridesThatWaitedTurnsGivesNoPeriod) {
   // Behind a slow host the sweep's strides are a few sectors each: every
   // read waits two turns or one, and no stride can tell which.
-  sim::SimulatedPlatform machine;
-  machine.AddDrive(0, Model(LongTurnaround("10000", 9000)));
-  PlatformOverride use(machine);
-  EstimationContext context;
-  context.m_selectedDrive = 0;
-  RunRecord r;
-  RunEstimation(context, &r);
+  const RunRecord r = FullRunOn(Model(LongTurnaround("10000", 9000)));
   ASSERT_TRUE(r.reported);
-  if (r.second.period.rpm > 0) {
-    EXPECT_NEAR(r.second.period.rpm, 10000, 50);
-  } else {
-    EXPECT_EQ(r.second.period.reason, PeriodReason::kTurnsUnresolved);
-  }
+  ExpectTrueOrTurnsUnresolved(r.second.period, 10000);
 }
 
 TEST(ZonePeriodTest, AStallAtAFixedTimeIsNoRevolution) {
@@ -150,37 +149,6 @@ TEST(ZonePeriodTest, AStallAtAFixedTimeIsNoRevolution) {
   const QuickRecord r = QuickRunOn(machine);
   EXPECT_EQ(r.second.period.rpm, 0);
   EXPECT_EQ(r.second.period.reason, PeriodReason::kStall);
-}
-
-ZonePeriod Zone(double rpm, int used, int tried) {
-  ZonePeriod z;
-  z.rpm = rpm;
-  z.probesUsed = used;
-  z.probesTried = tried;
-  z.strides = used;
-  z.tracksChecked = z.turnsChecked = used > 1;
-  return z;
-}
-
-TEST(ZonePeriodTest, ZonesAreWeighedByTheProbesThatFitNotVetoedByAFew) {
-  const struct {
-    ZonePeriod outer, inner;
-    double rpm;
-    PeriodReason reason;
-  } cases[] = {
-      {Zone(5394, 3, 30), Zone(7200, 24, 24), 7200, PeriodReason::kNone},
-      {Zone(7200, 30, 30), Zone(5394, 1, 22), 7200, PeriodReason::kNone},
-      {Zone(7200, 12, 30), Zone(5394, 10, 22), 0, PeriodReason::kZonesDisagree},
-      {Zone(7200, 20, 30), Zone(5394, 14, 22), 0, PeriodReason::kZonesDisagree},
-  };
-  for (const auto& c : cases) {
-    const RunPeriod run = CombineRun(c.outer, c.inner);
-    EXPECT_EQ(run.rpm, c.rpm);
-    EXPECT_EQ(run.reason, c.reason);
-    EXPECT_TRUE(run.zonesDiffer);
-    // A run whose zones differ is never certain.
-    EXPECT_NE(run.confidence, Confidence::kHigh);
-  }
 }
 
 }  // namespace
