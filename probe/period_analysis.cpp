@@ -286,31 +286,57 @@ Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode
 
 // The within-track pace needs this many reads that show it.
 constexpr int kFewestPacedReads = 32;
+// No spindle turns slower than this (3000 rpm).
+constexpr double kLongestTurnMs = 20;
 
-// The within-track interval: the mean of the reads between two neighbouring
-// crossings that stay at the within-track levels. Each read's time carries
-// the jitter of its own end and its predecessor's; over consecutive reads
-// all but the outer two cancel. A read right after one that stood apart (a
-// crossing, a hiccup, a cache answer) is left out: its start was seen after
-// another kind of wait than its end, and the host wakes later after longer
-// waits, so only intervals between like waits are compared. 0 when too few
-// reads show the pace: a cache answering every other read shifts the rest,
-// and the mode alone is no measure of it.
+// The within-track interval from the time between two reads of one track:
+// t(b) - t(a - 1) over b - a + 1 reads, where a - 1 and b are reads at the
+// within-track levels, never a crossing. Whatever a completion's jitter,
+// only the two ends' remains, and it does not lean either way; both ends
+// waited alike, so a host that wakes later after longer waits adds the same
+// to each. Reads between them may be anything that keeps the platter's
+// schedule (a cache answer while commands arrive in time, a completion seen
+// late), but not a read that waited a turn more or less: that ends one
+// stretch of the track, and the next begins after it. 0 when too few reads
+// show the pace: a cache answering every other read leaves no stretch.
 double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
-                          const Levels& levels, double margin) {
+                          const Levels& levels, double margin, std::int64_t spt,
+                          int step) {
+  // A read that waited a turn more or less stands this far apart: half a
+  // turn when commands arrive in time (the pace times the track is a
+  // spindle's period), else a fifth of the interval, which holds one to a
+  // few turns.
+  const double inTimeTurn = levels.mode * static_cast<double>(spt) / step;
+  const bool waiting = inTimeTurn > kLongestTurnMs;
+  const double apart = waiting ? 0.2 * levels.mode : 0.5 * inTimeTurn;
   double sum = 0;
   std::int64_t reads = 0;
   for (std::size_t j = 1; j < chain.size(); ++j) {
     if (chain[j].track != chain[j - 1].track + 1) continue;
-    bool afterLike = false;  // the read before ended after a like wait
-    for (int i = chain[j - 1].read + 1; i < chain[j].read; ++i) {
-      const bool paced = levels.Off(ms[i]) <= margin;
-      if (paced && afterLike) {
-        sum += ms[i];
-        ++reads;
+    int first = -1;  // the paced read whose end starts the stretch
+    int last = -1;
+    bool afterWild = true;  // the read before crossed or waited a turn
+    const auto close = [&] {
+      if (first >= 0 && last > first) {
+        for (int i = first + 1; i <= last; ++i) sum += ms[i];
+        reads += last - first;
       }
-      afterLike = paced;
+      first = last = -1;
+    };
+    for (int i = chain[j - 1].read + 1; i < chain[j].read; ++i) {
+      const bool wild = ms[i] > levels.high + apart ||
+                        (waiting && ms[i] < levels.low - apart);
+      if (wild) close();
+      // A read right after a crossing or a turn began after a longer wait
+      // than its end, and the host wakes later after longer waits: it does
+      // not start a stretch.
+      if (levels.Off(ms[i]) <= margin && (first >= 0 || !afterWild)) {
+        if (first < 0) first = i;
+        last = i;
+      }
+      afterWild = wild;
     }
+    close();
   }
   return reads >= kFewestPacedReads ? sum / static_cast<double>(reads) : 0;
 }
@@ -531,7 +557,9 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   p.misfit = PeriodMisfit::kImplausible;
   for (const TrackFit& fit : fits) {
     const Candidate c = PeriodOf(
-        fit, TrackPacedInterval(ms, fit.chain, levels, margin), step);
+        fit,
+        TrackPacedInterval(ms, fit.chain, levels, margin, fit.sectorsPerTrack, step),
+        step);
     if (c.intervalMs <= 0) {
       p.misfit = PeriodMisfit::kContradicted;
       continue;

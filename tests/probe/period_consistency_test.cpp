@@ -98,5 +98,17 @@ TEST(PeriodConsistencyTest, OnlyIntervalsBetweenLikeWaitsPaceTheTrack) {
   EXPECT_NEAR(p.rpm() / sim::TrueRpm(*sim::FindPreset("7200")), 1, 1e-4);
 }
 
+TEST(PeriodConsistencyTest, CompletionNoiseLeavesThePeriodUnbiased) {
+  // The host sees every completion late by an exponential draw and a few
+  // very late: single intervals scatter both ways, and choosing the reads
+  // that look alike must not choose their noise.
+  const sim::DriveModel model = Model(
+      R"({"preset": "4200", "completionJitter": {"meanUs": 60, "tailShare": 0.01,)"
+      R"( "tailMinUs": 500}})");
+  const ProbePeriod p = Analyse(StridedTimes(model, 40, 4096), 40);
+  ASSERT_TRUE(p.fits()) << TextOf(p.misfit).name;
+  EXPECT_NEAR(p.rpm() / sim::TrueRpm(model), 1, 0.003);
+}
+
 }  // namespace
 }  // namespace qv
