@@ -3,6 +3,7 @@
 // counted across strides, and a host stall that keeps its spacing in time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -96,6 +97,43 @@ TEST(ZonePeriodTest, TheQuickRunReadsWholePhysicalSectorsOfTracksOfAnyLength) {
     }
     EXPECT_EQ(strided, static_cast<int>(machine.reads().size()));
   }
+}
+
+// A two-head disk of 16 zones from `outerSpt` down to half of it, whose host
+// wakes later the longer it waited for a read, with a little noise.
+sim::DriveModel LateWaking(double rpm, int outerSpt) {
+  sim::DriveModel model;
+  model.rpm = rpm;
+  model.heads = 2;
+  for (int z = 0; z < 16; ++z) {
+    sim::Zone zone;
+    zone.cylinders = 20000;
+    zone.sectorsPerTrack = static_cast<int>(std::lround(outerSpt * (1 - 0.5 * z / 15.0)));
+    model.zones.push_back(zone);
+  }
+  model.headSwitchMs = 1.0;
+  model.seek = {1.0, 80000, 6.5, 17.0};
+  model.overheadUs = 30;
+  model.overheadJitterUs = 10;
+  model.seed = 7;
+  model.harder.wakeDelay = true;
+  model.harder.completionJitterUs = 20;
+  return model;
+}
+
+TEST(ZonePeriodTest, AHostThatWakesLaterAfterLongerWaitsLeavesThePeriodTrue) {
+  // Crossings wait longer than the reads of a track, so the host sees them
+  // end later and starts the read after them late: only reads that began
+  // and ended after like waits may bound a stretch of a track.
+  int periods = 0;
+  for (const int spt : {1832, 2240, 3072}) {
+    SCOPED_TRACE(spt);
+    const double rpm = QuickRunOn(LateWaking(10000, spt)).second.period.rpm;
+    if (rpm <= 0) continue;
+    ++periods;
+    EXPECT_NEAR(rpm, 10000, 10000 * 0.005);
+  }
+  EXPECT_GT(periods, 0);
 }
 
 TEST(ZonePeriodTest, TurnsWaitedAreCountedAcrossTheQuickRunsStrides) {
