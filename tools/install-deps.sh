@@ -59,11 +59,13 @@ test_packages=(
   systemd               # systemd-analyze verifies the package's units
 )
 
-# The node exporter reads the metrics file in a test; without its
-# recommended collectors and D-Bus. (promtool comes with the whole Prometheus
-# server, about 100 MB: the exporter's own parser checks the format.)
-exporter_packages=(
+# Test tools without their recommended packages. The node exporter reads
+# the metrics file in a test, without its recommended collectors and D-Bus
+# (promtool comes with the whole Prometheus server, about 100 MB: the
+# exporter's own parser checks the format); lintian checks the packages.
+lean_test_packages=(
   prometheus-node-exporter
+  lintian
 )
 
 windows=false
@@ -90,5 +92,5 @@ if $tests; then packages+=("${test_packages[@]}"); fi
 apt-get update -q
 apt-get install -y -q "${packages[@]}"
 if $tests; then
-  apt-get install -y -q --no-install-recommends "${exporter_packages[@]}"
+  apt-get install -y -q --no-install-recommends "${lean_test_packages[@]}"
 fi

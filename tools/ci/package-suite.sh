@@ -4,7 +4,7 @@
 # changelog, with computed dependencies (the command line's without Qt, the
 # window program's with a font for its Japanese and Qt's translations),
 # clean manual pages, a working bash completion, a valid desktop entry and
-# systemd units that verify, and lintian finds no error where it is
+# systemd units that verify, and lintian finds no error or warning where it is
 # installed; installed with dpkg on a clean Debian 12 (a debootstrap chroot,
 # as root) quenvarix-cli estimates 7200 rpm and its timer stays disabled;
 # the zip of the Windows programs holds them, the read-me, the licence and a
@@ -85,7 +85,7 @@ if [ -n "$window_deb" ]; then
   done
 fi
 if command -v lintian >/dev/null; then
-  lintian --fail-on error $debs || fail "lintian finds errors in the packages"
+  lintian --fail-on error,warning $debs || fail "lintian finds faults in the packages"
 else
   echo "package: lintian is not installed; its checks are skipped"
 fi
