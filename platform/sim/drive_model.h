@@ -52,7 +52,7 @@ struct RotationReport {
   std::optional<bool> seekPenalty;           // the seek-penalty property
   // Word 217 in the ATA Information page (89h) of a translating bridge;
   // never derived from the rpm.
-  std::optional<std::uint16_t> ataInformation;
+  std::optional<std::uint16_t> ataInformation = std::nullopt;
 };
 
 // How a bridge between the host and the drive behaves towards commands.
