@@ -39,9 +39,6 @@ class ReplayPlatform : public ForwardingPlatform {
   // The recorded drive's device path; empty where it had none.
   const std::string& devicePath() const { return trace_.devicePath; }
 
-  // Empty while the run follows the trace; else what went wrong first.
-  const std::string& divergence() const { return divergence_; }
-
   // After the run: empty when it followed the trace and made every read of
   // it, else why the trace is not this run's.
   std::string Mismatch() const;
