@@ -117,19 +117,28 @@ echo "qt-gui: the report on the clipboard:"
 clipboard | sed 's/^/    /'
 shot run-ended-results-only
 
-# The display choice: Down in the closed list picks "すべて"; Copy then
-# takes the whole log. The open list is a window of its own that holds the
-# keyboard: each key waits for the list it is meant for to be open or gone,
-# or the X server hands it to the wrong window.
+# The display choice: Escape closes its open list without asking to quit;
+# Down and Return in the list pick "すべて"; Copy then takes the whole log.
+# The open list is a window of its own that holds the keyboard: each key
+# waits for the list it is meant for to be open or gone, or the X server
+# hands it to the wrong window. A key sent while the closing list still
+# hands the focus back can be lost, so the choice is tried again; Down on
+# the last item stays there.
 click_at "${view[@]}"
 wait_windows 2 || fail "the click on the display choice opened no list"
 xdotool key Escape   # the list opened by the click closes; no question
 wait_windows 1 || fail "Escape did not close the list"
 [[ -z $(find_window Quenvarix) ]] || fail "Escape on the open list asked to quit"
-xdotool key Down
-click_at "${copy[@]}"
-clipboard_has "^対象 ： PHYSICALDRIVE0 (QVSIM DT7200-500G SIM72D0004 (simulated))" ||
-  fail "すべて did not copy the log"
+whole_log="^対象 ： PHYSICALDRIVE0 (QVSIM DT7200-500G SIM72D0004 (simulated))"
+for _ in 1 2 3; do
+  click_at "${view[@]}"
+  wait_windows 2 || fail "the click on the display choice opened no list"
+  xdotool key Down Return
+  wait_windows 1 || fail "Return did not close the list"
+  click_at "${copy[@]}"
+  clipboard_has "$whole_log" && break
+done
+clipboard_has "$whole_log" || fail "すべて did not copy the log"
 clipboard | grep -q "回転数(推定)" || fail "the whole log lacks the report"
 shot run-ended-everything
 
