@@ -69,12 +69,15 @@ wait_windows() {
   done
   return 1
 }
+# A check reads the whole text before grep -q looks at it: grep stops at the
+# first match, and under pipefail the writer's broken pipe would turn a
+# match into a failed check.
 clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | tr -d '\r'; }
 # Waits up to five seconds for the clipboard to hold a line matching $1.
 clipboard_has() {
   local tries
   for tries in $(seq 25); do
-    clipboard | grep -q "$1" && return 0
+    grep -q "$1" <<<"$(clipboard)" && return 0
     sleep 0.2
   done
   return 1
@@ -106,40 +109,31 @@ focus_dialog
 xdotool key Tab space
 for _ in $(seq 50); do
   click_at "${copy[@]}"
-  clipboard | grep -q "回転数(推定)" && break
+  grep -q "回転数(推定)" <<<"$(clipboard)" && break
   sleep 0.2
 done
-clipboard | grep -q "回転数(推定)　　　　　：　7200 rpm" ||
+grep -q "回転数(推定)　　　　　：　7200 rpm" <<<"$(clipboard)" ||
   fail "the run did not copy a report of 7200 rpm"
-clipboard | grep -q "QVSIM DT7200-500G SIM72D0004 (simulated)" ||
+grep -q "QVSIM DT7200-500G SIM72D0004 (simulated)" <<<"$(clipboard)" ||
   fail "the report does not name the simulated drive"
 echo "qt-gui: the report on the clipboard:"
 clipboard | sed 's/^/    /'
 shot run-ended-results-only
 
-# The display choice: Escape closes its open list without asking to quit;
-# Down and Return in the list pick "すべて"; Copy then takes the whole log.
-# The open list is a window of its own that holds the keyboard: each key
-# waits for the list it is meant for to be open or gone, or the X server
-# hands it to the wrong window. A key sent while the closing list still
-# hands the focus back can be lost, so the choice is tried again; Down on
-# the last item stays there.
+# The display choice: Down in the closed list picks "すべて"; Copy then
+# takes the whole log. The open list is a window of its own that holds the
+# keyboard: each key waits for the list it is meant for to be open or gone,
+# or the X server hands it to the wrong window.
 click_at "${view[@]}"
 wait_windows 2 || fail "the click on the display choice opened no list"
 xdotool key Escape   # the list opened by the click closes; no question
 wait_windows 1 || fail "Escape did not close the list"
 [[ -z $(find_window Quenvarix) ]] || fail "Escape on the open list asked to quit"
-whole_log="^対象 ： PHYSICALDRIVE0 (QVSIM DT7200-500G SIM72D0004 (simulated))"
-for _ in 1 2 3; do
-  click_at "${view[@]}"
-  wait_windows 2 || fail "the click on the display choice opened no list"
-  xdotool key Down Return
-  wait_windows 1 || fail "Return did not close the list"
-  click_at "${copy[@]}"
-  clipboard_has "$whole_log" && break
-done
-clipboard_has "$whole_log" || fail "すべて did not copy the log"
-clipboard | grep -q "回転数(推定)" || fail "the whole log lacks the report"
+xdotool key Down
+click_at "${copy[@]}"
+clipboard_has "^対象 ： PHYSICALDRIVE0 (QVSIM DT7200-500G SIM72D0004 (simulated))" ||
+  fail "すべて did not copy the log"
+grep -q "回転数(推定)" <<<"$(clipboard)" || fail "the whole log lacks the report"
 shot run-ended-everything
 
 # The log's menu (a right click) ends with the window's items; the last one
@@ -163,7 +157,7 @@ if wait_window Quenvarix 3; then  # no viewer on the virtual display
 fi
 click_at "${copy[@]}"
 clipboard_has "====== 表面の様子" || fail "the log has no zone table"
-clipboard | grep -q "進捗 100%" || fail "the log shows no progress of the profile"
+grep -q "進捗 100%" <<<"$(clipboard)" || fail "the log shows no progress of the profile"
 shot surface-profile-ended
 echo "qt-gui: the profile's log:"
 # The first lines only; sed reads on to the end where head would leave grep

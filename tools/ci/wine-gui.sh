@@ -60,12 +60,15 @@ shot() {
   import -window root "$shots/$1.png"
   echo "wine-gui: screenshot $shots/$1.png"
 }
+# A check reads the whole text before grep -q looks at it: grep stops at the
+# first match, and under pipefail the writer's broken pipe would turn a
+# match into a failed check.
 log_text() { driver text "$main_caption" 1002 | tr -d '\r'; }
 # Presses Start and waits until the log holds $1 and Start is back.
 run_until() {
   driver click "$main_caption" 1000
   for _ in $(seq 100); do
-    if log_text | grep -q "$1" && driver enabled "$main_caption" 1000; then
+    if grep -q "$1" <<<"$(log_text)" && driver enabled "$main_caption" 1000; then
       return 0
     fi
     sleep 0.2
@@ -93,12 +96,12 @@ xdotool search --sync --name "^$main_caption\$" >/dev/null
 sleep 2
 shot main-dialog
 width_96=$(main_width)
-log_text | grep -q "Quenvarix HDDの回転数を推定する" || fail "the help text is missing"
+grep -q "Quenvarix HDDの回転数を推定する" <<<"$(log_text)" || fail "the help text is missing"
 
 # Start: Wine cannot read physical drive 0, so the run ends with 失敗 and
 # Start comes back.
 run_until "失敗" || true
-log_text | grep -q "失敗" || fail "the run did not end with 失敗"
+grep -q "失敗" <<<"$(log_text)" || fail "the run did not end with 失敗"
 driver enabled "$main_caption" 1000 || fail "Start did not come back"
 shot run-ended
 echo "wine-gui: the run ended:"
@@ -157,10 +160,10 @@ close_with_yes
 wine "$build/Quenvarix.exe" --simulate 7200 &
 pids+=($!)
 driver wait "$main_caption" 60 || fail "no window for the simulated drive"
-driver text "$main_caption" 1001 | grep -q "QVSIM DT7200-500G SIM72D0004 (simulated)" ||
+grep -q "QVSIM DT7200-500G SIM72D0004 (simulated)" <<<"$(driver text "$main_caption" 1001)" ||
   fail "the drive list does not show the simulated drive"
 run_until "回転数(推定)" || true
-log_text | grep -q "回転数(推定)　　　　　：　7200 rpm" ||
+grep -q "回転数(推定)　　　　　：　7200 rpm" <<<"$(log_text)" ||
   fail "the simulated run did not report 7200 rpm"
 shot simulated-run-ended
 echo "wine-gui: the simulated run's report:"
@@ -182,8 +185,8 @@ driver gone "$surface_caption" 10 || fail "the surface's save dialog stayed"
 for _ in $(seq 150); do [ -s "$surface" ] && break; sleep 0.2; done
 [ -s "$surface" ] || fail "no surface picture was written"
 xmllint --noout "$surface" || fail "the surface picture is not well-formed"
-log_text | grep -q "進捗 100%" || fail "the log shows no progress of the profile"
-log_text | grep -q "====== 表面の様子" || fail "the log has no zone table"
+grep -q "進捗 100%" <<<"$(log_text)" || fail "the log shows no progress of the profile"
+grep -q "====== 表面の様子" <<<"$(log_text)" || fail "the log has no zone table"
 shot surface-profile-ended
 rsvg-convert --background-color=white "$surface" -o "$shots/dialog-surface.png"
 echo "wine-gui: surface picture $shots/dialog-surface.png; the profile's log:"
@@ -209,7 +212,7 @@ for model in "モデル ファイル.json:JAPANESE" "modèle.json:ACCENTED"; do
   wine "$build/Quenvarix.exe" --simulate "${windows_name//\//\\}" &
   pids+=($!)
   driver wait "$main_caption" 60 || fail "no window for the model $name"
-  driver text "$main_caption" 1001 | grep -q "PATHS *$product" ||
+  grep -q "PATHS *$product" <<<"$(driver text "$main_caption" 1001)" ||
     fail "the drive list does not show the model $name"
   echo "wine-gui: the dialog opened the model $name (code page $acp)"
   close_with_yes
