@@ -187,6 +187,47 @@ TEST(JudgeTest, WeighsTheReportsGradeThePeriodsConfidenceAndTheDrivesWord) {
   EXPECT_STREQ(VerdictName(Verdict::kSelfReportDiffers), "self-report-differs");
 }
 
+RunPeriod Period(double rpm, Confidence confidence,
+                 PeriodReason reason = PeriodReason::kNone) {
+  RunPeriod p;
+  p.rpm = rpm;
+  p.confidence = rpm > 0 ? confidence : Confidence::kNone;
+  p.reason = reason;
+  return p;
+}
+
+TEST(WeighAddedPeriodTest, TheAddedProbesCountOnlyWhereTheyKnowMoreAndNoSurerThanTheEvidence) {
+  using C = Confidence;
+  const struct {
+    const char* name;
+    RunPeriod own, added;
+    bool theirs;
+    C confidence;
+  } cases[] = {
+      {"none of its own", Period(0, C::kNone), Period(5400, C::kHigh), true, C::kHigh},
+      {"a weak one of its own that agrees", Period(5401, C::kLow), Period(5400, C::kHigh),
+       true, C::kHigh},
+      {"a weak one of its own against theirs", Period(5600, C::kLow),
+       Period(5400, C::kHigh), true, C::kMedium},
+      {"a stall seen by its own", Period(0, C::kNone, PeriodReason::kStall),
+       Period(5400, C::kHigh), true, C::kMedium},
+      {"zones of its own that disagree", Period(0, C::kNone, PeriodReason::kZonesDisagree),
+       Period(5400, C::kHigh), true, C::kMedium},
+      {"theirs no surer", Period(5400, C::kLow), Period(5410, C::kLow), false, C::kLow},
+      {"none of theirs", Period(5400, C::kLow), Period(0, C::kNone), false, C::kLow},
+  };
+  for (const auto& c : cases) {
+    bool theirs = !c.theirs;
+    const RunPeriod p = WeighAddedPeriod(c.own, c.added, &theirs);
+    EXPECT_EQ(theirs, c.theirs) << c.name;
+    EXPECT_DOUBLE_EQ(p.rpm, (c.theirs ? c.added : c.own).rpm) << c.name;
+    EXPECT_EQ(p.confidence, c.confidence) << c.name;
+  }
+  EXPECT_TRUE(WantsMoreEvidence(Period(0, C::kNone)));
+  EXPECT_TRUE(WantsMoreEvidence(Period(5400, C::kLow)));
+  EXPECT_FALSE(WantsMoreEvidence(Period(5400, C::kMedium)));
+}
+
 TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   sim::SimulatedPlatform machine;
   machine.AddDrive(0, *sim::FindPreset("7200"));
@@ -211,6 +252,9 @@ TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   EXPECT_EQ(block.size() - block.rfind(rule), rule.size());
   EXPECT_EQ(r.second.verdict, Verdict::kAgree);
   EXPECT_EQ(r.second.period.outer.probesUsed, r.outerStrides.count);
+  // A period of high confidence needs no probes after the report.
+  EXPECT_EQ(r.second.added.probes, 0);
+  EXPECT_EQ(block.find("追加の測定"), std::string::npos) << block;
 }
 
 }  // namespace
