@@ -228,6 +228,57 @@ TEST(WeighAddedPeriodTest, TheAddedProbesCountOnlyWhereTheyKnowMoreAndNoSurerTha
   EXPECT_FALSE(WantsMoreEvidence(Period(5400, C::kMedium)));
 }
 
+TEST(SecondOpinionBlockTest, SaysWhatTheProbesAddedAfterTheReportGaveAndWhosePeriodItTook) {
+  using C = Confidence;
+  const std::string label = "追加の測定　　　　　　：　";
+  const std::string made = "物理ブロック単位の stride で外周・内周 計 6 回 (読み出し 2.5 秒";
+  const struct {
+    const char* name;
+    int probes;
+    bool failed, used;
+    RunPeriod added, replaced;
+    std::string line;  // empty: no line at all
+  } cases[] = {
+      {"none added", 0, false, false, Period(0, C::kNone), Period(0, C::kNone), ""},
+      {"failed at once", 0, true, false, Period(0, C::kNone), Period(0, C::kNone),
+       label + "読み出しに失敗しました\r\n"},
+      {"theirs for none", 6, false, true, Period(5400, C::kHigh),
+       Period(0, C::kNone, PeriodReason::kTooFewProbes),
+       label + made + ")。レポートの測定では周期が求まらず (周期の合う測定が足りません)、"
+               "こちらの周期を採りました\r\n"},
+      {"theirs for a weak one", 6, false, true, Period(5400, C::kHigh),
+       Period(5410.5, C::kLow),
+       label + made + ")。レポートの測定の周期 5410.5 rpm は信頼度が低いため、"
+               "こちらの周期を採りました\r\n"},
+      {"the report's kept", 6, true, false, Period(5400, C::kLow), Period(0, C::kNone),
+       label + made + ", 途中で失敗)、周期 5400.0 rpm (信頼度 低い)。"
+               "レポートの測定の周期を採りました\r\n"},
+      {"none of theirs", 6, false, false, Period(0, C::kNone, PeriodReason::kNoRhythm),
+       Period(0, C::kNone),
+       label + made + ")、周期は求まりません (読み出し時間にトラックの周期が見えません)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SecondOpinion o;
+    o.added.probes = c.probes;
+    o.added.failed = c.failed;
+    o.added.used = c.used;
+    o.added.driveSeconds = 2.5;
+    o.added.period = c.added;
+    o.added.replaced = c.replaced;
+    o.period = c.used ? c.added : c.replaced;
+    JudgeSecondOpinion(o);
+    EstimationContext context;
+    WriteSecondOpinion(context, o);
+    const std::size_t at = context.m_allText.find(label);
+    if (c.line.empty()) {
+      EXPECT_EQ(at, std::string::npos) << c.name;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << c.name;
+    EXPECT_EQ(context.m_allText.substr(at, c.line.size()), c.line) << c.name;
+  }
+}
+
 TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   sim::SimulatedPlatform machine;
   machine.AddDrive(0, *sim::FindPreset("7200"));
