@@ -75,6 +75,8 @@ constexpr double kBoundariesBudget = 0.86;
 constexpr double kSeeksBudget = 0.95;
 constexpr double kBoundariesDone = 0.8;
 
+constexpr const char* kOutOfBudget = "予算切れ";
+
 struct Boundary {
   std::int64_t sector = 0;
   int outer = 0;
@@ -109,6 +111,13 @@ class Profiler {
   bool Spent(double share) const {
     return device_.Seconds() - start_ > share * options_.budgetSeconds;
   }
+  // True when `ms` more of drive time still fit the budget.
+  bool Affords(double ms) const {
+    return (device_.Seconds() - start_) * 1000 + ms <= options_.budgetSeconds * 1000;
+  }
+  // The device's read after a positioning one, left out (negative) when it
+  // would overrun the budget at the slowest pace seen.
+  double After(std::int64_t lead, std::int64_t offset, std::uint32_t bytes);
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
                     int* reads);
@@ -147,6 +156,8 @@ class Profiler {
   double start_ = 0;
   double periodMs_ = 0;
   double lastReadMs_ = 0;  // the mean read of the last probe
+  double slowestMs_ = 0;   // the slowest one-block read seen
+  double msPerByte_ = 0;   // the slowest transfer seen
   bool turnWaiting_ = false;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
@@ -160,6 +171,22 @@ void Profiler::Report(double share) {
   p.elapsedSeconds = device_.Seconds() - start_;
   p.leftSeconds = p.share > 0 ? p.elapsedSeconds * (1 - p.share) / p.share : 0;
   options_.progress(p);
+}
+
+double Profiler::After(std::int64_t lead, std::int64_t offset,
+                       std::uint32_t bytes) {
+  const double transferMs = msPerByte_ * bytes;
+  if (!Affords(2 * slowestMs_ + transferMs)) {
+    ++r_.cuts.readsStopped;
+    return -1;
+  }
+  const double before = device_.Seconds();
+  const double ms = device_.After(lead, offset, bytes);
+  if (ms >= 0) {
+    slowestMs_ = std::max(slowestMs_, (device_.Seconds() - before) * 1000 - ms);
+    if (bytes <= device_.blockBytes()) slowestMs_ = std::max(slowestMs_, ms);
+  }
+  return ms;
 }
 
 ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
@@ -182,14 +209,26 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   }
   *reads = static_cast<int>(n);
   // Past the budget nothing more is read.
-  if (n <= kSkippedReads || Spent(1) ||
-      !device_.Strided(offset, stride, *reads, ms_.data())) {
+  if (n <= kSkippedReads || Spent(1)) {
     *reads = 0;
     return ProbePeriod{};
   }
+  // The first probe knows no pace yet: a drive that takes seconds a read
+  // stops it before it overruns the budget.
+  int timed = 0;
+  const bool all = device_.Strided(offset, stride, *reads,
+                                   start_ + options_.budgetSeconds, ms_.data(), &timed);
   double sum = 0;
-  for (int i = 0; i < *reads; ++i) sum += ms_[i];
-  lastReadMs_ = sum / *reads;
+  for (int i = 0; i < timed; ++i) {
+    sum += ms_[i];
+    slowestMs_ = std::max(slowestMs_, ms_[i]);
+  }
+  if (timed > 0) lastReadMs_ = sum / timed;
+  if (!all) {
+    if (timed > 0 && !Affords(ms_[timed - 1])) ++r_.cuts.readsStopped;
+    *reads = 0;
+    return ProbePeriod{};
+  }
   return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
                             static_cast<int>(*strideSectors));
 }
@@ -233,13 +272,13 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   const std::int64_t longBytes = std::min<std::int64_t>(
       AlignUp(kLongTracks * track), device_.Align(kProfileReadBytes));
   if (offset + longBytes <= r_.toByte && !Spent(1)) {
-    const double shortMs = device_.After(offset, offset,
-                                         static_cast<std::uint32_t>(shortBytes));
-    const double longMs = device_.After(offset, offset,
-                                        static_cast<std::uint32_t>(longBytes));
+    const double shortMs = After(offset, offset, static_cast<std::uint32_t>(shortBytes));
+    const double longMs =
+        shortMs < 0 ? -1 : After(offset, offset, static_cast<std::uint32_t>(longBytes));
     if (shortMs >= 0 && longMs > shortMs) {
       place.mbps = static_cast<double>(longBytes - shortBytes) / (longMs - shortMs) /
                    1000;
+      msPerByte_ = std::max(msPerByte_, 1 / (place.mbps * 1000));
     }
   }
   return place;
@@ -259,7 +298,7 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
     if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
     const double ms =
-        device_.After(offset, offset + stride * kSectorBytes, device_.blockBytes());
+        After(offset, offset + stride * kSectorBytes, device_.blockBytes());
     if (ms < 0) return -1;
     return std::fabs(ms - modalMs) > margin ? 1 : 0;
   };
@@ -367,6 +406,7 @@ void Profiler::Places() {
         kFewestPoints, kMostPoints));
   }
   r_.points = n;
+  r_.cuts.placesPlanned = n;
   const int spt = place.period.fits() ? place.period.sectorsPerTrack : 0;
   if (place.period.fits()) turnWaiting_ = place.period.turnsWaited > 0;
   const std::int64_t last = std::max(
@@ -440,6 +480,7 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
   boundary.sector = device_.Align(lo + (hi - lo) / 2) / kSectorBytes;
   boundaries_.push_back(boundary);
   AppendLogNotify(context_, "%6d → %6d セクタ/周： %s\r\n", a, b, why);
+  r_.cuts.boundariesLeft += why == kOutOfBudget;
 }
 
 void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth) {
@@ -448,7 +489,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
   int failures = 0;
   while (hi - lo > span) {
     if (Spent(kBoundariesBudget)) {
-      Unresolved(lo, a, hi, b, "予算切れ");
+      Unresolved(lo, a, hi, b, kOutOfBudget);
       return;
     }
     // After a probe that showed no tracks, the next one a little aside.
@@ -668,7 +709,7 @@ void Profiler::Seeks() {
     const int most = static_cast<int>(outer / blockSectors / 2);
     const int caught = FirstCaughtUnit(
         [&](int u) {
-          return device_.After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+          return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
         },
         most, periodMs_);
     if (caught >= 1 && caught <= most) {
@@ -677,8 +718,10 @@ void Profiler::Seeks() {
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
     const double farthest = static_cast<double>(range) - 2.0 * fewest;
+    if (farthest > fewest) r_.cuts.seekDistancesPlanned = kSeekDistances;
     for (int k = 0; k < kSeekDistances && farthest > fewest && !Spent(kSeeksBudget);
          ++k) {
+      r_.cuts.seekDistances = k + 1;
       const double distance =
           fewest * std::pow(farthest / fewest, k / (kSeekDistances - 1.0));
       for (int rep = 0; rep < kSeekRepeats; ++rep) {
@@ -696,7 +739,7 @@ void Profiler::Seeks() {
         const CaughtRead c = FindCaughtRead(
             [&](int u) {
               return Spent(1) ? -1.0
-                              : device_.After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+                              : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
             },
             units, periodMs_, std::max(1, units / kWaitResolution));
         if (!c.ok) continue;
@@ -716,10 +759,11 @@ void Profiler::Seeks() {
   SeedRandom(kRandomSeed);
   const std::uint64_t blocks =
       static_cast<std::uint64_t>((r_.toByte - r_.fromByte) / bytes);
-  for (int i = 0; i < kRandomReads && blocks > 0 && !Spent(1); ++i) {
+  if (blocks > 0) r_.cuts.randomReadsPlanned = kRandomReads;
+  for (int i = 0; i < kRandomReads && blocks > 0 && Affords(2 * slowestMs_); ++i) {
     const std::int64_t x = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
     const std::int64_t y = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
-    const double ms = device_.After(x, y, bytes);
+    const double ms = After(x, y, bytes);
     if (ms < 0) continue;
     r_.accesses.push_back(
         {static_cast<double>(std::llabs(x - y)) / kSectorBytes / meanTrack, x, y, ms});
@@ -740,6 +784,16 @@ void Profiler::WriteTable() {
   if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
   if (r_.overheadMs >= 0) {
     AppendLog(context_, "読み出し前の時間 ： %.3f ms\r\n", r_.overheadMs);
+  }
+  if (ProfileWasCut(r_)) {
+    const ProfileCuts& c = r_.cuts;
+    AppendLog(context_,
+              "予算で省いた分 ： 場所 %d/%d, 途中までの境目 %d, シーク距離 %d/%d, "
+              "ランダム読み出し %d/%d, 打ち切った読み出し %d\r\n",
+              static_cast<int>(r_.places.size()), c.placesPlanned, c.boundariesLeft,
+              c.seekDistances, c.seekDistancesPlanned,
+              static_cast<int>(r_.accesses.size()), c.randomReadsPlanned,
+              c.readsStopped);
   }
   AppendLog(context_, "所要時間 ： %.1f 秒 (予算 %.0f 秒)\r\n"
                       "========================\r\n\r\n",
@@ -772,6 +826,14 @@ std::string ProfileProgressText(const ProfileProgress& p) {
                 static_cast<int>(std::floor(p.share * 100)), p.elapsedSeconds,
                 p.leftSeconds);
   return text;
+}
+
+bool ProfileWasCut(const ProfileRecord& r) {
+  const ProfileCuts& c = r.cuts;
+  return static_cast<int>(r.places.size()) < c.placesPlanned || c.boundariesLeft > 0 ||
+         c.seekDistances < c.seekDistancesPlanned ||
+         static_cast<int>(r.accesses.size()) < c.randomReadsPlanned ||
+         c.readsStopped > 0;
 }
 
 EnumText TextOf(ZoneCertainty certainty) {

@@ -74,6 +74,19 @@ struct AccessPoint {
   double ms = 0;
 };
 
+// What the budget left out of the run, against what it planned: the places
+// of the curve, boundaries whose bisection stopped short of a track, seek
+// distances, random reads, and probes or reads stopped because they would
+// have overrun it.
+struct ProfileCuts {
+  int placesPlanned = 0;
+  int boundariesLeft = 0;
+  int seekDistances = 0;
+  int seekDistancesPlanned = 0;
+  int randomReadsPlanned = 0;
+  int readsStopped = 0;
+};
+
 struct ProfileRecord {
   bool done = false;  // false: the drive could not be read at all
   int drive = -1;
@@ -90,7 +103,11 @@ struct ProfileRecord {
   double overheadMs = -1;  // the time before a read can start; -1 unknown
   std::vector<SeekPoint> seeks;
   std::vector<AccessPoint> accesses;
+  ProfileCuts cuts;
 };
+
+// True when the budget left out anything the run planned.
+bool ProfileWasCut(const ProfileRecord& record);
 
 EnumText TextOf(ZoneCertainty certainty);  // "high", "確実", ...
 

@@ -96,6 +96,33 @@ TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
   }
 }
 
+// A disk that retries every read for seconds: the first probe knows no
+// pace yet, and would run on past the budget for its hundreds of reads.
+TEST(SurfaceProfile, ADriveOfSecondsAReadStaysWithinTheBudgetAndSaysWhatWasCut) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.overheadUs = 10000000;
+  m.overheadJitterUs = 0;
+  EstimationContext context;
+  double seconds = 0;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context, &seconds);
+  ASSERT_TRUE(r.done);
+  EXPECT_LE(seconds, 90);
+  EXPECT_LE(r.driveSeconds, 90);
+  EXPECT_TRUE(ProfileWasCut(r));
+  EXPECT_GT(r.cuts.readsStopped, 0);
+  EXPECT_NE(context.m_resultText.find("予算で省いた分"), std::string::npos);
+}
+
+TEST(SurfaceProfile, ARunWithinItsBudgetCutsNothing) {
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 8;
+  const ProfileRecord r = Profile(SmallDisk(), options, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_FALSE(ProfileWasCut(r));
+  EXPECT_EQ(context.m_resultText.find("予算で省いた分"), std::string::npos);
+}
+
 TEST(SurfaceProfile, ADriveThatCannotBeReadEndsTheRunAsFailed) {
   sim::SimulatedPlatform machine;
   machine.AddDrive(0, SmallDisk());

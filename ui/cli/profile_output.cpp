@@ -84,6 +84,16 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
                       {"random", accesses}};
     result["budgetSeconds"] = r.budgetSeconds;
     result["driveSeconds"] = r.driveSeconds;
+    const ProfileCuts& c = r.cuts;
+    result["budgetCuts"] = {{"cut", ProfileWasCut(r)},
+                            {"places", static_cast<int>(r.places.size())},
+                            {"placesPlanned", c.placesPlanned},
+                            {"boundariesLeft", c.boundariesLeft},
+                            {"seekDistances", c.seekDistances},
+                            {"seekDistancesPlanned", c.seekDistancesPlanned},
+                            {"randomReads", static_cast<int>(r.accesses.size())},
+                            {"randomReadsPlanned", c.randomReadsPlanned},
+                            {"readsStopped", c.readsStopped}};
   }
   return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
