@@ -271,10 +271,18 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   const std::int64_t shortBytes = AlignUp(kShortTracks * track);
   const std::int64_t longBytes = std::min<std::int64_t>(
       AlignUp(kLongTracks * track), device_.Align(kProfileReadBytes));
-  if (offset + longBytes <= r_.toByte && !Spent(1)) {
-    const double shortMs = After(offset, offset, static_cast<std::uint32_t>(shortBytes));
+  // Where a track is no whole number of blocks, the two reads hold a few
+  // sectors more than whole tracks: begun next to a track start, their
+  // difference then holds one track switch fewer than tracks. Begun in the
+  // middle of a track, it holds as many.
+  std::int64_t at = offset;
+  if (place.exact && track % device_.blockBytes() != 0) {
+    at = device_.Align(place.trackStart * kSectorBytes + track / 2);
+  }
+  if (at + longBytes <= r_.toByte && !Spent(1)) {
+    const double shortMs = After(at, at, static_cast<std::uint32_t>(shortBytes));
     const double longMs =
-        shortMs < 0 ? -1 : After(offset, offset, static_cast<std::uint32_t>(longBytes));
+        shortMs < 0 ? -1 : After(at, at, static_cast<std::uint32_t>(longBytes));
     if (shortMs >= 0 && longMs > shortMs) {
       place.mbps = static_cast<double>(longBytes - shortBytes) / (longMs - shortMs) /
                    1000;

@@ -76,6 +76,23 @@ TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
   EXPECT_NE(context.m_resultText.find("====== 表面の様子"), std::string::npos);
 }
 
+// Tracks of 1953 sectors in blocks of 8: the reads of the rate hold a few
+// sectors over whole tracks, which next to a track start cost a switch.
+TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
+  const sim::DriveModel& m = *sim::FindPreset("7200_8tb");
+  const std::int64_t disk = static_cast<std::int64_t>(sim::SectorCount(m)) * 512;
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 30;
+  options.fromByte = (disk - disk / 10000) / 4096 * 4096;
+  const ProfileRecord r = Profile(m, options, context);
+  const double streaming = sim::StreamingRate(m, static_cast<int>(m.zones.size()) - 1) / 1e6;
+  ASSERT_EQ(r.places.size(), 30u);
+  for (const ProfilePlace& p : r.places) {
+    EXPECT_NEAR(p.mbps, streaming, 0.01 * streaming) << p.offset;
+  }
+}
+
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
   EstimationContext context;
   ProfileOptions options;
