@@ -48,6 +48,11 @@ constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
 // Host stalls add windows that fit no length; most must fit the one found.
 constexpr double kLeastExactShare = 0.6;
+// A boundary that fits a track away as well is fitted again with strides
+// this many times finer.
+constexpr std::int64_t kFinerFit = 3;
+// The share of a boundary's crossings that must fit it.
+constexpr double kLeastBoundaryFit = 0.9;
 // Lengths closer than this share are one zone's measured less well.
 constexpr double kNearLengthShare = 0.01;
 // The rate: the difference of a read of one track and one of five, both
@@ -83,6 +88,7 @@ struct Boundary {
   int inner = 0;
   int fitting = 0;
   int windows = 0;
+  bool ambiguous = false;
 };
 
 
@@ -456,12 +462,14 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   std::int64_t stride = 0;
   int reads = 0;
   const std::int64_t tracks = (end - first) / kSectorBytes / std::min(a, b) + 1;
-  Probe(first, step, tracks, std::min(a, b), &stride, &reads);
   Boundary boundary;
   boundary.outer = a;
   boundary.inner = b;
   boundary.sector = (hi + lo) / 2 / kSectorBytes;
-  if (reads > kSkippedReads) {
+  // Windows too wide fit a boundary a track away as well: once more, finer.
+  for (std::int64_t s = step; s > 0; s = s > BlockSectors() ? s / kFinerFit : 0) {
+    Probe(first, s, tracks, std::min(a, b), &stride, &reads);
+    if (reads <= kSkippedReads) break;
     const std::vector<TrackWindow> windows = CrossingWindows(
         ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
     const BoundaryFit fit =
@@ -470,6 +478,8 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
     boundary.windows = fit.windows;
+    boundary.ambiguous = fit.ambiguous;
+    if (!fit.ambiguous || s < step) break;
   }
   // The zone starts at a whole block.
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
@@ -649,17 +659,28 @@ void Profiler::Zones() {
     }
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
     zone.mediaMBps = zone.sectorsPerTrack * 512.0 * zone.rpm / 60 / 1e6;
-    bool fitted = true;
-    bool wellFitted = true;
+    // A boundary that a share of its crossings contradict lies tracks away
+    // from where the rest put it, as often as not.
+    ZoneDoubt edgeDoubt = ZoneDoubt::kNone;
     for (std::size_t e : {z, z - 1}) {
       if (e >= boundaries_.size()) continue;
       const Boundary& edge = boundaries_[e];
-      fitted = fitted && edge.fitting >= 0.75 * edge.windows && edge.windows > 0;
-      wellFitted = wellFitted && edge.fitting >= 0.9 * edge.windows && edge.windows > 0;
+      if (edge.windows == 0) {
+        edgeDoubt = ZoneDoubt::kOpenBoundary;
+      } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
+                 edgeDoubt == ZoneDoubt::kNone) {
+        edgeDoubt = ZoneDoubt::kLooseBoundary;
+      } else if (edge.ambiguous && edgeDoubt == ZoneDoubt::kNone) {
+        edgeDoubt = ZoneDoubt::kTrackOfBoundary;
+      }
     }
-    zone.certainty = zone.places >= 2 && wellFitted ? ZoneCertainty::kHigh
-                     : measured >= 1 && fitted      ? ZoneCertainty::kMedium
-                                                    : ZoneCertainty::kLow;
+    zone.doubt = edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
+                 : measured == 0               ? ZoneDoubt::kUnmeasured
+                 : zone.places < 2             ? ZoneDoubt::kOnePlace
+                                               : ZoneDoubt::kNone;
+    zone.certainty = zone.doubt == ZoneDoubt::kNone       ? ZoneCertainty::kHigh
+                     : zone.doubt == ZoneDoubt::kOnePlace ? ZoneCertainty::kMedium
+                                                          : ZoneCertainty::kLow;
     r_.zones.push_back(zone);
     zoneStarts_.push_back(trackStart);
   }
@@ -784,10 +805,12 @@ void Profiler::WriteTable() {
             "区画  先頭ブロック      末尾ブロック      セクタ/周  媒体速度     確かさ\r\n");
   int n = 0;
   for (const ProfileZone& z : r_.zones) {
-    AppendLog(context_, "%4d  %16lld  %16lld  %9d  %7.1f MB/s  %s\r\n", ++n,
+    AppendLog(context_, "%4d  %16lld  %16lld  %9d  %7.1f MB/s  %s%s%s%s\r\n", ++n,
               static_cast<long long>(z.firstBlock),
               static_cast<long long>(z.lastBlock), z.sectorsPerTrack,
-              z.mediaMBps, TextOf(z.certainty).log);
+              z.mediaMBps, TextOf(z.certainty).log,
+              z.doubt == ZoneDoubt::kNone ? "" : " (", TextOf(z.doubt).log,
+              z.doubt == ZoneDoubt::kNone ? "" : ")");
   }
   if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
   if (r_.overheadMs >= 0) {
@@ -851,6 +874,19 @@ EnumText TextOf(ZoneCertainty certainty) {
     case ZoneCertainty::kLow: return {"low", "不確か"};
   }
   return {"", ""};
+}
+
+EnumText TextOf(ZoneDoubt doubt) {
+  switch (doubt) {
+    case ZoneDoubt::kNone: return {nullptr, ""};
+    case ZoneDoubt::kOnePlace: return {"onePlace", "測った場所が 1 つ"};
+    case ZoneDoubt::kLooseBoundary: return {"looseBoundary", "境目の当てはまりが悪い"};
+    case ZoneDoubt::kTrackOfBoundary:
+      return {"trackOfBoundary", "境目のトラックが決まらない"};
+    case ZoneDoubt::kOpenBoundary: return {"openBoundary", "境目が決まらない"};
+    case ZoneDoubt::kUnmeasured: return {"unmeasured", "区画内を測っていない"};
+  }
+  return {nullptr, ""};
 }
 
 std::string CheckProfileRange(const ProfileOptions& options,

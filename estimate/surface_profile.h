@@ -49,6 +49,18 @@ struct ProfilePlace {
 // Why a zone's table entry is as sure as it is.
 enum class ZoneCertainty { kHigh, kMedium, kLow };
 
+// What keeps a zone from the strongest certainty: one place measured in it
+// only, a boundary that its crossings fit badly, that they fit as well a
+// track away, or that was never pinned down, no place measured in it at all.
+enum class ZoneDoubt {
+  kNone,
+  kOnePlace,
+  kLooseBoundary,
+  kTrackOfBoundary,
+  kOpenBoundary,
+  kUnmeasured
+};
+
 struct ProfileZone {
   std::int64_t firstBlock = 0;
   std::int64_t lastBlock = 0;
@@ -57,6 +69,7 @@ struct ProfileZone {
   double mediaMBps = 0;     // track length x block x rpm / 60
   int places = 0;           // places measured inside it
   ZoneCertainty certainty = ZoneCertainty::kLow;
+  ZoneDoubt doubt = ZoneDoubt::kNone;
 };
 
 // Distances count tracks of the range's mean track length (in sectors).
@@ -110,6 +123,7 @@ struct ProfileRecord {
 bool ProfileWasCut(const ProfileRecord& record);
 
 EnumText TextOf(ZoneCertainty certainty);  // "high", "確実", ...
+EnumText TextOf(ZoneDoubt doubt);
 
 // The part of the disk that `options` names, or why it cannot be: FROM < TO
 // within a disk of `diskBytes`. Empty on success.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "estimate/estimation_context.h"
 #include "platform/sim/drive_presets.h"
@@ -91,6 +92,50 @@ TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
   for (const ProfilePlace& p : r.places) {
     EXPECT_NEAR(p.mbps, streaming, 0.01 * streaming) << p.offset;
   }
+}
+
+// A 15000 rpm disk of 100 small zones whose lengths differ by a few
+// sectors: some boundaries fit the crossings only in part, some fit as
+// well a track away. A zone called sure must have both ends within a track.
+TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
+  sim::DriveModel m = *sim::FindPreset("10000");
+  m.rpm = 15000;
+  m.heads = 6;
+  m.headSwitchMs = 0.6;
+  m.seek = {0.6, 8000, 2.4, 6.5};
+  m.overheadUs = 25;
+  m.overheadJitterUs = 8;
+  m.zones.clear();
+  std::vector<std::int64_t> starts{0};
+  for (int z = 0; z < 100; ++z) {
+    sim::Zone zone;
+    zone.cylinders = 600;
+    zone.sectorsPerTrack = static_cast<int>(std::lround(1562 - z * 625.0 / 99));
+    m.zones.push_back(zone);
+    starts.push_back(starts.back() + 600LL * 6 * zone.sectorsPerTrack);
+  }
+  m.sectors = 0;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  const auto within = [&](std::int64_t block) {
+    for (std::size_t z = 1; z + 1 < starts.size(); ++z) {
+      if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
+    }
+    return false;
+  };
+  int sure = 0;
+  for (std::size_t i = 0; i < r.zones.size(); ++i) {
+    const ProfileZone& z = r.zones[i];
+    if (z.certainty == ZoneCertainty::kLow) {
+      EXPECT_NE(z.doubt, ZoneDoubt::kNone);
+      continue;
+    }
+    ++sure;
+    EXPECT_TRUE(i == 0 || within(z.firstBlock)) << z.firstBlock;
+    EXPECT_TRUE(i + 1 == r.zones.size() || within(z.lastBlock + 1)) << z.lastBlock;
+  }
+  EXPECT_GT(sure, 5);
 }
 
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {

@@ -57,7 +57,10 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
                        {"rpm", z.rpm},
                        {"mediaMBps", z.mediaMBps},
                        {"places", z.places},
-                       {"certainty", TextOf(z.certainty).name}});
+                       {"certainty", TextOf(z.certainty).name},
+                       {"doubt", z.doubt == ZoneDoubt::kNone
+                                     ? json(nullptr)
+                                     : json(TextOf(z.doubt).name)}});
     }
     json seeks = json::array();
     for (const SeekPoint& s : r.seeks) {
