@@ -70,6 +70,19 @@ constexpr int kSeekDistances = 12;
 constexpr int kSeekRepeats = 2;
 constexpr int kRandomReads = 96;
 constexpr std::uint32_t kRandomSeed = 20;
+// The layout: from a few track starts in the first part of the range,
+// seeks to distances growing by a ratio, and how much one must fall.
+constexpr int kLayoutOrigins = 3;
+constexpr int kLeastLayoutOrigins = 2;
+constexpr double kLayoutShare = 0.5;
+constexpr double kLayoutNearest = 8;
+constexpr double kLayoutFarthest = 4096;
+constexpr double kLayoutRatio = 1.41421356;
+// Seeks that must fall by a tenth of a millisecond need waits to a few
+// hundredths of one.
+constexpr int kLayoutResolution = 256;
+constexpr double kLeastSeekDropMs = 0.1;
+constexpr double kLeastSeekDropShare = 0.08;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
 // Shares of the work: places, boundaries, seeks.
@@ -146,11 +159,18 @@ class Profiler {
   void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
   void Zones();
   int TrackAt(std::int64_t offset) const;
+  // The zone holding `offset`; the last one past them all (zones not empty).
+  const ProfileZone& ZoneAt(std::int64_t offset) const;
   double MeanTrack() const;
   // The byte offset of a track start near `offset` in a zone whose track
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
   void Seeks();
+  // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
+  // to it, its rotational wait taken out.
+  bool SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+              SeekPoint* s);
+  TrackLayout Layout();
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
 
@@ -704,6 +724,14 @@ std::int64_t Profiler::TrackStartNear(std::int64_t offset, int* spt) const {
   return -1;
 }
 
+const ProfileZone& Profiler::ZoneAt(std::int64_t offset) const {
+  const std::int64_t block = offset / r_.blockBytes;
+  for (const ProfileZone& z : r_.zones) {
+    if (block >= z.firstBlock && block <= z.lastBlock) return z;
+  }
+  return r_.zones.back();
+}
+
 int Profiler::TrackAt(std::int64_t offset) const {
   const std::int64_t block = offset / r_.blockBytes;
   for (const ProfileZone& z : r_.zones) {
@@ -720,6 +748,59 @@ double Profiler::MeanTrack() const {
   }
   const double sectors = static_cast<double>(r_.toByte - r_.fromByte) / kSectorBytes;
   return tracks > 0 ? sectors / tracks : 1;
+}
+
+bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+                      SeekPoint* s) {
+  const std::uint32_t bytes = device_.blockBytes();
+  const std::int64_t x = y + d;
+  const int units = static_cast<int>(spt / BlockSectors());
+  // Reads at lower addresses than the heads': no read-ahead serves them.
+  const CaughtRead c = FindCaughtRead(
+      [&](int u) {
+        return Spent(1) ? -1.0
+                        : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+      },
+      units, periodMs_, std::max(1, units / resolution));
+  if (!c.ok) return false;
+  s->fromOffset = x;
+  s->toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+  s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  return true;
+}
+
+// Written cylinder by cylinder, a farther block never lies on a nearer
+// cylinder: the seek grows with the distance. Written surface by surface
+// across bands of cylinders, a block past the end of its surface comes back
+// on the next one, towards the origin: the seek falls as the distance grows
+// on, within two or three surfaces from any origin.
+TrackLayout Profiler::Layout() {
+  int origins = 0;
+  for (int o = 0; o < kLayoutOrigins; ++o) {
+    const std::int64_t range = r_.toByte - r_.fromByte;
+    const std::int64_t near = r_.fromByte + static_cast<std::int64_t>(
+        (o + 0.5) / kLayoutOrigins * kLayoutShare * static_cast<double>(range));
+    // Track starts of a zone that may be wrong put the waits anywhere.
+    int spt = 0;
+    const std::int64_t y = TrackStartNear(near, &spt);
+    if (y < 0 || ZoneAt(y).certainty == ZoneCertainty::kLow) continue;
+    const double track = static_cast<double>(spt) * kSectorBytes;
+    double previous = -1;
+    double tracks = kLayoutNearest;
+    for (; tracks <= kLayoutFarthest; tracks *= kLayoutRatio) {
+      const std::int64_t d = device_.Align(static_cast<std::int64_t>(tracks * track));
+      SeekPoint s;
+      if (Spent(kSeeksBudget) || y + d >= r_.toByte ||
+          !SeekTo(y, spt, d, kLayoutResolution, &s)) {
+        return TrackLayout::kUnknown;
+      }
+      const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
+      if (previous >= 0 && s.seekMs < previous - margin) return TrackLayout::kSerpentine;
+      previous = s.seekMs;
+    }
+    ++origins;
+  }
+  return origins >= kLeastLayoutOrigins ? TrackLayout::kCylinders : TrackLayout::kUnknown;
 }
 
 void Profiler::Seeks() {
@@ -762,28 +843,18 @@ void Profiler::Seeks() {
         int spt = 0;
         const std::int64_t y = TrackStartNear(near, &spt);
         if (y < 0) continue;
-        const std::int64_t x = y + d;
-        const int units = static_cast<int>(spt / blockSectors);
-        // Reads at lower addresses than the heads': no read-ahead serves them.
-        const CaughtRead c = FindCaughtRead(
-            [&](int u) {
-              return Spent(1) ? -1.0
-                              : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
-            },
-            units, periodMs_, std::max(1, units / kWaitResolution));
-        if (!c.ok) continue;
         SeekPoint s;
-        s.fromOffset = x;
-        s.toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+        if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        s.seekMs = c.ms - periodMs_ * blockSectors / spt -
-                   std::max(0.0, r_.overheadMs);
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms\r\n",
                         s.distanceTracks, s.seekMs);
       }
       Report(kBoundariesDone + 0.15 * (k + 1) / kSeekDistances);
     }
+  }
+  if (!r_.seeks.empty()) {
+    r_.layout = Layout();
   }
   SeedRandom(kRandomSeed);
   const std::uint64_t blocks =
@@ -813,6 +884,9 @@ void Profiler::WriteTable() {
               z.doubt == ZoneDoubt::kNone ? "" : ")");
   }
   if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
+  if (r_.layout == TrackLayout::kSerpentine) {
+    AppendLog(context_, "トラックの並び ： %s\r\n", TextOf(r_.layout).log);
+  }
   if (r_.overheadMs >= 0) {
     AppendLog(context_, "読み出し前の時間 ： %.3f ms\r\n", r_.overheadMs);
   }
@@ -885,6 +959,16 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"trackOfBoundary", "境目のトラックが決まらない"};
     case ZoneDoubt::kOpenBoundary: return {"openBoundary", "境目が決まらない"};
     case ZoneDoubt::kUnmeasured: return {"unmeasured", "区画内を測っていない"};
+  }
+  return {nullptr, ""};
+}
+
+EnumText TextOf(TrackLayout layout) {
+  switch (layout) {
+    case TrackLayout::kUnknown: return {nullptr, "分からない"};
+    case TrackLayout::kCylinders: return {"cylinders", "シリンダごと"};
+    case TrackLayout::kSerpentine:
+      return {"serpentine", "蛇行 (帯ごとに面を往復する。シーク距離はブロック順のトラック数)"};
   }
   return {nullptr, ""};
 }

@@ -100,6 +100,11 @@ struct ProfileCuts {
   int readsStopped = 0;
 };
 
+// How consecutive tracks lie: cylinder by cylinder, each read head by head,
+// or surface by surface across bands of cylinders; unknown where the seeks
+// were not measured.
+enum class TrackLayout { kUnknown, kCylinders, kSerpentine };
+
 struct ProfileRecord {
   bool done = false;  // false: the drive could not be read at all
   int drive = -1;
@@ -117,6 +122,7 @@ struct ProfileRecord {
   std::vector<SeekPoint> seeks;
   std::vector<AccessPoint> accesses;
   ProfileCuts cuts;
+  TrackLayout layout = TrackLayout::kUnknown;
 };
 
 // True when the budget left out anything the run planned.
@@ -124,6 +130,7 @@ bool ProfileWasCut(const ProfileRecord& record);
 
 EnumText TextOf(ZoneCertainty certainty);  // "high", "確実", ...
 EnumText TextOf(ZoneDoubt doubt);
+EnumText TextOf(TrackLayout layout);
 
 // The part of the disk that `options` names, or why it cannot be: FROM < TO
 // within a disk of `diskBytes`. Empty on success.

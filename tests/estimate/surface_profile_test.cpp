@@ -138,6 +138,39 @@ TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
   EXPECT_GT(sure, 5);
 }
 
+// Seeks that fall again as the distance grows tell a layout written surface
+// by surface; a host too slow to catch a sector, whose zones are then in
+// doubt, must not make one up.
+TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
+  const auto with = [](auto change) {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    change(m);
+    return m;
+  };
+  const struct {
+    const char* name;
+    sim::DriveModel model;
+    TrackLayout layout;
+  } cases[] = {
+      {"cylinders", *sim::FindPreset("7200"), TrackLayout::kCylinders},
+      {"serpentine", with([](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; }),
+       TrackLayout::kSerpentine},
+      {"slow host", with([](sim::DriveModel& m) {
+         m.overheadUs = 1000;
+         m.overheadJitterUs = 100;
+       }),
+       TrackLayout::kUnknown},
+  };
+  for (const auto& c : cases) {
+    EstimationContext context;
+    const ProfileRecord r = Profile(c.model, ProfileOptions{}, context);
+    EXPECT_EQ(r.layout, c.layout) << c.name;
+    EXPECT_EQ(context.m_resultText.find("トラックの並び ： 蛇行") != std::string::npos,
+              c.layout == TrackLayout::kSerpentine)
+        << c.name;
+  }
+}
+
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
   EstimationContext context;
   ProfileOptions options;
