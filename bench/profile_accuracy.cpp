@@ -78,6 +78,7 @@ struct Row {
   double worstRate = 0;
   double worstSeek = 0;
   double seconds = 0;
+  std::string layout;  // found / true
 };
 
 Row Measure(const Named& named) {
@@ -94,6 +95,9 @@ Row Measure(const Named& named) {
   Row row;
   row.name = named.name;
   row.seconds = r.driveSeconds;
+  const char* found = qv::TextOf(r.layout).name;
+  row.layout = std::string(found != nullptr ? found : "-") + "/" +
+               (m.harder.serpentineCylinders > 0 ? "serpentine" : "cylinders");
   const std::vector<ZoneTruth> zones = Truth(m);
   row.truth = static_cast<int>(zones.size());
   row.found = static_cast<int>(r.zones.size());
@@ -179,14 +183,14 @@ int main(int argc, char** argv) {
     AddFolder(QV_SIM_MODELS, models);
   }
   std::printf("| model | zones found/true | wrong lengths | worst boundary (tracks) | "
-              "worst rate error | worst seek error | drive s | wrong zones stated 確実 / ほぼ確実 |\n"
-              "|---|---|---|---|---|---|---|---|\n");
+              "worst rate error | worst seek error | drive s | wrong zones stated 確実 / ほぼ確実 | layout found/true |\n"
+              "|---|---|---|---|---|---|---|---|---|\n");
   for (const Named& named : models) {
     const Row row = Measure(named);
-    std::printf("| %s | %d/%d | %d | %.2f | %.2f %% | %.2f %% | %.1f | %d / %d |\n",
+    std::printf("| %s | %d/%d | %d | %.2f | %.2f %% | %.2f %% | %.1f | %d / %d | %s |\n",
                 row.name.c_str(), row.found, row.truth, row.wrongLengths,
                 row.worstTracks, row.worstRate, row.worstSeek, row.seconds,
-                row.wrongSure, row.wrongFairly);
+                row.wrongSure, row.wrongFairly, row.layout.c_str());
     std::fflush(stdout);
   }
   std::printf("\ntargets: every zone found with its exact length, boundaries within "
