@@ -46,6 +46,9 @@ constexpr double kFinestReadsPerTrack = 64;
 // track, a large part of a millisecond; a host path's noise stays below.
 constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
+// Track starts pinned down in a row to see each head's length twice, up to
+// eight heads.
+constexpr int kHeadStarts = 17;
 // Host stalls add windows that fit no length; most must fit the one found.
 constexpr double kLeastExactShare = 0.6;
 // A boundary that fits a track away as well is fitted again with strides
@@ -145,6 +148,7 @@ class Profiler {
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
                                int step, std::int64_t stride, double modalMs);
+  std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
   std::int64_t PlaceSpan(int spt) const {
@@ -290,6 +294,11 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     }
     guess = 0;
   }
+  // Where the first place shows no one length, the heads may each have
+  // their own: the layout of the whole disk as a rule.
+  if (!place.exact && r_.places.empty() && reads > kSkippedReads) {
+    place.headSectorsPerTrack = HeadLengths(offset, stride, reads);
+  }
   const std::int64_t track =
       place.period.fits()
           ? static_cast<std::int64_t>(place.period.sectorsPerTrack) * kSectorBytes
@@ -413,6 +422,40 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   return true;
 }
 
+// The lengths between consecutive track starts, pinned down each, repeat
+// after as many tracks as the drive has heads when each head's tracks have
+// a length of their own.
+std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
+                                       int reads) {
+  const std::vector<TrackWindow> windows = CrossingWindows(
+      ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
+  if (static_cast<int>(windows.size()) < kHeadStarts) return {};
+  std::vector<double> within(ms_.begin() + kSkippedReads, ms_.begin() + reads);
+  std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
+  const double modalMs = within[within.size() / 2];
+  std::vector<std::int64_t> lengths;
+  std::int64_t last = -1;
+  for (int i = 0; i < kHeadStarts; ++i) {
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    if (start < 0) return {};
+    if (last >= 0) lengths.push_back(start - last);
+    last = start;
+  }
+  const auto same = [&](std::int64_t x, std::int64_t y) {
+    return std::llabs(x - y) < BlockSectors();
+  };
+  for (std::size_t heads = 1; 2 * heads <= lengths.size(); ++heads) {
+    bool repeats = true;
+    for (std::size_t i = heads; i < lengths.size(); ++i) {
+      repeats = repeats && same(lengths[i], lengths[i - heads]);
+    }
+    if (!repeats) continue;
+    if (heads == 1) return {};
+    return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
+  }
+  return {};
+}
+
 void Profiler::LogPlace(const ProfilePlace& place) {
   const double percent = 100.0 * static_cast<double>(place.offset) /
                          static_cast<double>(std::max<std::int64_t>(1, r_.toByte));
@@ -433,6 +476,14 @@ void Profiler::Places() {
   const double placeSeconds = std::max(1e-3, device_.Seconds() - first);
   r_.places.push_back(place);
   LogPlace(place);
+  r_.headSectorsPerTrack = place.headSectorsPerTrack;
+  if (!place.headSectorsPerTrack.empty()) {
+    std::string lengths;
+    for (const int l : place.headSectorsPerTrack) {
+      lengths += (lengths.empty() ? "" : ", ") + std::to_string(l);
+    }
+    AppendLogNotify(context_, "ヘッドごとのトラック長 ： %s セクタ/周\r\n", lengths.c_str());
+  }
   int n = options_.points;
   if (n <= 0) {
     n = static_cast<int>(std::clamp<double>(
@@ -694,7 +745,8 @@ void Profiler::Zones() {
         edgeDoubt = ZoneDoubt::kTrackOfBoundary;
       }
     }
-    zone.doubt = edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
+    zone.doubt = !r_.headSectorsPerTrack.empty() ? ZoneDoubt::kPerHeadTracks
+                 : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : measured == 0               ? ZoneDoubt::kUnmeasured
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
                                                : ZoneDoubt::kNone;
@@ -884,6 +936,14 @@ void Profiler::WriteTable() {
               z.doubt == ZoneDoubt::kNone ? "" : ")");
   }
   if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
+  if (!r_.headSectorsPerTrack.empty()) {
+    std::string lengths;
+    for (const int l : r_.headSectorsPerTrack) {
+      lengths += (lengths.empty() ? "" : ", ") + std::to_string(l);
+    }
+    AppendLog(context_, "トラック長 ： ヘッドごとに違う (%s セクタ/周、先頭で)\r\n",
+              lengths.c_str());
+  }
   if (r_.layout == TrackLayout::kSerpentine) {
     AppendLog(context_, "トラックの並び ： %s\r\n", TextOf(r_.layout).log);
   }
@@ -959,6 +1019,8 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"trackOfBoundary", "境目のトラックが決まらない"};
     case ZoneDoubt::kOpenBoundary: return {"openBoundary", "境目が決まらない"};
     case ZoneDoubt::kUnmeasured: return {"unmeasured", "区画内を測っていない"};
+    case ZoneDoubt::kPerHeadTracks:
+      return {"perHeadTracks", "ヘッドごとにトラック長が違う"};
   }
   return {nullptr, ""};
 }

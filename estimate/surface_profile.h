@@ -44,6 +44,8 @@ struct ProfilePlace {
   ProbePeriod period;       // the track length and the revolution there
   bool exact = false;       // the track length pinned down to the sector
   std::int64_t trackStart = -1;  // a sector where a track starts, when exact
+  // Each head's own track length, in the order met, where they differ.
+  std::vector<int> headSectorsPerTrack;
 };
 
 // Why a zone's table entry is as sure as it is.
@@ -51,14 +53,16 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 
 // What keeps a zone from the strongest certainty: one place measured in it
 // only, a boundary that its crossings fit badly, that they fit as well a
-// track away, or that was never pinned down, no place measured in it at all.
+// track away, or that was never pinned down, no place measured in it at all,
+// heads whose tracks differ in length, which no one length stands for.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
   kLooseBoundary,
   kTrackOfBoundary,
   kOpenBoundary,
-  kUnmeasured
+  kUnmeasured,
+  kPerHeadTracks
 };
 
 struct ProfileZone {
@@ -123,6 +127,9 @@ struct ProfileRecord {
   std::vector<AccessPoint> accesses;
   ProfileCuts cuts;
   TrackLayout layout = TrackLayout::kUnknown;
+  // Each head's own track length at the start of the range, where they
+  // differ; empty otherwise.
+  std::vector<int> headSectorsPerTrack;
 };
 
 // True when the budget left out anything the run planned.

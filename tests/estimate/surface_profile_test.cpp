@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -169,6 +170,31 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
               c.layout == TrackLayout::kSerpentine)
         << c.name;
   }
+}
+
+// Each head with a track length of its own: the lengths are reported as
+// such, and no zone built from their mean is called sure.
+TEST(SurfaceProfile, ReportsEachHeadsOwnTrackLength) {
+  sim::DriveModel m = SmallDisk();
+  for (sim::Zone& z : m.zones) {
+    z.headSectorsPerTrack = {z.sectorsPerTrack, z.sectorsPerTrack - z.sectorsPerTrack / 25};
+  }
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 12;
+  const ProfileRecord r = Profile(m, options, context);
+  ASSERT_TRUE(r.done);
+  std::vector<int> lengths = r.headSectorsPerTrack;
+  std::sort(lengths.begin(), lengths.end());
+  EXPECT_EQ(lengths, (std::vector<int>{1920, 2000}));
+  for (const ProfileZone& z : r.zones) {
+    EXPECT_EQ(z.certainty, ZoneCertainty::kLow);
+    EXPECT_EQ(z.doubt, ZoneDoubt::kPerHeadTracks);
+  }
+  EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos);
+  // One length for every head is no such thing.
+  EstimationContext plain;
+  EXPECT_TRUE(Profile(SmallDisk(), options, plain).headSectorsPerTrack.empty());
 }
 
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {

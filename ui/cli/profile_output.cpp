@@ -85,6 +85,8 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
     result["seek"] = {{"overheadMs", r.overheadMs >= 0 ? json(r.overheadMs) : json(nullptr)},
                       {"curve", seeks},
                       {"random", accesses}};
+    result["headSectorsPerTrack"] =
+        r.headSectorsPerTrack.empty() ? json(nullptr) : json(r.headSectorsPerTrack);
     result["trackLayout"] =
         r.layout == TrackLayout::kUnknown ? json(nullptr) : json(TextOf(r.layout).name);
     result["budgetSeconds"] = r.budgetSeconds;
