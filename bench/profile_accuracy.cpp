@@ -6,7 +6,9 @@
 // above one track and the drive time. Prints a table; asserts nothing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,10 +72,13 @@ struct Row {
   int found = 0;
   int truth = 0;
   int wrongLengths = 0;
+  int wrongSure = 0;    // wrong zones stated with the strongest certainty
+  int wrongFairly = 0;  // and with the middle one
   double worstTracks = 0;
   double worstRate = 0;
   double worstSeek = 0;
   double seconds = 0;
+  std::string layout;  // found / true
 };
 
 Row Measure(const Named& named) {
@@ -90,6 +95,9 @@ Row Measure(const Named& named) {
   Row row;
   row.name = named.name;
   row.seconds = r.driveSeconds;
+  const char* found = qv::TextOf(r.layout).name;
+  row.layout = std::string(found != nullptr ? found : "-") + "/" +
+               (m.harder.serpentineCylinders > 0 ? "serpentine" : "cylinders");
   const std::vector<ZoneTruth> zones = Truth(m);
   row.truth = static_cast<int>(zones.size());
   row.found = static_cast<int>(r.zones.size());
@@ -105,10 +113,37 @@ Row Measure(const Named& named) {
     }
     row.worstTracks = std::max(row.worstTracks, best / zones[z].spt);
   }
-  for (const qv::ProfileZone& f : r.zones) {
+  // A found zone is wrong when its length is, or when one of its ends lies
+  // more than a track from the true boundary nearest to it.
+  const auto endWrong = [&](std::int64_t sector, bool rangeEnd) {
+    if (rangeEnd) return false;
+    std::int64_t best = INT64_MAX;
+    int spt = zones.front().spt;
+    for (std::size_t z = 1; z < zones.size(); ++z) {
+      const std::int64_t off = std::llabs(sector - zones[z].first);
+      if (off < best) {
+        best = off;
+        spt = zones[z].spt;
+      }
+    }
+    return best > spt;
+  };
+  for (std::size_t i = 0; i < r.zones.size(); ++i) {
+    const qv::ProfileZone& f = r.zones[i];
     const std::int64_t middle = (f.firstBlock + f.lastBlock) / 2 * block;
     const ZoneTruth& t = zones[ZoneOf(zones, middle)];
     row.wrongLengths += f.sectorsPerTrack != t.spt;
+    const bool wrong = f.sectorsPerTrack != t.spt ||
+                       endWrong(f.firstBlock * block, i == 0) ||
+                       endWrong((f.lastBlock + 1) * block, i + 1 == r.zones.size());
+    if (wrong && std::getenv("QV_PROFILE_WRONG") != nullptr) {
+      std::fprintf(stderr, "%s: zone %zu %lld..%lld spt %d (true %d) %s\n",
+                   named.name.c_str(), i + 1, static_cast<long long>(f.firstBlock),
+                   static_cast<long long>(f.lastBlock), f.sectorsPerTrack, t.spt,
+                   qv::TextOf(f.certainty).name);
+    }
+    row.wrongSure += wrong && f.certainty == qv::ZoneCertainty::kHigh;
+    row.wrongFairly += wrong && f.certainty == qv::ZoneCertainty::kMedium;
     const double media = t.spt * 512.0 * rpm / 60 / 1e6;
     row.worstRate = std::max(row.worstRate, std::fabs(f.mediaMBps / media - 1) * 100);
   }
@@ -148,17 +183,19 @@ int main(int argc, char** argv) {
     AddFolder(QV_SIM_MODELS, models);
   }
   std::printf("| model | zones found/true | wrong lengths | worst boundary (tracks) | "
-              "worst rate error | worst seek error | drive s |\n"
-              "|---|---|---|---|---|---|---|\n");
+              "worst rate error | worst seek error | drive s | wrong zones stated 確実 / ほぼ確実 | layout found/true |\n"
+              "|---|---|---|---|---|---|---|---|---|\n");
   for (const Named& named : models) {
     const Row row = Measure(named);
-    std::printf("| %s | %d/%d | %d | %.2f | %.2f %% | %.2f %% | %.1f |\n",
+    std::printf("| %s | %d/%d | %d | %.2f | %.2f %% | %.2f %% | %.1f | %d / %d | %s |\n",
                 row.name.c_str(), row.found, row.truth, row.wrongLengths,
-                row.worstTracks, row.worstRate, row.worstSeek, row.seconds);
+                row.worstTracks, row.worstRate, row.worstSeek, row.seconds,
+                row.wrongSure, row.wrongFairly, row.layout.c_str());
     std::fflush(stdout);
   }
   std::printf("\ntargets: every zone found with its exact length, boundaries within "
               "1 track, rates within 1 %% (media) and 2 %% (curve against the "
-              "streaming rate), seeks within 5 %%, at most 90 s of drive time\n");
+              "streaming rate), seeks within 5 %%, at most 90 s of drive time, no wrong zone stated as "
+              "sure\n");
   return 0;
 }

@@ -46,8 +46,16 @@ constexpr double kFinestReadsPerTrack = 64;
 // track, a large part of a millisecond; a host path's noise stays below.
 constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
+// Track starts pinned down in a row to see each head's length twice, up to
+// eight heads.
+constexpr int kHeadStarts = 17;
 // Host stalls add windows that fit no length; most must fit the one found.
 constexpr double kLeastExactShare = 0.6;
+// A boundary that fits a track away as well is fitted again with strides
+// this many times finer.
+constexpr std::int64_t kFinerFit = 3;
+// The share of a boundary's crossings that must fit it.
+constexpr double kLeastBoundaryFit = 0.9;
 // Lengths closer than this share are one zone's measured less well.
 constexpr double kNearLengthShare = 0.01;
 // The rate: the difference of a read of one track and one of five, both
@@ -65,6 +73,19 @@ constexpr int kSeekDistances = 12;
 constexpr int kSeekRepeats = 2;
 constexpr int kRandomReads = 96;
 constexpr std::uint32_t kRandomSeed = 20;
+// The layout: from a few track starts in the first part of the range,
+// seeks to distances growing by a ratio, and how much one must fall.
+constexpr int kLayoutOrigins = 3;
+constexpr int kLeastLayoutOrigins = 2;
+constexpr double kLayoutShare = 0.5;
+constexpr double kLayoutNearest = 8;
+constexpr double kLayoutFarthest = 4096;
+constexpr double kLayoutRatio = 1.41421356;
+// Seeks that must fall by a tenth of a millisecond need waits to a few
+// hundredths of one.
+constexpr int kLayoutResolution = 256;
+constexpr double kLeastSeekDropMs = 0.1;
+constexpr double kLeastSeekDropShare = 0.08;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
 // Shares of the work: places, boundaries, seeks.
@@ -75,12 +96,15 @@ constexpr double kBoundariesBudget = 0.86;
 constexpr double kSeeksBudget = 0.95;
 constexpr double kBoundariesDone = 0.8;
 
+constexpr const char* kOutOfBudget = "予算切れ";
+
 struct Boundary {
   std::int64_t sector = 0;
   int outer = 0;
   int inner = 0;
   int fitting = 0;
   int windows = 0;
+  bool ambiguous = false;
 };
 
 
@@ -109,6 +133,13 @@ class Profiler {
   bool Spent(double share) const {
     return device_.Seconds() - start_ > share * options_.budgetSeconds;
   }
+  // True when `ms` more of drive time still fit the budget.
+  bool Affords(double ms) const {
+    return (device_.Seconds() - start_) * 1000 + ms <= options_.budgetSeconds * 1000;
+  }
+  // The device's read after a positioning one, left out (negative) when it
+  // would overrun the budget at the slowest pace seen.
+  double After(std::int64_t lead, std::int64_t offset, std::uint32_t bytes);
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
                     int* reads);
@@ -117,6 +148,7 @@ class Profiler {
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
                                int step, std::int64_t stride, double modalMs);
+  std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
   std::int64_t PlaceSpan(int spt) const {
@@ -131,11 +163,18 @@ class Profiler {
   void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
   void Zones();
   int TrackAt(std::int64_t offset) const;
+  // The zone holding `offset`; the last one past them all (zones not empty).
+  const ProfileZone& ZoneAt(std::int64_t offset) const;
   double MeanTrack() const;
   // The byte offset of a track start near `offset` in a zone whose track
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
   void Seeks();
+  // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
+  // to it, its rotational wait taken out.
+  bool SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+              SeekPoint* s);
+  TrackLayout Layout();
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
 
@@ -147,6 +186,8 @@ class Profiler {
   double start_ = 0;
   double periodMs_ = 0;
   double lastReadMs_ = 0;  // the mean read of the last probe
+  double slowestMs_ = 0;   // the slowest one-block read seen
+  double msPerByte_ = 0;   // the slowest transfer seen
   bool turnWaiting_ = false;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
@@ -160,6 +201,22 @@ void Profiler::Report(double share) {
   p.elapsedSeconds = device_.Seconds() - start_;
   p.leftSeconds = p.share > 0 ? p.elapsedSeconds * (1 - p.share) / p.share : 0;
   options_.progress(p);
+}
+
+double Profiler::After(std::int64_t lead, std::int64_t offset,
+                       std::uint32_t bytes) {
+  const double transferMs = msPerByte_ * bytes;
+  if (!Affords(2 * slowestMs_ + transferMs)) {
+    ++r_.cuts.readsStopped;
+    return -1;
+  }
+  const double before = device_.Seconds();
+  const double ms = device_.After(lead, offset, bytes);
+  if (ms >= 0) {
+    slowestMs_ = std::max(slowestMs_, (device_.Seconds() - before) * 1000 - ms);
+    if (bytes <= device_.blockBytes()) slowestMs_ = std::max(slowestMs_, ms);
+  }
+  return ms;
 }
 
 ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
@@ -182,14 +239,26 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   }
   *reads = static_cast<int>(n);
   // Past the budget nothing more is read.
-  if (n <= kSkippedReads || Spent(1) ||
-      !device_.Strided(offset, stride, *reads, ms_.data())) {
+  if (n <= kSkippedReads || Spent(1)) {
     *reads = 0;
     return ProbePeriod{};
   }
+  // The first probe knows no pace yet: a drive that takes seconds a read
+  // stops it before it overruns the budget.
+  int timed = 0;
+  const bool all = device_.Strided(offset, stride, *reads,
+                                   start_ + options_.budgetSeconds, ms_.data(), &timed);
   double sum = 0;
-  for (int i = 0; i < *reads; ++i) sum += ms_[i];
-  lastReadMs_ = sum / *reads;
+  for (int i = 0; i < timed; ++i) {
+    sum += ms_[i];
+    slowestMs_ = std::max(slowestMs_, ms_[i]);
+  }
+  if (timed > 0) lastReadMs_ = sum / timed;
+  if (!all) {
+    if (timed > 0 && !Affords(ms_[timed - 1])) ++r_.cuts.readsStopped;
+    *reads = 0;
+    return ProbePeriod{};
+  }
   return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
                             static_cast<int>(*strideSectors));
 }
@@ -225,6 +294,11 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     }
     guess = 0;
   }
+  // Where the first place shows no one length, the heads may each have
+  // their own: the layout of the whole disk as a rule.
+  if (!place.exact && r_.places.empty() && reads > kSkippedReads) {
+    place.headSectorsPerTrack = HeadLengths(offset, stride, reads);
+  }
   const std::int64_t track =
       place.period.fits()
           ? static_cast<std::int64_t>(place.period.sectorsPerTrack) * kSectorBytes
@@ -232,14 +306,22 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   const std::int64_t shortBytes = AlignUp(kShortTracks * track);
   const std::int64_t longBytes = std::min<std::int64_t>(
       AlignUp(kLongTracks * track), device_.Align(kProfileReadBytes));
-  if (offset + longBytes <= r_.toByte && !Spent(1)) {
-    const double shortMs = device_.After(offset, offset,
-                                         static_cast<std::uint32_t>(shortBytes));
-    const double longMs = device_.After(offset, offset,
-                                        static_cast<std::uint32_t>(longBytes));
+  // Where a track is no whole number of blocks, the two reads hold a few
+  // sectors more than whole tracks: begun next to a track start, their
+  // difference then holds one track switch fewer than tracks. Begun in the
+  // middle of a track, it holds as many.
+  std::int64_t at = offset;
+  if (place.exact && track % device_.blockBytes() != 0) {
+    at = device_.Align(place.trackStart * kSectorBytes + track / 2);
+  }
+  if (at + longBytes <= r_.toByte && !Spent(1)) {
+    const double shortMs = After(at, at, static_cast<std::uint32_t>(shortBytes));
+    const double longMs =
+        shortMs < 0 ? -1 : After(at, at, static_cast<std::uint32_t>(longBytes));
     if (shortMs >= 0 && longMs > shortMs) {
       place.mbps = static_cast<double>(longBytes - shortBytes) / (longMs - shortMs) /
                    1000;
+      msPerByte_ = std::max(msPerByte_, 1 / (place.mbps * 1000));
     }
   }
   return place;
@@ -259,7 +341,7 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
     if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
     const double ms =
-        device_.After(offset, offset + stride * kSectorBytes, device_.blockBytes());
+        After(offset, offset + stride * kSectorBytes, device_.blockBytes());
     if (ms < 0) return -1;
     return std::fabs(ms - modalMs) > margin ? 1 : 0;
   };
@@ -340,6 +422,40 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   return true;
 }
 
+// The lengths between consecutive track starts, pinned down each, repeat
+// after as many tracks as the drive has heads when each head's tracks have
+// a length of their own.
+std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
+                                       int reads) {
+  const std::vector<TrackWindow> windows = CrossingWindows(
+      ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
+  if (static_cast<int>(windows.size()) < kHeadStarts) return {};
+  std::vector<double> within(ms_.begin() + kSkippedReads, ms_.begin() + reads);
+  std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
+  const double modalMs = within[within.size() / 2];
+  std::vector<std::int64_t> lengths;
+  std::int64_t last = -1;
+  for (int i = 0; i < kHeadStarts; ++i) {
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    if (start < 0) return {};
+    if (last >= 0) lengths.push_back(start - last);
+    last = start;
+  }
+  const auto same = [&](std::int64_t x, std::int64_t y) {
+    return std::llabs(x - y) < BlockSectors();
+  };
+  for (std::size_t heads = 1; 2 * heads <= lengths.size(); ++heads) {
+    bool repeats = true;
+    for (std::size_t i = heads; i < lengths.size(); ++i) {
+      repeats = repeats && same(lengths[i], lengths[i - heads]);
+    }
+    if (!repeats) continue;
+    if (heads == 1) return {};
+    return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
+  }
+  return {};
+}
+
 void Profiler::LogPlace(const ProfilePlace& place) {
   const double percent = 100.0 * static_cast<double>(place.offset) /
                          static_cast<double>(std::max<std::int64_t>(1, r_.toByte));
@@ -360,6 +476,14 @@ void Profiler::Places() {
   const double placeSeconds = std::max(1e-3, device_.Seconds() - first);
   r_.places.push_back(place);
   LogPlace(place);
+  r_.headSectorsPerTrack = place.headSectorsPerTrack;
+  if (!place.headSectorsPerTrack.empty()) {
+    std::string lengths;
+    for (const int l : place.headSectorsPerTrack) {
+      lengths += (lengths.empty() ? "" : ", ") + std::to_string(l);
+    }
+    AppendLogNotify(context_, "ヘッドごとのトラック長 ： %s セクタ/周\r\n", lengths.c_str());
+  }
   int n = options_.points;
   if (n <= 0) {
     n = static_cast<int>(std::clamp<double>(
@@ -367,6 +491,7 @@ void Profiler::Places() {
         kFewestPoints, kMostPoints));
   }
   r_.points = n;
+  r_.cuts.placesPlanned = n;
   const int spt = place.period.fits() ? place.period.sectorsPerTrack : 0;
   if (place.period.fits()) turnWaiting_ = place.period.turnsWaited > 0;
   const std::int64_t last = std::max(
@@ -408,12 +533,14 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   std::int64_t stride = 0;
   int reads = 0;
   const std::int64_t tracks = (end - first) / kSectorBytes / std::min(a, b) + 1;
-  Probe(first, step, tracks, std::min(a, b), &stride, &reads);
   Boundary boundary;
   boundary.outer = a;
   boundary.inner = b;
   boundary.sector = (hi + lo) / 2 / kSectorBytes;
-  if (reads > kSkippedReads) {
+  // Windows too wide fit a boundary a track away as well: once more, finer.
+  for (std::int64_t s = step; s > 0; s = s > BlockSectors() ? s / kFinerFit : 0) {
+    Probe(first, s, tracks, std::min(a, b), &stride, &reads);
+    if (reads <= kSkippedReads) break;
     const std::vector<TrackWindow> windows = CrossingWindows(
         ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
     const BoundaryFit fit =
@@ -422,6 +549,8 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
     boundary.windows = fit.windows;
+    boundary.ambiguous = fit.ambiguous;
+    if (!fit.ambiguous || s < step) break;
   }
   // The zone starts at a whole block.
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
@@ -440,6 +569,7 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
   boundary.sector = device_.Align(lo + (hi - lo) / 2) / kSectorBytes;
   boundaries_.push_back(boundary);
   AppendLogNotify(context_, "%6d → %6d セクタ/周： %s\r\n", a, b, why);
+  r_.cuts.boundariesLeft += why == kOutOfBudget;
 }
 
 void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth) {
@@ -448,7 +578,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
   int failures = 0;
   while (hi - lo > span) {
     if (Spent(kBoundariesBudget)) {
-      Unresolved(lo, a, hi, b, "予算切れ");
+      Unresolved(lo, a, hi, b, kOutOfBudget);
       return;
     }
     // After a probe that showed no tracks, the next one a little aside.
@@ -600,17 +730,29 @@ void Profiler::Zones() {
     }
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
     zone.mediaMBps = zone.sectorsPerTrack * 512.0 * zone.rpm / 60 / 1e6;
-    bool fitted = true;
-    bool wellFitted = true;
+    // A boundary that a share of its crossings contradict lies tracks away
+    // from where the rest put it, as often as not.
+    ZoneDoubt edgeDoubt = ZoneDoubt::kNone;
     for (std::size_t e : {z, z - 1}) {
       if (e >= boundaries_.size()) continue;
       const Boundary& edge = boundaries_[e];
-      fitted = fitted && edge.fitting >= 0.75 * edge.windows && edge.windows > 0;
-      wellFitted = wellFitted && edge.fitting >= 0.9 * edge.windows && edge.windows > 0;
+      if (edge.windows == 0) {
+        edgeDoubt = ZoneDoubt::kOpenBoundary;
+      } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
+                 edgeDoubt == ZoneDoubt::kNone) {
+        edgeDoubt = ZoneDoubt::kLooseBoundary;
+      } else if (edge.ambiguous && edgeDoubt == ZoneDoubt::kNone) {
+        edgeDoubt = ZoneDoubt::kTrackOfBoundary;
+      }
     }
-    zone.certainty = zone.places >= 2 && wellFitted ? ZoneCertainty::kHigh
-                     : measured >= 1 && fitted      ? ZoneCertainty::kMedium
-                                                    : ZoneCertainty::kLow;
+    zone.doubt = !r_.headSectorsPerTrack.empty() ? ZoneDoubt::kPerHeadTracks
+                 : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
+                 : measured == 0               ? ZoneDoubt::kUnmeasured
+                 : zone.places < 2             ? ZoneDoubt::kOnePlace
+                                               : ZoneDoubt::kNone;
+    zone.certainty = zone.doubt == ZoneDoubt::kNone       ? ZoneCertainty::kHigh
+                     : zone.doubt == ZoneDoubt::kOnePlace ? ZoneCertainty::kMedium
+                                                          : ZoneCertainty::kLow;
     r_.zones.push_back(zone);
     zoneStarts_.push_back(trackStart);
   }
@@ -634,6 +776,14 @@ std::int64_t Profiler::TrackStartNear(std::int64_t offset, int* spt) const {
   return -1;
 }
 
+const ProfileZone& Profiler::ZoneAt(std::int64_t offset) const {
+  const std::int64_t block = offset / r_.blockBytes;
+  for (const ProfileZone& z : r_.zones) {
+    if (block >= z.firstBlock && block <= z.lastBlock) return z;
+  }
+  return r_.zones.back();
+}
+
 int Profiler::TrackAt(std::int64_t offset) const {
   const std::int64_t block = offset / r_.blockBytes;
   for (const ProfileZone& z : r_.zones) {
@@ -652,6 +802,59 @@ double Profiler::MeanTrack() const {
   return tracks > 0 ? sectors / tracks : 1;
 }
 
+bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+                      SeekPoint* s) {
+  const std::uint32_t bytes = device_.blockBytes();
+  const std::int64_t x = y + d;
+  const int units = static_cast<int>(spt / BlockSectors());
+  // Reads at lower addresses than the heads': no read-ahead serves them.
+  const CaughtRead c = FindCaughtRead(
+      [&](int u) {
+        return Spent(1) ? -1.0
+                        : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+      },
+      units, periodMs_, std::max(1, units / resolution));
+  if (!c.ok) return false;
+  s->fromOffset = x;
+  s->toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+  s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  return true;
+}
+
+// Written cylinder by cylinder, a farther block never lies on a nearer
+// cylinder: the seek grows with the distance. Written surface by surface
+// across bands of cylinders, a block past the end of its surface comes back
+// on the next one, towards the origin: the seek falls as the distance grows
+// on, within two or three surfaces from any origin.
+TrackLayout Profiler::Layout() {
+  int origins = 0;
+  for (int o = 0; o < kLayoutOrigins; ++o) {
+    const std::int64_t range = r_.toByte - r_.fromByte;
+    const std::int64_t near = r_.fromByte + static_cast<std::int64_t>(
+        (o + 0.5) / kLayoutOrigins * kLayoutShare * static_cast<double>(range));
+    // Track starts of a zone that may be wrong put the waits anywhere.
+    int spt = 0;
+    const std::int64_t y = TrackStartNear(near, &spt);
+    if (y < 0 || ZoneAt(y).certainty == ZoneCertainty::kLow) continue;
+    const double track = static_cast<double>(spt) * kSectorBytes;
+    double previous = -1;
+    double tracks = kLayoutNearest;
+    for (; tracks <= kLayoutFarthest; tracks *= kLayoutRatio) {
+      const std::int64_t d = device_.Align(static_cast<std::int64_t>(tracks * track));
+      SeekPoint s;
+      if (Spent(kSeeksBudget) || y + d >= r_.toByte ||
+          !SeekTo(y, spt, d, kLayoutResolution, &s)) {
+        return TrackLayout::kUnknown;
+      }
+      const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
+      if (previous >= 0 && s.seekMs < previous - margin) return TrackLayout::kSerpentine;
+      previous = s.seekMs;
+    }
+    ++origins;
+  }
+  return origins >= kLeastLayoutOrigins ? TrackLayout::kCylinders : TrackLayout::kUnknown;
+}
+
 void Profiler::Seeks() {
   // Distances in tracks of the mean length over the range, one scale for
   // the whole stroke.
@@ -668,7 +871,7 @@ void Profiler::Seeks() {
     const int most = static_cast<int>(outer / blockSectors / 2);
     const int caught = FirstCaughtUnit(
         [&](int u) {
-          return device_.After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+          return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
         },
         most, periodMs_);
     if (caught >= 1 && caught <= most) {
@@ -677,8 +880,10 @@ void Profiler::Seeks() {
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
     const double farthest = static_cast<double>(range) - 2.0 * fewest;
+    if (farthest > fewest) r_.cuts.seekDistancesPlanned = kSeekDistances;
     for (int k = 0; k < kSeekDistances && farthest > fewest && !Spent(kSeeksBudget);
          ++k) {
+      r_.cuts.seekDistances = k + 1;
       const double distance =
           fewest * std::pow(farthest / fewest, k / (kSeekDistances - 1.0));
       for (int rep = 0; rep < kSeekRepeats; ++rep) {
@@ -690,22 +895,9 @@ void Profiler::Seeks() {
         int spt = 0;
         const std::int64_t y = TrackStartNear(near, &spt);
         if (y < 0) continue;
-        const std::int64_t x = y + d;
-        const int units = static_cast<int>(spt / blockSectors);
-        // Reads at lower addresses than the heads': no read-ahead serves them.
-        const CaughtRead c = FindCaughtRead(
-            [&](int u) {
-              return Spent(1) ? -1.0
-                              : device_.After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
-            },
-            units, periodMs_, std::max(1, units / kWaitResolution));
-        if (!c.ok) continue;
         SeekPoint s;
-        s.fromOffset = x;
-        s.toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+        if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        s.seekMs = c.ms - periodMs_ * blockSectors / spt -
-                   std::max(0.0, r_.overheadMs);
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms\r\n",
                         s.distanceTracks, s.seekMs);
@@ -713,13 +905,17 @@ void Profiler::Seeks() {
       Report(kBoundariesDone + 0.15 * (k + 1) / kSeekDistances);
     }
   }
+  if (!r_.seeks.empty()) {
+    r_.layout = Layout();
+  }
   SeedRandom(kRandomSeed);
   const std::uint64_t blocks =
       static_cast<std::uint64_t>((r_.toByte - r_.fromByte) / bytes);
-  for (int i = 0; i < kRandomReads && blocks > 0 && !Spent(1); ++i) {
+  if (blocks > 0) r_.cuts.randomReadsPlanned = kRandomReads;
+  for (int i = 0; i < kRandomReads && blocks > 0 && Affords(2 * slowestMs_); ++i) {
     const std::int64_t x = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
     const std::int64_t y = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
-    const double ms = device_.After(x, y, bytes);
+    const double ms = After(x, y, bytes);
     if (ms < 0) continue;
     r_.accesses.push_back(
         {static_cast<double>(std::llabs(x - y)) / kSectorBytes / meanTrack, x, y, ms});
@@ -732,14 +928,37 @@ void Profiler::WriteTable() {
             "区画  先頭ブロック      末尾ブロック      セクタ/周  媒体速度     確かさ\r\n");
   int n = 0;
   for (const ProfileZone& z : r_.zones) {
-    AppendLog(context_, "%4d  %16lld  %16lld  %9d  %7.1f MB/s  %s\r\n", ++n,
+    AppendLog(context_, "%4d  %16lld  %16lld  %9d  %7.1f MB/s  %s%s%s%s\r\n", ++n,
               static_cast<long long>(z.firstBlock),
               static_cast<long long>(z.lastBlock), z.sectorsPerTrack,
-              z.mediaMBps, TextOf(z.certainty).log);
+              z.mediaMBps, TextOf(z.certainty).log,
+              z.doubt == ZoneDoubt::kNone ? "" : " (", TextOf(z.doubt).log,
+              z.doubt == ZoneDoubt::kNone ? "" : ")");
   }
   if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
+  if (!r_.headSectorsPerTrack.empty()) {
+    std::string lengths;
+    for (const int l : r_.headSectorsPerTrack) {
+      lengths += (lengths.empty() ? "" : ", ") + std::to_string(l);
+    }
+    AppendLog(context_, "トラック長 ： ヘッドごとに違う (%s セクタ/周、先頭で)\r\n",
+              lengths.c_str());
+  }
+  if (r_.layout == TrackLayout::kSerpentine) {
+    AppendLog(context_, "トラックの並び ： %s\r\n", TextOf(r_.layout).log);
+  }
   if (r_.overheadMs >= 0) {
     AppendLog(context_, "読み出し前の時間 ： %.3f ms\r\n", r_.overheadMs);
+  }
+  if (ProfileWasCut(r_)) {
+    const ProfileCuts& c = r_.cuts;
+    AppendLog(context_,
+              "予算で省いた分 ： 場所 %d/%d, 途中までの境目 %d, シーク距離 %d/%d, "
+              "ランダム読み出し %d/%d, 打ち切った読み出し %d\r\n",
+              static_cast<int>(r_.places.size()), c.placesPlanned, c.boundariesLeft,
+              c.seekDistances, c.seekDistancesPlanned,
+              static_cast<int>(r_.accesses.size()), c.randomReadsPlanned,
+              c.readsStopped);
   }
   AppendLog(context_, "所要時間 ： %.1f 秒 (予算 %.0f 秒)\r\n"
                       "========================\r\n\r\n",
@@ -774,6 +993,14 @@ std::string ProfileProgressText(const ProfileProgress& p) {
   return text;
 }
 
+bool ProfileWasCut(const ProfileRecord& r) {
+  const ProfileCuts& c = r.cuts;
+  return static_cast<int>(r.places.size()) < c.placesPlanned || c.boundariesLeft > 0 ||
+         c.seekDistances < c.seekDistancesPlanned ||
+         static_cast<int>(r.accesses.size()) < c.randomReadsPlanned ||
+         c.readsStopped > 0;
+}
+
 EnumText TextOf(ZoneCertainty certainty) {
   switch (certainty) {
     case ZoneCertainty::kHigh: return {"high", "確実"};
@@ -781,6 +1008,31 @@ EnumText TextOf(ZoneCertainty certainty) {
     case ZoneCertainty::kLow: return {"low", "不確か"};
   }
   return {"", ""};
+}
+
+EnumText TextOf(ZoneDoubt doubt) {
+  switch (doubt) {
+    case ZoneDoubt::kNone: return {nullptr, ""};
+    case ZoneDoubt::kOnePlace: return {"onePlace", "測った場所が 1 つ"};
+    case ZoneDoubt::kLooseBoundary: return {"looseBoundary", "境目の当てはまりが悪い"};
+    case ZoneDoubt::kTrackOfBoundary:
+      return {"trackOfBoundary", "境目のトラックが決まらない"};
+    case ZoneDoubt::kOpenBoundary: return {"openBoundary", "境目が決まらない"};
+    case ZoneDoubt::kUnmeasured: return {"unmeasured", "区画内を測っていない"};
+    case ZoneDoubt::kPerHeadTracks:
+      return {"perHeadTracks", "ヘッドごとにトラック長が違う"};
+  }
+  return {nullptr, ""};
+}
+
+EnumText TextOf(TrackLayout layout) {
+  switch (layout) {
+    case TrackLayout::kUnknown: return {nullptr, "分からない"};
+    case TrackLayout::kCylinders: return {"cylinders", "シリンダごと"};
+    case TrackLayout::kSerpentine:
+      return {"serpentine", "蛇行 (帯ごとに面を往復する。シーク距離はブロック順のトラック数)"};
+  }
+  return {nullptr, ""};
 }
 
 std::string CheckProfileRange(const ProfileOptions& options,

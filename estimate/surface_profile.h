@@ -44,10 +44,26 @@ struct ProfilePlace {
   ProbePeriod period;       // the track length and the revolution there
   bool exact = false;       // the track length pinned down to the sector
   std::int64_t trackStart = -1;  // a sector where a track starts, when exact
+  // Each head's own track length, in the order met, where they differ.
+  std::vector<int> headSectorsPerTrack;
 };
 
 // Why a zone's table entry is as sure as it is.
 enum class ZoneCertainty { kHigh, kMedium, kLow };
+
+// What keeps a zone from the strongest certainty: one place measured in it
+// only, a boundary that its crossings fit badly, that they fit as well a
+// track away, or that was never pinned down, no place measured in it at all,
+// heads whose tracks differ in length, which no one length stands for.
+enum class ZoneDoubt {
+  kNone,
+  kOnePlace,
+  kLooseBoundary,
+  kTrackOfBoundary,
+  kOpenBoundary,
+  kUnmeasured,
+  kPerHeadTracks
+};
 
 struct ProfileZone {
   std::int64_t firstBlock = 0;
@@ -57,6 +73,7 @@ struct ProfileZone {
   double mediaMBps = 0;     // track length x block x rpm / 60
   int places = 0;           // places measured inside it
   ZoneCertainty certainty = ZoneCertainty::kLow;
+  ZoneDoubt doubt = ZoneDoubt::kNone;
 };
 
 // Distances count tracks of the range's mean track length (in sectors).
@@ -74,6 +91,24 @@ struct AccessPoint {
   double ms = 0;
 };
 
+// What the budget left out of the run, against what it planned: the places
+// of the curve, boundaries whose bisection stopped short of a track, seek
+// distances, random reads, and probes or reads stopped because they would
+// have overrun it.
+struct ProfileCuts {
+  int placesPlanned = 0;
+  int boundariesLeft = 0;
+  int seekDistances = 0;
+  int seekDistancesPlanned = 0;
+  int randomReadsPlanned = 0;
+  int readsStopped = 0;
+};
+
+// How consecutive tracks lie: cylinder by cylinder, each read head by head,
+// or surface by surface across bands of cylinders; unknown where the seeks
+// were not measured.
+enum class TrackLayout { kUnknown, kCylinders, kSerpentine };
+
 struct ProfileRecord {
   bool done = false;  // false: the drive could not be read at all
   int drive = -1;
@@ -90,9 +125,19 @@ struct ProfileRecord {
   double overheadMs = -1;  // the time before a read can start; -1 unknown
   std::vector<SeekPoint> seeks;
   std::vector<AccessPoint> accesses;
+  ProfileCuts cuts;
+  TrackLayout layout = TrackLayout::kUnknown;
+  // Each head's own track length at the start of the range, where they
+  // differ; empty otherwise.
+  std::vector<int> headSectorsPerTrack;
 };
 
+// True when the budget left out anything the run planned.
+bool ProfileWasCut(const ProfileRecord& record);
+
 EnumText TextOf(ZoneCertainty certainty);  // "high", "確実", ...
+EnumText TextOf(ZoneDoubt doubt);
+EnumText TextOf(TrackLayout layout);
 
 // The part of the disk that `options` names, or why it cannot be: FROM < TO
 // within a disk of `diskBytes`. Empty on success.

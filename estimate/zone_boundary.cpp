@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -85,30 +86,37 @@ BoundaryFit FitBoundary(const std::vector<TrackWindow>& windows,
   BoundaryFit fit;
   fit.windows = static_cast<int>(windows.size());
   if (windows.empty() || outer < 1 || inner < 1 || to < from) return fit;
-  std::int64_t bestBegin = -1;
-  std::int64_t bestLength = 0;
-  std::int64_t runBegin = -1;
-  for (std::int64_t c = from; c <= to + 1; ++c) {
-    int score = -1;
-    if (c <= to) {
-      score = 0;
-      for (const TrackWindow& w : windows) score += Fits(w, c, outer, inner);
-    }
-    if (score > fit.fitting) {
-      fit.fitting = score;
-      runBegin = c;
-      bestBegin = c;
-      bestLength = 1;
-      continue;
-    }
-    if (score == fit.fitting && runBegin >= 0) continue;
-    if (runBegin >= 0 && c - runBegin > bestLength) {
-      bestLength = c - runBegin;
-      bestBegin = runBegin;
-    }
-    runBegin = score == fit.fitting ? c : -1;
+  std::vector<int> scores;
+  scores.reserve(static_cast<std::size_t>(to - from + 1));
+  for (std::int64_t c = from; c <= to; ++c) {
+    int score = 0;
+    for (const TrackWindow& w : windows) score += Fits(w, c, outer, inner);
+    scores.push_back(score);
+    fit.fitting = std::max(fit.fitting, score);
   }
-  fit.sector = bestBegin + (bestLength - 1) / 2;
+  // The runs of sectors that the most windows fit.
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;  // begin, length
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(scores.size()); ++i) {
+    if (scores[i] != fit.fitting) continue;
+    if (!runs.empty() && runs.back().first + runs.back().second == from + i) {
+      ++runs.back().second;
+    } else {
+      runs.push_back({from + i, 1});
+    }
+  }
+  std::size_t best = 0;
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    if (runs[r].second > runs[best].second) best = r;
+  }
+  fit.sector = runs[best].first + (runs[best].second - 1) / 2;
+  // Runs split by a sector or two of jitter are one; one a good share of a
+  // track away is another boundary as good.
+  const std::int64_t apart = std::min(outer, inner) / 4;
+  for (const auto& [begin, length] : runs) {
+    if (begin > fit.sector + apart || begin + length - 1 < fit.sector - apart) {
+      fit.ambiguous = true;
+    }
+  }
   return fit;
 }
 

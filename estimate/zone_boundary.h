@@ -31,11 +31,14 @@ struct BoundaryFit {
   std::int64_t sector = -1;  // the first sector of the inner zone; -1: none
   int fitting = 0;           // windows that the boundary fits
   int windows = 0;
+  // Another boundary, a track or so away, fits as many windows: the probe's
+  // windows were too wide to tell them apart.
+  bool ambiguous = false;
 };
 
 // The boundary in [from, to] between tracks of `outer` and of `inner`
 // sectors that the most windows fit: the middle of the longest run of such
-// sectors.
+// sectors; ambiguous when another such run lies apart from it.
 BoundaryFit FitBoundary(const std::vector<TrackWindow>& windows,
                         std::int64_t outer, std::int64_t inner,
                         std::int64_t from, std::int64_t to);

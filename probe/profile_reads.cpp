@@ -26,16 +26,17 @@ ProfileDevice::~ProfileDevice() {
 }
 
 bool ProfileDevice::Strided(std::int64_t first, std::int64_t stride, int reads,
-                            double* ms) {
+                            double untilSeconds, double* ms, int* timed) {
+  *timed = 0;
   if (!ok() || reads < 1 || reads > kMostStridedReads) return false;
-  if (!TimeStridedReads(device_, buffer_, first, stride, blockBytes_, reads,
-                        Os().PerformanceCounter(), interval_.data())) {
-    return false;
-  }
-  for (int i = 0; i < reads; ++i) {
+  const std::int64_t stop = static_cast<std::int64_t>(untilSeconds * frequency_);
+  const bool all = TimeStridedReadsBefore(device_, buffer_, first, stride, blockBytes_,
+                                          reads, Os().PerformanceCounter(), stop,
+                                          interval_.data(), timed);
+  for (int i = 0; i < *timed; ++i) {
     ms[i] = static_cast<double>(interval_[i]) / frequency_ * 1000;
   }
-  return true;
+  return all;
 }
 
 double ProfileDevice::After(std::int64_t lead, std::int64_t offset,

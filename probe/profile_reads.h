@@ -31,8 +31,11 @@ class ProfileDevice {
   }
 
   // `reads` (1..4096) one-block reads at first, first + stride, ... (bytes,
-  // aligned); ms[i] the time of read i. False when a read fails.
-  bool Strided(std::int64_t first, std::int64_t stride, int reads, double* ms);
+  // aligned); ms[i] the time of read i. False when a read fails, and before
+  // a read that at the pace of the one before would end past `untilSeconds`
+  // on the counter (Seconds()); *timed says how many were timed.
+  bool Strided(std::int64_t first, std::int64_t stride, int reads,
+               double untilSeconds, double* ms, int* timed);
 
   // Reads one block at `lead`, then `bytes` at `offset`, and returns the
   // time of the second read in milliseconds; negative when a read fails.

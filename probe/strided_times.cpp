@@ -1,5 +1,7 @@
 #include "probe/strided_times.h"
 
+#include <limits>
+
 #include "drive/physical_drive.h"
 #include "probe/probe_deadline.h"
 
@@ -8,8 +10,19 @@ namespace qv {
 bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
                       std::int64_t stride, std::uint32_t blockBytes, int reads,
                       std::int64_t previous, std::int64_t* interval) {
+  int timed = 0;
+  return TimeStridedReadsBefore(device, buffer, first, stride, blockBytes, reads,
+                                previous, std::numeric_limits<std::int64_t>::max(),
+                                interval, &timed);
+}
+
+bool TimeStridedReadsBefore(DeviceHandle device, void* buffer, std::int64_t first,
+                            std::int64_t stride, std::uint32_t blockBytes,
+                            int reads, std::int64_t previous, std::int64_t stop,
+                            std::int64_t* interval, int* timed) {
   Platform& os = Os();
   const ProbeDeadline deadline(previous, os.PerformanceFrequency());
+  *timed = 0;
   for (int i = 0; i < reads; ++i) {
     if (!ReadSectorAt(device, first + i * stride, buffer, blockBytes)) {
       return false;
@@ -17,7 +30,9 @@ bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
     const std::int64_t sample = os.PerformanceCounter();
     interval[i] = sample - previous;
     previous = sample;
+    *timed = i + 1;
     if (deadline.Passed(sample, i + 1)) return false;
+    if (i + 1 < reads && interval[i] > stop - sample) return false;
   }
   return true;
 }

@@ -19,6 +19,14 @@ bool TimeStridedReads(DeviceHandle device, void* buffer, std::int64_t first,
                       std::int64_t stride, std::uint32_t blockBytes, int reads,
                       std::int64_t previous, std::int64_t* interval);
 
+// As TimeStridedReads, and also false, with *timed reads done, before a
+// read that at the pace of the one before it would end past the counter
+// reading `stop`: a caller with a budget of its own keeps within it.
+bool TimeStridedReadsBefore(DeviceHandle device, void* buffer, std::int64_t first,
+                            std::int64_t stride, std::uint32_t blockBytes,
+                            int reads, std::int64_t previous, std::int64_t stop,
+                            std::int64_t* interval, int* timed);
+
 inline constexpr int kMostStridedReads = 4096;
 
 // Reads `reads` (1..4096) sectors `step` sectors apart in ascending order and

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "estimate/estimation_context.h"
 #include "platform/sim/drive_presets.h"
@@ -76,6 +78,125 @@ TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
   EXPECT_NE(context.m_resultText.find("====== 表面の様子"), std::string::npos);
 }
 
+// Tracks of 1953 sectors in blocks of 8: the reads of the rate hold a few
+// sectors over whole tracks, which next to a track start cost a switch.
+TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
+  const sim::DriveModel& m = *sim::FindPreset("7200_8tb");
+  const std::int64_t disk = static_cast<std::int64_t>(sim::SectorCount(m)) * 512;
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 30;
+  options.fromByte = (disk - disk / 10000) / 4096 * 4096;
+  const ProfileRecord r = Profile(m, options, context);
+  const double streaming = sim::StreamingRate(m, static_cast<int>(m.zones.size()) - 1) / 1e6;
+  ASSERT_EQ(r.places.size(), 30u);
+  for (const ProfilePlace& p : r.places) {
+    EXPECT_NEAR(p.mbps, streaming, 0.01 * streaming) << p.offset;
+  }
+}
+
+// A 15000 rpm disk of 100 small zones whose lengths differ by a few
+// sectors: some boundaries fit the crossings only in part, some fit as
+// well a track away. A zone called sure must have both ends within a track.
+TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
+  sim::DriveModel m = *sim::FindPreset("10000");
+  m.rpm = 15000;
+  m.heads = 6;
+  m.headSwitchMs = 0.6;
+  m.seek = {0.6, 8000, 2.4, 6.5};
+  m.overheadUs = 25;
+  m.overheadJitterUs = 8;
+  m.zones.clear();
+  std::vector<std::int64_t> starts{0};
+  for (int z = 0; z < 100; ++z) {
+    sim::Zone zone;
+    zone.cylinders = 600;
+    zone.sectorsPerTrack = static_cast<int>(std::lround(1562 - z * 625.0 / 99));
+    m.zones.push_back(zone);
+    starts.push_back(starts.back() + 600LL * 6 * zone.sectorsPerTrack);
+  }
+  m.sectors = 0;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  const auto within = [&](std::int64_t block) {
+    for (std::size_t z = 1; z + 1 < starts.size(); ++z) {
+      if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
+    }
+    return false;
+  };
+  int sure = 0;
+  for (std::size_t i = 0; i < r.zones.size(); ++i) {
+    const ProfileZone& z = r.zones[i];
+    if (z.certainty == ZoneCertainty::kLow) {
+      EXPECT_NE(z.doubt, ZoneDoubt::kNone);
+      continue;
+    }
+    ++sure;
+    EXPECT_TRUE(i == 0 || within(z.firstBlock)) << z.firstBlock;
+    EXPECT_TRUE(i + 1 == r.zones.size() || within(z.lastBlock + 1)) << z.lastBlock;
+  }
+  EXPECT_GT(sure, 5);
+}
+
+// Seeks that fall again as the distance grows tell a layout written surface
+// by surface; a host too slow to catch a sector, whose zones are then in
+// doubt, must not make one up.
+TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
+  const auto with = [](auto change) {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    change(m);
+    return m;
+  };
+  const struct {
+    const char* name;
+    sim::DriveModel model;
+    TrackLayout layout;
+  } cases[] = {
+      {"cylinders", *sim::FindPreset("7200"), TrackLayout::kCylinders},
+      {"serpentine", with([](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; }),
+       TrackLayout::kSerpentine},
+      {"slow host", with([](sim::DriveModel& m) {
+         m.overheadUs = 1000;
+         m.overheadJitterUs = 100;
+       }),
+       TrackLayout::kUnknown},
+  };
+  for (const auto& c : cases) {
+    EstimationContext context;
+    const ProfileRecord r = Profile(c.model, ProfileOptions{}, context);
+    EXPECT_EQ(r.layout, c.layout) << c.name;
+    EXPECT_EQ(context.m_resultText.find("トラックの並び ： 蛇行") != std::string::npos,
+              c.layout == TrackLayout::kSerpentine)
+        << c.name;
+  }
+}
+
+// Each head with a track length of its own: the lengths are reported as
+// such, and no zone built from their mean is called sure.
+TEST(SurfaceProfile, ReportsEachHeadsOwnTrackLength) {
+  sim::DriveModel m = SmallDisk();
+  for (sim::Zone& z : m.zones) {
+    z.headSectorsPerTrack = {z.sectorsPerTrack, z.sectorsPerTrack - z.sectorsPerTrack / 25};
+  }
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 12;
+  const ProfileRecord r = Profile(m, options, context);
+  ASSERT_TRUE(r.done);
+  std::vector<int> lengths = r.headSectorsPerTrack;
+  std::sort(lengths.begin(), lengths.end());
+  EXPECT_EQ(lengths, (std::vector<int>{1920, 2000}));
+  for (const ProfileZone& z : r.zones) {
+    EXPECT_EQ(z.certainty, ZoneCertainty::kLow);
+    EXPECT_EQ(z.doubt, ZoneDoubt::kPerHeadTracks);
+  }
+  EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos);
+  // One length for every head is no such thing.
+  EstimationContext plain;
+  EXPECT_TRUE(Profile(SmallDisk(), options, plain).headSectorsPerTrack.empty());
+}
+
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
   EstimationContext context;
   ProfileOptions options;
@@ -94,6 +215,33 @@ TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
     EXPECT_GE(p.offset, 1000000000);
     EXPECT_LT(p.offset, 5000000000);
   }
+}
+
+// A disk that retries every read for seconds: the first probe knows no
+// pace yet, and would run on past the budget for its hundreds of reads.
+TEST(SurfaceProfile, ADriveOfSecondsAReadStaysWithinTheBudgetAndSaysWhatWasCut) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.overheadUs = 10000000;
+  m.overheadJitterUs = 0;
+  EstimationContext context;
+  double seconds = 0;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context, &seconds);
+  ASSERT_TRUE(r.done);
+  EXPECT_LE(seconds, 90);
+  EXPECT_LE(r.driveSeconds, 90);
+  EXPECT_TRUE(ProfileWasCut(r));
+  EXPECT_GT(r.cuts.readsStopped, 0);
+  EXPECT_NE(context.m_resultText.find("予算で省いた分"), std::string::npos);
+}
+
+TEST(SurfaceProfile, ARunWithinItsBudgetCutsNothing) {
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 8;
+  const ProfileRecord r = Profile(SmallDisk(), options, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_FALSE(ProfileWasCut(r));
+  EXPECT_EQ(context.m_resultText.find("予算で省いた分"), std::string::npos);
 }
 
 TEST(SurfaceProfile, ADriveThatCannotBeReadEndsTheRunAsFailed) {

@@ -56,6 +56,29 @@ TEST(ZoneBoundary, FitsTheBoundaryWithinATrackWhereverItLies) {
   }
 }
 
+// Windows wider than the two lengths' difference fit a boundary a track
+// away as well as the true one: the fit must say so rather than pick one.
+TEST(ZoneBoundary, ABoundaryThatFitsATrackAwayAsWellIsAmbiguous) {
+  const struct {
+    std::int64_t outer, inner, step;
+    bool ambiguous;
+  } cases[] = {
+      {4005, 3949, 28, false},
+      {2279, 2203, 114, true},
+      {2279, 2203, 38, false},
+  };
+  const std::int64_t boundary = 1000000;
+  for (const auto& c : cases) {
+    const std::int64_t first = boundary - 11 * c.outer - 37;
+    const std::vector<TrackWindow> w =
+        Windows(first, c.step, boundary, c.outer, c.inner, boundary + 14 * c.inner);
+    const BoundaryFit fit = FitBoundary(w, c.outer, c.inner, boundary - 6 * c.outer,
+                                        boundary + 6 * c.inner);
+    EXPECT_EQ(fit.ambiguous, c.ambiguous) << c.outer << " " << c.step;
+    if (!c.ambiguous) EXPECT_LE(std::llabs(fit.sector - boundary), c.step);
+  }
+}
+
 TEST(ZoneBoundary, CrossingWindowsAreTheReadsThatStandApart) {
   // Four reads a track, the fourth crossing; the first two carry the seek.
   std::vector<double> ms = {9, 9, 0.4, 0.4, 1.3, 0.4, 0.4, 0.41, 1.3, 0.4};

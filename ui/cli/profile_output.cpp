@@ -57,7 +57,10 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
                        {"rpm", z.rpm},
                        {"mediaMBps", z.mediaMBps},
                        {"places", z.places},
-                       {"certainty", TextOf(z.certainty).name}});
+                       {"certainty", TextOf(z.certainty).name},
+                       {"doubt", z.doubt == ZoneDoubt::kNone
+                                     ? json(nullptr)
+                                     : json(TextOf(z.doubt).name)}});
     }
     json seeks = json::array();
     for (const SeekPoint& s : r.seeks) {
@@ -82,8 +85,22 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
     result["seek"] = {{"overheadMs", r.overheadMs >= 0 ? json(r.overheadMs) : json(nullptr)},
                       {"curve", seeks},
                       {"random", accesses}};
+    result["headSectorsPerTrack"] =
+        r.headSectorsPerTrack.empty() ? json(nullptr) : json(r.headSectorsPerTrack);
+    result["trackLayout"] =
+        r.layout == TrackLayout::kUnknown ? json(nullptr) : json(TextOf(r.layout).name);
     result["budgetSeconds"] = r.budgetSeconds;
     result["driveSeconds"] = r.driveSeconds;
+    const ProfileCuts& c = r.cuts;
+    result["budgetCuts"] = {{"cut", ProfileWasCut(r)},
+                            {"places", static_cast<int>(r.places.size())},
+                            {"placesPlanned", c.placesPlanned},
+                            {"boundariesLeft", c.boundariesLeft},
+                            {"seekDistances", c.seekDistances},
+                            {"seekDistancesPlanned", c.seekDistancesPlanned},
+                            {"randomReads", static_cast<int>(r.accesses.size())},
+                            {"randomReadsPlanned", c.randomReadsPlanned},
+                            {"readsStopped", c.readsStopped}};
   }
   return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

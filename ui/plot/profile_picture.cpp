@@ -88,8 +88,12 @@ void DrawRateRow(SvgWriter& svg, double top, const ProfileRecord& r) {
 
 void DrawTrackPlot(SvgWriter& svg, double top, const ProfileRecord& r) {
   svg.Open("g", {{"id", "track-length"}});
+  // A layout written surface by surface, or heads of their own track
+  // lengths, are no zones of their own: a note.
   DrawColumnHeading(svg, top, 0, "区画ごとのトラック長",
-                    std::to_string(r.zones.size()) + " 区画");
+                    std::to_string(r.zones.size()) + " 区画" +
+                        (r.layout == TrackLayout::kSerpentine ? "、トラックは蛇行" : "") +
+                        (r.headSectorsPerTrack.empty() ? "" : "、ヘッドごとに長さが違う"));
   const Box box = PlotBox(top, 0);
   if (r.zones.empty()) {
     DrawEmptyNote(svg, box, "区画は分からない");
