@@ -1,5 +1,6 @@
 #include "estimate/estimation_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "drive/drive_facts.h"
@@ -25,20 +26,28 @@ std::int32_t WholeMegabytes(int bytesPerSecond) {
   return bytesPerSecond / 1000 / 1000;
 }
 
+// The drive time of the added probes beyond which none at descending
+// addresses follow.
+constexpr double kLongestBeforeDescending = 10;
+
 // The quick run's probes of both zones after the report, without a line in
 // the log: the report and the log stay as they were.
-AddedProbes AddProbes(const DriveFacts& facts, const RunRecord& r) {
+AddedProbes AddProbes(const DriveFacts& facts, const RunRecord& r, bool descending) {
   AddedProbes a;
   QuickZone outer;
   QuickZone inner;
   ForgetSlowDrive();
   {
     PreciseTimingHold precise;
-    a.failed = !ProbeZonePeriod(nullptr, facts, true, outer) ||
-               !ProbeZonePeriod(nullptr, facts, false, inner);
+    a.failed = !ProbeZonePeriod(nullptr, facts, true, outer, descending) ||
+               !ProbeZonePeriod(nullptr, facts, false, inner, descending);
   }
   ForgetSlowDrive();
   a.probes = outer.count + inner.count;
+  for (const QuickZone* zone : {&outer, &inner}) {
+    a.descendingProbes += static_cast<int>(
+        std::count_if(zone->step, zone->step + zone->count, [](int s) { return s < 0; }));
+  }
   a.driveSeconds = (outer.driveMs + inner.driveMs) / 1000;
   a.period = CombineRun(CombineZone(outer.probe, outer.count),
                         CombineZone(inner.probe, inner.count));
@@ -56,8 +65,21 @@ SecondOpinion SecondOpinionOf(const EstimationContext& context, const RunRecord&
   o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
   if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
   if (context.m_addProbes && WantsMoreEvidence(o.period)) {
-    o.added = AddProbes(facts, r);
     const RunPeriod own = o.period;
+    o.added = AddProbes(facts, r, false);
+    bool theirs = false;
+    // Where a read-ahead still answers them, reads at descending addresses,
+    // which no forward read-ahead serves; not on a drive whose reads already
+    // took long, where each such read waits a turn or more.
+    if (WantsMoreEvidence(WeighAddedPeriod(own, o.added.period, &theirs)) &&
+        !o.added.failed && o.added.driveSeconds < kLongestBeforeDescending) {
+      const AddedProbes descending = AddProbes(facts, r, true);
+      o.added.period = WeighAddedPeriod(o.added.period, descending.period, &theirs);
+      o.added.probes += descending.probes;
+      o.added.descendingProbes = descending.descendingProbes;
+      o.added.failed = descending.failed;
+      o.added.driveSeconds += descending.driveSeconds;
+    }
     o.period = WeighAddedPeriod(own, o.added.period, &o.added.used);
     if (o.added.used) o.added.replaced = own;
   }

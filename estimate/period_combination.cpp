@@ -170,14 +170,15 @@ ZonePeriod CombineZone(const ProbePeriod* probes, int count) {
     if (turns < 0) continue;
     const double period = PeriodWithTurns(p, turns);
     kept.push_back(period);
-    steps.push_back(p.step);
+    steps.push_back(std::abs(p.step));
     tracks.push_back(p.sectorsPerTrack);
-    readsPerTrack.push_back(static_cast<double>(p.sectorsPerTrack) / p.step);
+    readsPerTrack.push_back(static_cast<double>(p.sectorsPerTrack) / std::abs(p.step));
     (turns == 0 ? inTime : waiting) = true;
+    zone.descending = zone.descending || p.step < 0;
     if (nearest < 0 || std::fabs(period - common) < nearest) {
       nearest = std::fabs(period - common);
       zone.sectorsPerTrack = p.sectorsPerTrack;
-      zone.passageMs = period * p.step / p.sectorsPerTrack;
+      zone.passageMs = period * std::abs(p.step) / p.sectorsPerTrack;
     }
   }
   // A zone of a single stride has but one probe to go by; where most probes

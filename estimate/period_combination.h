@@ -23,6 +23,9 @@ struct ZonePeriod {
   ZoneRegime regime = ZoneRegime::kNone;
   PeriodMisfit commonMisfit = PeriodMisfit::kNone;  // most frequent, unused ones
   int strides = 0;  // different strides among the used probes
+  // The used probes read at descending addresses: each read waits for its
+  // sector from a stride ahead, whatever the host's pace.
+  bool descending = false;
   // The checks across strides, both false where the strides were too alike
   // to make them: the track length stayed put in sectors while the strides
   // changed (a stall at a fixed time would scale it with the stride), and

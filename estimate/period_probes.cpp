@@ -38,6 +38,7 @@ int StrideQuantum(const DriveFacts& drive) {
 // Each of them reads for about this long, within these bounds.
 constexpr double kProbeBudgetMs = 1000;
 constexpr int kFewestReads = 384;
+constexpr int kFewestDescendingReads = 192;
 
 void LogProbe(EstimationContext* log, const ProbePeriod& p) {
   if (log == nullptr) return;
@@ -78,24 +79,28 @@ bool ProbeOnce(EstimationContext* log, const DriveFacts& drive, bool outer,
 // Reads that take about the budget at the pace the last fitting probe
 // showed: a stride's share of a turn, plus the turns it waited.
 int ReadsFor(const ProbePeriod& last, int step) {
+  // A descending read waits for its sector from a stride ahead: a turn less
+  // the stride.
+  const int turns = step < 0 ? 1 : last.turnsWaited;
   const double perRead =
-      (last.turnsWaited * last.sectorsPerTrack + step) * last.periodMs /
-      last.sectorsPerTrack;
+      (turns * last.sectorsPerTrack + step) * last.periodMs / last.sectorsPerTrack;
   const double reads = kProbeBudgetMs / perRead;
-  return static_cast<int>(std::clamp(reads, double{kFewestReads},
-                                     double{kMostStridedReads}));
+  return static_cast<int>(std::clamp(
+      reads, static_cast<double>(step < 0 ? kFewestDescendingReads : kFewestReads),
+      double{kMostStridedReads}));
 }
 
 }  // namespace
 
 bool ProbeZonePeriod(EstimationContext* log, const DriveFacts& drive, bool outer,
-                     QuickZone& zone) {
+                     QuickZone& zone, bool descending) {
   std::int64_t position =
       outer ? 0
             : AlignToBlock(static_cast<std::int64_t>(CapacityAt(drive).sectors *
                                                      kSectorBytes),
                            StrideQuantum(drive) * kSectorBytes);
-  if (!ProbeOnce(log, drive, outer, kFirstStep, kFirstReads, position, zone)) {
+  const int firstStep = descending ? -kFirstStep : kFirstStep;
+  if (!ProbeOnce(log, drive, outer, firstStep, kFirstReads, position, zone)) {
     return false;
   }
   // A host that stalled now and then can blur the few tracks of the first
@@ -103,7 +108,7 @@ bool ProbeZonePeriod(EstimationContext* log, const DriveFacts& drive, bool outer
   const PeriodMisfit first = zone.probe[0].misfit;
   if (first == PeriodMisfit::kIrregular || first == PeriodMisfit::kImplausible) {
     zone.count = 0;
-    if (!ProbeOnce(log, drive, outer, kFirstStep, kFirstReads, position, zone)) {
+    if (!ProbeOnce(log, drive, outer, firstStep, kFirstReads, position, zone)) {
       return false;
     }
   }
@@ -117,7 +122,8 @@ bool ProbeZonePeriod(EstimationContext* log, const DriveFacts& drive, bool outer
   const int quantum = StrideQuantum(drive);
   for (const double perTrack : kReadsPerTrack) {
     const int step =
-        quantum * std::max(1, static_cast<int>(std::lround(track / perTrack / quantum)));
+        (descending ? -quantum : quantum) *
+        std::max(1, static_cast<int>(std::lround(track / perTrack / quantum)));
     if (!ProbeOnce(log, drive, outer, step, ReadsFor(last, step), position, zone)) {
       return false;
     }

@@ -31,9 +31,10 @@ struct QuickZone {
 };
 
 // Probes the outer or the inner zone into `zone`, with one progress line per
-// probe through `log` unless it is null. False when a probe's reads failed,
-// which ends the zone's probes.
+// probe through `log` unless it is null; `descending` times the revolution
+// with reads at descending addresses, which no forward read-ahead serves.
+// False when a probe's reads failed, which ends the zone's probes.
 bool ProbeZonePeriod(EstimationContext* log, const DriveFacts& drive, bool outer,
-                     QuickZone& zone);
+                     QuickZone& zone, bool descending = false);
 
 }  // namespace qv

@@ -38,7 +38,8 @@ void AppendZone(EstimationContext& context, const char* label,
     AppendLog(context,
               "%s：　%.1f rpm (%d セクタ/周, %d/%d 回, ばらつき %.2f %%, %s)\r\n",
               label, zone.rpm, zone.sectorsPerTrack, zone.probesUsed,
-              zone.probesTried, zone.spreadPercent, TextOf(zone.regime).log);
+              zone.probesTried, zone.spreadPercent,
+              zone.descending ? "降順の読み出し" : TextOf(zone.regime).log);
   } else {
     AppendLog(context, "%s：　-- (%d/%d 回)\r\n", label, zone.probesUsed,
               zone.probesTried);
@@ -95,10 +96,14 @@ void AppendAddedProbes(EstimationContext& context, const AddedProbes& a) {
     AppendLog(context, "%s読み出しに失敗しました\r\n", kLabel);
     return;
   }
-  char made[160];
+  char descending[64] = "";
+  if (a.descendingProbes > 0) {
+    std::snprintf(descending, sizeof descending, "うち降順 %d 回, ", a.descendingProbes);
+  }
+  char made[192];
   std::snprintf(made, sizeof made,
-                "物理ブロック単位の stride で外周・内周 計 %d 回 (読み出し %.1f 秒%s)",
-                a.probes, a.driveSeconds, a.failed ? ", 途中で失敗" : "");
+                "物理ブロック単位の stride で外周・内周 計 %d 回 (%s読み出し %.1f 秒%s)",
+                a.probes, descending, a.driveSeconds, a.failed ? ", 途中で失敗" : "");
   if (a.used) {
     const RunPeriod& own = a.replaced;
     if (own.rpm > 0) {
@@ -227,7 +232,8 @@ void AppendReasons(EstimationContext& context, const SecondOpinion& o) {
   const RunPeriod& p = o.period;
   const ZonePeriod* zones[] = {&p.outer, &p.inner};
   for (const ZonePeriod* z : zones) {
-    if (z->regime == ZoneRegime::kTurnWaiting && z->passageMs > 0) {
+    // Reads at descending addresses wait for their sector by design.
+    if (z->regime == ZoneRegime::kTurnWaiting && z->passageMs > 0 && !z->descending) {
       AppendLog(context,
                 "%s1 回の読み出しに、stride の通過 %.2f ms より長くかかり、毎回1周待っています (%s)\r\n",
                 kReasonLabel, z->passageMs, z == &p.outer ? "外周" : "内周");

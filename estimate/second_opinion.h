@@ -27,9 +27,11 @@ enum class SelfReportCheck { kUnchecked, kAgrees, kDiffers };
 
 // Probes that a full run's second opinion adds after the report where the
 // report's own probes leave the period undetermined or weak: the quick run's,
-// whose strides are whole physical blocks.
+// whose strides are whole physical blocks, and where those leave it weak
+// too, the same at descending addresses.
 struct AddedProbes {
   int probes = 0;       // the zones' probes analysed; 0: none added
+  int descendingProbes = 0;  // of them, those read at descending addresses
   bool failed = false;  // a probe's reads failed, which ended them
   double driveSeconds = 0;  // what all their reads took
   RunPeriod period;     // theirs alone

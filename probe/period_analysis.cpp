@@ -513,7 +513,12 @@ EnumText TextOf(PeriodMisfit misfit) {
 ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   ProbePeriod p;
   p.step = step;
-  if (count < kFewestReads || step < 1) return p;
+  if (count < kFewestReads || step == 0) return p;
+  // Descending reads (a negative step) wait for their sector to come round
+  // from a stride ahead: only the period's arithmetic keeps the sign, the
+  // tracks' geometry is the same as ascending.
+  const int signedStep = step;
+  step = std::abs(step);
 
   const std::vector<double> times(ms, ms + count);
   const Mode mode = ModalTime(times);
@@ -559,7 +564,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
     const Candidate c = PeriodOf(
         fit,
         TrackPacedInterval(ms, fit.chain, levels, margin, fit.sectorsPerTrack, step),
-        step);
+        signedStep);
     if (c.intervalMs <= 0) {
       p.misfit = PeriodMisfit::kContradicted;
       continue;

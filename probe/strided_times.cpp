@@ -40,7 +40,7 @@ bool TimeStridedReadsBefore(DeviceHandle device, void* buffer, std::int64_t firs
 bool ProbeStridedTimes(const DriveFacts& drive, int step, int reads,
                        std::int64_t& position, bool outerZone, double* ms,
                        int* strideSectors) {
-  if (reads < 1 || reads > kMostStridedReads) return false;
+  if (reads < 1 || reads > kMostStridedReads || step == 0) return false;
   const DeviceHandle device = OpenDriveForReading(drive.drive);
   if (device == kInvalidDevice) return false;
   void* buffer = AllocateSectorBuffer();
@@ -50,16 +50,19 @@ bool ProbeStridedTimes(const DriveFacts& drive, int step, int reads,
   }
 
   const std::uint32_t blockBytes = drive.capacity.blockBytes;
+  const bool descending = step < 0;
   const std::int64_t stride = WholeBlocks(
-      static_cast<std::int64_t>(step) * kSectorBytes, blockBytes);
-  *strideSectors = static_cast<int>(stride / kSectorBytes);
+      static_cast<std::int64_t>(descending ? -step : step) * kSectorBytes, blockBytes);
+  *strideSectors = static_cast<int>((descending ? -stride : stride) / kSectorBytes);
   const std::int64_t span = stride * reads;
   Platform& os = Os();
   std::int64_t interval[kMostStridedReads];
   if (!outerZone) position -= span;
+  // Descending reads cover the same span from its last stride down.
+  const std::int64_t first = descending ? position + span - stride : position;
   const bool readFailed =
-      !TimeStridedReads(device, buffer, position, stride, blockBytes, reads,
-                        os.PerformanceCounter(), interval);
+      !TimeStridedReads(device, buffer, first, descending ? -stride : stride,
+                        blockBytes, reads, os.PerformanceCounter(), interval);
   if (outerZone) position += span;
 
   const double frequency = static_cast<double>(os.PerformanceFrequency());

@@ -234,32 +234,38 @@ TEST(SecondOpinionBlockTest, SaysWhatTheProbesAddedAfterTheReportGaveAndWhosePer
   const std::string made = "物理ブロック単位の stride で外周・内周 計 6 回 (読み出し 2.5 秒";
   const struct {
     const char* name;
-    int probes;
+    int probes, descending;
     bool failed, used;
     RunPeriod added, replaced;
     std::string line;  // empty: no line at all
   } cases[] = {
-      {"none added", 0, false, false, Period(0, C::kNone), Period(0, C::kNone), ""},
-      {"failed at once", 0, true, false, Period(0, C::kNone), Period(0, C::kNone),
+      {"none added", 0, 0, false, false, Period(0, C::kNone), Period(0, C::kNone), ""},
+      {"failed at once", 0, 0, true, false, Period(0, C::kNone), Period(0, C::kNone),
        label + "読み出しに失敗しました\r\n"},
-      {"theirs for none", 6, false, true, Period(5400, C::kHigh),
+      {"theirs for none", 6, 0, false, true, Period(5400, C::kHigh),
        Period(0, C::kNone, PeriodReason::kTooFewProbes),
        label + made + ")。レポートの測定では周期が求まらず (周期の合う測定が足りません)、"
                "こちらの周期を採りました\r\n"},
-      {"theirs for a weak one", 6, false, true, Period(5400, C::kHigh),
+      {"theirs for a weak one", 6, 0, false, true, Period(5400, C::kHigh),
        Period(5410.5, C::kLow),
        label + made + ")。レポートの測定の周期 5410.5 rpm は信頼度が低いため、"
                "こちらの周期を採りました\r\n"},
-      {"the report's kept", 6, true, false, Period(5400, C::kLow), Period(0, C::kNone),
+      {"the report's kept", 6, 0, true, false, Period(5400, C::kLow), Period(0, C::kNone),
        label + made + ", 途中で失敗)、周期 5400.0 rpm (信頼度 低い)。"
                "レポートの測定の周期を採りました\r\n"},
-      {"none of theirs", 6, false, false, Period(0, C::kNone, PeriodReason::kNoRhythm),
+      {"some descending", 6, 3, false, true, Period(5400, C::kHigh),
+       Period(0, C::kNone, PeriodReason::kTooFewProbes),
+       label + "物理ブロック単位の stride で外周・内周 計 6 回 (うち降順 3 回, 読み出し 2.5 秒)"
+               "。レポートの測定では周期が求まらず (周期の合う測定が足りません)、"
+               "こちらの周期を採りました\r\n"},
+      {"none of theirs", 6, 0, false, false, Period(0, C::kNone, PeriodReason::kNoRhythm),
        Period(0, C::kNone),
        label + made + ")、周期は求まりません (読み出し時間にトラックの周期が見えません)\r\n"},
   };
   for (const auto& c : cases) {
     SecondOpinion o;
     o.added.probes = c.probes;
+    o.added.descendingProbes = c.descending;
     o.added.failed = c.failed;
     o.added.used = c.used;
     o.added.driveSeconds = 2.5;

@@ -228,5 +228,26 @@ TEST(AddedProbes, GiveThePeriodWhereTheReportsProbesFindNoneAndLeaveTheReport) {
   EXPECT_EQ(withoutText.find("追加の測定"), std::string::npos);
 }
 
+// Behind a host slower than a stride's passage a sliding read-ahead answers
+// every other read of the ascending probes added after the report, too; the
+// reads at descending addresses that follow them find the period.
+TEST(AddedProbes, ReadAtDescendingAddressesWhereTheAscendingOnesMeetTheCache) {
+  const sim::DriveModel model = Model(
+      R"({"preset": "10000", "overheadUs": 1000, "readAheadSectors": 128, )"
+      R"("readAheadPolicy": "slide", "cacheHitUs": 15, "missOverheadUs": 150})");
+  std::string text;
+  const RunRecord r = FullRunOn(model, true, &text);
+  ASSERT_TRUE(r.reported);
+  const AddedProbes& added = r.second.added;
+  EXPECT_TRUE(added.used);
+  EXPECT_GT(added.descendingProbes, 0);
+  EXPECT_GT(added.probes, added.descendingProbes);
+  EXPECT_NEAR(r.second.period.rpm, 10000, 10000 * 0.005);
+  EXPECT_TRUE(r.second.period.outer.descending);
+  EXPECT_NE(text.find("(うち降順 "), std::string::npos) << text.substr(text.find("====== 検算"));
+  // They wait for their sectors by design, not for want of a faster host.
+  EXPECT_EQ(text.find("毎回1周待っています"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qv

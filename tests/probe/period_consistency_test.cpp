@@ -110,5 +110,29 @@ TEST(PeriodConsistencyTest, CompletionNoiseLeavesThePeriodUnbiased) {
   EXPECT_NEAR(p.rpm() / sim::TrueRpm(model), 1, 0.003);
 }
 
+TEST(PeriodConsistencyTest, ReadsAtDescendingAddressesTimeTheTurnPastAForwardReadAhead) {
+  // Each read waits for its sector to come round from a stride ahead: a turn
+  // less the stride, which a forward read-ahead never shortens. Behind a host
+  // slower than the stride's passage, ascending reads of the same drive meet
+  // its cache half the time.
+  const struct {
+    const char* model;
+    int step;
+  } cases[] = {
+      {R"({"preset": "7200"})", 200},
+      {R"({"preset": "10000", "overheadUs": 1000, "readAheadSectors": 128,)"
+       R"( "readAheadPolicy": "slide", "cacheHitUs": 15, "missOverheadUs": 150})",
+       160},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const sim::DriveModel model = Model(c.model);
+    const ProbePeriod p = Analyse(StridedTimes(model, -c.step, 400), -c.step);
+    ASSERT_TRUE(p.fits()) << TextOf(p.misfit).name;
+    EXPECT_EQ(p.turnsWaited, 1);
+    EXPECT_NEAR(p.rpm() / sim::TrueRpm(model), 1, 0.001);
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -19,6 +19,7 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"spread", found ? json(zone.spreadPercent) : json(nullptr)},
           {"regime", TextOrNull(TextOf(zone.regime).name)},
           {"strides", zone.strides},
+          {"descending", zone.descending},
           {"checkedAcrossStrides", zone.tracksChecked},
           {"turnsConsistent", zone.turnsChecked},
           {"stall", zone.stall},
@@ -30,6 +31,7 @@ json AddedProbesJson(const AddedProbes& a) {
   if (a.probes == 0 && !a.failed) return nullptr;
   const RunPeriod& p = a.period;
   return {{"probes", a.probes},
+          {"descendingProbes", a.descendingProbes},
           {"failed", a.failed},
           {"driveSeconds", a.driveSeconds},
           {"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
