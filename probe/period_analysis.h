@@ -40,7 +40,8 @@ struct ProbePeriod {
 };
 
 // Analyses `count` consecutive reads `step` sectors apart (read i at sector
-// i x step from the first), `ms[i]` the time of read i in milliseconds.
+// i x step from the first; a negative step reads descending), `ms[i]` the
+// time of read i in milliseconds.
 ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step);
 
 inline constexpr int kMostTurnsWaited = 6;
