@@ -906,9 +906,10 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow;
         r_.seeks.push_back(s);
-        AppendLogNotify(context_, "%12.1f トラック  %7.3f ms\r\n",
-                        s.distanceTracks, s.seekMs);
+        AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
+                        s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");
       }
       Report(kBoundariesDone + 0.15 * (k + 1) / kSeekDistances);
     }
