@@ -247,6 +247,8 @@ struct Outcome {
   double period = 0;     // rpm, 0 undetermined
   double vouched = 0;    // the figure the verdict vouches for, 0 none
   bool certain = false;  // the block calls a figure certain
+  double addedSeconds = -1;  // drive time of probes added after a report
+  double quickSeconds = 0;   // drive time of a quick run's reads
 };
 
 std::string Block(const std::string& text) {
@@ -280,11 +282,14 @@ void Measure(const DriveModel& model, Outcome* full, Outcome* quick) {
     qv::RunEstimation(c, &record);
   });
   *full = Judge(record.second, fullText);
+  const qv::AddedProbes& added = record.second.added;
+  if (added.probes > 0 || added.failed) full->addedSeconds = added.driveSeconds;
   qv::QuickRecord quickRecord;
   const std::string quickText = RunOn(model, [&quickRecord](qv::EstimationContext& c) {
     qv::RunQuickEstimation(c, &quickRecord);
   });
   *quick = Judge(quickRecord.second, quickText);
+  quick->quickSeconds = (quickRecord.outer.driveMs + quickRecord.inner.driveMs) / 1000;
 }
 
 enum Class { kWithin01, kWithin05, kOff, kUndetermined, kWrong, kClasses };
@@ -369,7 +374,19 @@ int main(int argc, char** argv) {
   std::map<std::string, int> sizes;
   std::array<int, kClasses> total[2] = {};
   std::vector<std::string> wrong;
+  int addedRuns = 0;
+  double addedSum = 0;
+  double addedMost = 0;
+  int addedOverTen = 0;
+  double quickMost = 0;
   for (const Line& line : lines) {
+    quickMost = std::max(quickMost, line.quick.quickSeconds);
+    addedOverTen += line.full.addedSeconds > 10;
+    if (line.full.addedSeconds >= 0) {
+      ++addedRuns;
+      addedSum += line.full.addedSeconds;
+      addedMost = std::max(addedMost, line.full.addedSeconds);
+    }
     const Case& c = cases[line.index];
     if (sizes[c.family]++ == 0) families.push_back(c.family);
     const double truth = qv::sim::TrueRpm(c.model);
@@ -406,6 +423,10 @@ int main(int argc, char** argv) {
   }
   row("all", static_cast<int>(lines.size()), "full", total[0]);
   row("all", static_cast<int>(lines.size()), "quick", total[1]);
+  std::printf("\nprobes added after the report: %d full runs, drive time mean %.1f s, "
+              "most %.1f s, over 10 s in %d; a quick run's reads at most %.1f s\n",
+              addedRuns, addedRuns > 0 ? addedSum / addedRuns : 0.0, addedMost,
+              addedOverTen, quickMost);
   std::printf("\nconfidently wrong (%zu models):\n", wrong.size());
   for (const std::string& w : wrong) std::printf("  %s\n", w.c_str());
 }

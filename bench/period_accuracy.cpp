@@ -1,7 +1,8 @@
 // The second opinion across the method's domain and beyond it: for every
 // preset and every model in bench/models, the report's speed beside the
 // period analysis of the full run and of the quick run, with the simulated
-// drive's own seconds for each. Prints a table and the targets; asserts
+// drive's own seconds for each, and those of the probes a full run added
+// after its report. Prints a table and the targets; asserts
 // nothing.
 #include <algorithm>
 #include <cmath>
@@ -106,12 +107,13 @@ std::string Percent(double percent) {
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : QV_BENCH_MODELS;
   std::printf("| model | true rpm | report | period rpm | error | verdict | "
-              "full run s | quick s | quick rpm | quick error |\n"
-              "|---|---|---|---|---|---|---|---|---|---|\n");
+              "full run s | added s | quick s | quick rpm | quick error |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|\n");
   double worstFull = 0;
   double worstQuick = 0;
   double slowestQuickPreset = 0;
   double slowestQuickModel = 0;
+  double slowestAdded = 0;
   int missedDoubts = 0;
   int wrongNumbers = 0;
   for (const Named& n : Models(folder)) {
@@ -124,11 +126,16 @@ int main(int argc, char** argv) {
     const std::string report =
         o.full.reported ? o.full.facts.verdict.text + o.full.facts.verdict.label
                         : "(no report)";
-    std::printf("| %s | %s | %s | %s | %s | %s | %.1f | %.1f | %s | %s |\n",
+    char added[32] = "-";
+    if (full.added.probes > 0 || full.added.failed) {
+      std::snprintf(added, sizeof added, "%.1f", full.added.driveSeconds);
+      slowestAdded = std::max(slowestAdded, full.added.driveSeconds);
+    }
+    std::printf("| %s | %s | %s | %s | %s | %s | %.1f | %s | %.1f | %s | %s |\n",
                 n.name.c_str(), truth > 0 ? Rpm(truth).c_str() : "-",
                 report.c_str(), Rpm(full.period.rpm).c_str(),
                 Percent(fullError).c_str(), qv::VerdictName(full.verdict),
-                o.fullSeconds, o.quickSeconds, Rpm(quickRpm).c_str(),
+                o.fullSeconds, added, o.quickSeconds, Rpm(quickRpm).c_str(),
                 Percent(quickError).c_str());
     for (const double e : {fullError, quickError}) {
       if (std::isnan(e)) continue;
@@ -153,4 +160,6 @@ int main(int argc, char** argv) {
               "(target 0)\n", missedDoubts);
   std::printf("slowest quick run: presets %.1f s (target 10), models %.1f s "
               "(target 30)\n", slowestQuickPreset, slowestQuickModel);
+  std::printf("slowest probes added after a report: %.1f s of drive time\n",
+              slowestAdded);
 }

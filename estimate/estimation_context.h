@@ -37,6 +37,10 @@ struct EstimationContext {
   std::string m_pendingText;
   bool m_inReport;
   int m_selectedDrive;
+  // Whether a full run's second opinion may read more after the report,
+  // where the report's probes leave the period weak: not in the replay of a
+  // trace recorded before it did.
+  bool m_addProbes = true;
 
   // Appends one finished text (null counts as empty) to m_allText and
   // m_pendingText, and to m_resultText while m_inReport is true. Posts

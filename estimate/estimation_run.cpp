@@ -5,6 +5,7 @@
 #include "drive/drive_facts.h"
 #include "estimate/clock_check.h"
 #include "estimate/estimation_context.h"
+#include "estimate/period_probes.h"
 #include "estimate/slow_drive.h"
 #include "probe/probe_deadline.h"
 #include "probe/rate_probes.h"
@@ -24,14 +25,42 @@ std::int32_t WholeMegabytes(int bytesPerSecond) {
   return bytesPerSecond / 1000 / 1000;
 }
 
+// The quick run's probes of both zones after the report, without a line in
+// the log: the report and the log stay as they were.
+AddedProbes AddProbes(const DriveFacts& facts, const RunRecord& r) {
+  AddedProbes a;
+  QuickZone outer;
+  QuickZone inner;
+  ForgetSlowDrive();
+  {
+    PreciseTimingHold precise;
+    a.failed = !ProbeZonePeriod(nullptr, facts, true, outer) ||
+               !ProbeZonePeriod(nullptr, facts, false, inner);
+  }
+  ForgetSlowDrive();
+  a.probes = outer.count + inner.count;
+  a.driveSeconds = (outer.driveMs + inner.driveMs) / 1000;
+  a.period = CombineRun(CombineZone(outer.probe, outer.count),
+                        CombineZone(inner.probe, inner.count));
+  if (r.facts.corrected) CorrectPeriod(r.measurements.clocks.correction, a.period);
+  return a;
+}
+
 // The second opinion on a reported run, with the drive's own rate.
-SecondOpinion SecondOpinionOf(const RunRecord& r, const DriveFacts& facts) {
+SecondOpinion SecondOpinionOf(const EstimationContext& context, const RunRecord& r,
+                              const DriveFacts& facts) {
   const RunMeasurements& m = r.measurements;
   SecondOpinion o;
   o.reportRpm = ReportSpeed(m.outerSpeed, m.innerSpeed);
   o.reportLabelled = *r.facts.verdict.label != '\0';
   o.period = CombineRun(ZonePeriodOf(r.outerStrides), ZonePeriodOf(r.innerStrides));
   if (r.facts.corrected) CorrectPeriod(m.clocks.correction, o.period);
+  if (context.m_addProbes && WantsMoreEvidence(o.period)) {
+    o.added = AddProbes(facts, r);
+    const RunPeriod own = o.period;
+    o.period = WeighAddedPeriod(own, o.added.period, &o.added.used);
+    if (o.added.used) o.added.replaced = own;
+  }
   o.reported = facts.rotation;
   JudgeSecondOpinion(o);
   return o;
@@ -127,7 +156,7 @@ void RunEstimation(EstimationContext& context, RunRecord* record) {
   context.m_inReport = true;
   r.facts = WriteResultReport(context, m);
   r.reported = true;
-  r.second = SecondOpinionOf(r, facts);
+  r.second = SecondOpinionOf(context, r, facts);
   WriteSecondOpinion(context, r.second);
   context.m_inReport = false;
   PostRunEnded(context);

@@ -329,6 +329,21 @@ RunPeriod CombineRun(const ZonePeriod& outer, const ZonePeriod& inner) {
   return run;
 }
 
+bool WantsMoreEvidence(const RunPeriod& period) {
+  return period.rpm <= 0 || period.confidence <= Confidence::kLow;
+}
+
+RunPeriod WeighAddedPeriod(const RunPeriod& own, const RunPeriod& added, bool* theirs) {
+  *theirs = added.rpm > 0 && (own.rpm <= 0 || added.confidence > own.confidence);
+  if (!*theirs) return own;
+  RunPeriod chosen = added;
+  const bool against =
+      own.reason == PeriodReason::kStall || own.reason == PeriodReason::kZonesDisagree ||
+      (own.rpm > 0 && std::fabs(own.rpm / added.rpm - 1) > 0.01);
+  if (against) chosen.confidence = std::min(chosen.confidence, Confidence::kMedium);
+  return chosen;
+}
+
 void CorrectPeriod(double c, RunPeriod& period) {
   period.rpm = std::round(period.rpm / c * 10) / 10;
   period.outer.rpm /= c;

@@ -72,6 +72,16 @@ struct RunPeriod {
 
 RunPeriod CombineRun(const ZonePeriod& outer, const ZonePeriod& inner);
 
+// None, or one too weak to vouch for anything: probes of another kind may
+// find a better one.
+bool WantsMoreEvidence(const RunPeriod& period);
+
+// The period to go by, from the run's own probes' `own` and that of probes
+// added after them: theirs where `own` has none or a weaker one, and then no
+// surer than medium where `own` saw a rhythm or a stall against it. Sets
+// *theirs to whether the result is theirs.
+RunPeriod WeighAddedPeriod(const RunPeriod& own, const RunPeriod& added, bool* theirs);
+
 // Scales every speed of `period` from counter time to reference time, as the
 // report's clock correction c (reference over counter time) does.
 void CorrectPeriod(double c, RunPeriod& period);

@@ -6,28 +6,13 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "estimate/period_probes.h"
 #include "estimate/second_opinion.h"
-#include "probe/period_analysis.h"
 
 namespace qv {
 
 struct EstimationContext;
-
-// After a first probe that finds the track and chooses the strides.
-inline constexpr int kQuickProbes = 3;
-
-struct QuickZone {
-  bool read = false;  // some probe's reads all succeeded
-  int count = 0;
-  // One more for the first probe, which is left out once it has chosen.
-  ProbePeriod probe[kQuickProbes + 1];
-  // The step and every read time of each probe, kept after its reads for
-  // the picture of the run.
-  int step[kQuickProbes + 1] = {};
-  std::vector<double> readMs[kQuickProbes + 1];
-};
 
 struct QuickRecord {
   bool done = false;  // false: the drive could not be read at all

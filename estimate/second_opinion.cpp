@@ -86,6 +86,40 @@ void AppendPeriodLine(EstimationContext& context, const RunPeriod& p) {
             p.checksPassed, p.checksMade);
 }
 
+// What the probes added after the report gave, and which period the block
+// goes by.
+void AppendAddedProbes(EstimationContext& context, const AddedProbes& a) {
+  if (a.probes == 0 && !a.failed) return;
+  constexpr const char* kLabel = "追加の測定　　　　　　：　";
+  if (a.probes == 0) {
+    AppendLog(context, "%s読み出しに失敗しました\r\n", kLabel);
+    return;
+  }
+  char made[160];
+  std::snprintf(made, sizeof made,
+                "物理ブロック単位の stride で外周・内周 計 %d 回 (読み出し %.1f 秒%s)",
+                a.probes, a.driveSeconds, a.failed ? ", 途中で失敗" : "");
+  if (a.used) {
+    const RunPeriod& own = a.replaced;
+    if (own.rpm > 0) {
+      AppendLog(context,
+                "%s%s。レポートの測定の周期 %.1f rpm は信頼度が%sため、こちらの周期を採りました\r\n",
+                kLabel, made, own.rpm, TextOf(own.confidence).log);
+    } else {
+      AppendLog(context,
+                "%s%s。レポートの測定では周期が求まらず (%s)、こちらの周期を採りました\r\n",
+                kLabel, made, TextOf(own.reason).log);
+    }
+  } else if (a.period.rpm > 0) {
+    AppendLog(context,
+              "%s%s、周期 %.1f rpm (信頼度 %s)。レポートの測定の周期を採りました\r\n",
+              kLabel, made, a.period.rpm, TextOf(a.period.confidence).log);
+  } else {
+    AppendLog(context, "%s%s、周期は求まりません (%s)\r\n", kLabel, made,
+              TextOf(a.period.reason).log);
+  }
+}
+
 // The drive's own claim against a trusted period, as a clause.
 void AppendSelfReportDiffers(EstimationContext& context, const SecondOpinion& o,
                              const char* before) {
@@ -333,6 +367,7 @@ void WriteSecondOpinion(EstimationContext& context, const SecondOpinion& o) {
   AppendPeriodLine(context, o.period);
   AppendZone(context, "　外周　　　　　　　　", o.period.outer);
   AppendZone(context, "　内周　　　　　　　　", o.period.inner);
+  AppendAddedProbes(context, o.added);
   AppendVerdict(context, o);
   if (NeedsReasons(o)) AppendReasons(context, o);
   AppendLogNotify(context,

@@ -25,12 +25,25 @@ enum class Verdict {
 // period or a claim.
 enum class SelfReportCheck { kUnchecked, kAgrees, kDiffers };
 
+// Probes that a full run's second opinion adds after the report where the
+// report's own probes leave the period undetermined or weak: the quick run's,
+// whose strides are whole physical blocks.
+struct AddedProbes {
+  int probes = 0;       // the zones' probes analysed; 0: none added
+  bool failed = false;  // a probe's reads failed, which ended them
+  double driveSeconds = 0;  // what all their reads took
+  RunPeriod period;     // theirs alone
+  bool used = false;    // the second opinion's period is theirs
+  RunPeriod replaced;   // where used, the report's own probes' period
+};
+
 struct SecondOpinion {
   // The quick run has no report: its verdict weighs the drive's own rate.
   bool againstSelfReport = false;
   int reportRpm = 0;          // the report's speed, 0 when it failed
   bool reportLabelled = false;  // the report marked its own speed doubtful
   RunPeriod period;
+  AddedProbes added;
   ReportedRotation reported;
   Verdict verdict = Verdict::kUndetermined;
   SelfReportCheck selfCheck = SelfReportCheck::kUnchecked;

@@ -249,6 +249,55 @@ TEST(Cli, ReplayOfARecordedRunPrintsTheSameReport) {
   EXPECT_EQ(largeReplayed.out, large.out);
 }
 
+// Where the report's probes give no period, the probes added after the
+// report are in the trace and come back in its replay; a trace of the older
+// version, which ends with the report, replays without them.
+TEST(Cli, ReplayRepeatsTheProbesAddedAfterTheReportAndAnOlderTraceDoesWithout) {
+  const std::string model = TempPath("cached.json");
+  WriteFile(model, R"({"preset": "5400", "overheadUs": 1000, "readAheadSectors": 64,
+                       "readAheadPolicy": "abort", "cacheHitUs": 15})");
+  const std::string trace = TempPath("run.trace");
+  const Result recorded = RunCli("--simulate " + model + " --record " + trace);
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const std::size_t block = recorded.out.find("====== 検算");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_NE(recorded.out.find("追加の測定", block), std::string::npos) << recorded.out;
+  const Result replayed = RunCli("--replay " + trace);
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(replayed.out, recorded.out);
+
+  // Named older, the same trace holds reads its run never makes.
+  std::string older = ReadFile(trace);
+  ASSERT_EQ(older.rfind("quenvarix-trace 3\n", 0), 0u);
+  older[16] = '2';
+  WriteFile(trace, older);
+  const Result unused = RunCli("--replay " + trace);
+  EXPECT_EQ(unused.status, 2);
+  const std::string stopped = "stopped before line ";
+  const std::size_t at = unused.err.find(stopped);
+  ASSERT_NE(at, std::string::npos) << unused.err;
+  const int line = std::stoi(unused.err.substr(at + stopped.size()));
+
+  // Without them it is a trace as the older version wrote it.
+  std::size_t end = 0;
+  for (int i = 1; i < line; ++i) end = older.find('\n', end) + 1;
+  WriteFile(trace, older.substr(0, end));
+  const Result old = RunCli("--replay " + trace);
+  ASSERT_EQ(old.status, 0) << old.err;
+  EXPECT_EQ(old.out.substr(0, block), recorded.out.substr(0, block));
+  EXPECT_EQ(old.out.find("追加の測定"), std::string::npos) << old.out;
+  EXPECT_NE(old.out.find("回転周期からの回転数　：　求まらず", block), std::string::npos)
+      << old.out;
+
+  // The JSON result says where the period came from.
+  const Result json = RunCli("--simulate " + model + " --json -");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json period = nlohmann::json::parse(json.out).at("period");
+  EXPECT_EQ(period.at("source"), "added-probes");
+  EXPECT_GE(period.at("addedProbes").at("probes").get<int>(), 4);
+  EXPECT_LE(period.at("addedProbes").at("driveSeconds").get<double>(), 10);
+}
+
 TEST(Cli, PictureOfAReplayIsThePictureOfItsLiveRun) {
   // A whole run and a quick run, whose picture says that it is one.
   for (const std::string quick : {"", "--quick "}) {

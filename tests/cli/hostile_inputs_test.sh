@@ -36,7 +36,7 @@ ln -s old.svg dangling.json  # a link to the name of another output
   fail "could not record the base trace"
 ln -s run.trace trace-link
 # The same reads in the first version of the format, each 5000 ticks long.
-sed '1s/ 2$/ 1/; /^\(counter\|tick\|mmtime\|systime\) /d; s/^\(read [0-9]*\)$/\1 5000/' \
+sed '1s/ 3$/ 1/; /^\(counter\|tick\|mmtime\|systime\) /d; s/^\(read [0-9]*\)$/\1 5000/' \
   run.trace >old.trace
 header() { sed '/^read /,$d' old.trace; }
 first=$(($(header | wc -l) + 1))  # the line of the first read
@@ -59,7 +59,7 @@ trace() {  # trace NAME LINES...: the older header, then LINES
 }
 { header; printf 'read 0 12\0 34\n'; } >nul.trace
 printf 'quenvarix-trace 1\nfrequency 10000000\ncapacity 20\x0000\n' >nul-capacity.trace
-printf 'quenvarix-trace 3\nfrequency 1000\ncapacity 1\n' >version.trace
+printf 'quenvarix-trace 4\nfrequency 1000\ncapacity 1\n' >version.trace
 : >empty.trace
 trace ticks62.trace "read 0 4611686018427387904" "read 512 4611686018427387904"
 trace ticks-max.trace "read 0 9223372036854775807"

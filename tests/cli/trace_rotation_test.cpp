@@ -16,7 +16,7 @@ namespace {
 
 using Kind = ReportedRotation::Kind;
 
-const char kHeader[] = "quenvarix-trace 2\nfrequency 10000000\ncapacity 1000\n";
+const char kHeader[] = "quenvarix-trace 3\nfrequency 10000000\ncapacity 1000\n";
 
 std::string Written(const Trace& trace) { return TraceText(trace); }
 

@@ -70,7 +70,7 @@ TEST(TraceSteps, AReplaySeesTheClocksOfABusyHost) {
       live = RunText(quick);
     }
     const std::string text = recording.Text();
-    EXPECT_EQ(text.find("quenvarix-trace 2\n"), 0u);
+    EXPECT_EQ(text.find("quenvarix-trace 3\n"), 0u);
     EXPECT_EQ(text.find("systime ") != std::string::npos, !quick);
 
     Trace trace;
@@ -85,7 +85,7 @@ TEST(TraceSteps, AReplaySeesTheClocksOfABusyHost) {
 }
 
 const char kHeader[] =
-    "quenvarix-trace 2\nfrequency 1000\ncapacity 100\nrotation none\n";
+    "quenvarix-trace 3\nfrequency 1000\ncapacity 100\nrotation none\n";
 
 // The header, then `steps`.
 std::string WithSteps(const char* steps) {
@@ -194,7 +194,7 @@ TEST(TraceSteps, ThePhysicalBlockComesBackAsRecorded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
-    const std::string text = std::string("quenvarix-trace 2\nfrequency 1000\n"
+    const std::string text = std::string("quenvarix-trace 3\nfrequency 1000\n"
                                          "capacity 800\n") +
                              c.header + "rotation none\nread 0\n";
     Trace trace;
@@ -209,7 +209,7 @@ TEST(TraceSteps, ThePhysicalBlockComesBackAsRecorded) {
   }
   Trace trace;
   std::string error;
-  EXPECT_FALSE(ParseTrace("quenvarix-trace 2\nfrequency 1000\ncapacity 800\n"
+  EXPECT_FALSE(ParseTrace("quenvarix-trace 3\nfrequency 1000\ncapacity 800\n"
                           "block 4096\nphysical-block 512\n",
                           &trace, &error));
   EXPECT_EQ(error, "line 5: physical block of 512 bytes is smaller than the "

@@ -47,6 +47,20 @@ case "$counters" in
   *"write opens 0, writes 0,"*) ;;
   *) fail "the emulator saw writing: $counters" ;;
 esac
+# strace -f splits a call that another thread's call interrupts into
+# "PID call(... <unfinished ...>" and "PID <... call resumed>... = result":
+# each is put back together on one line first.
+awk '
+  / <unfinished \.\.\.>$/ { line = $0; sub(/ <unfinished \.\.\.>$/, "", line); pending[$1] = line; next }
+  /^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/ && ($1 in pending) {
+    rest = $0
+    sub(/^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/, "", rest)
+    print pending[$1] rest
+    delete pending[$1]
+    next
+  }
+  { print }' "$work/strace" >"$work/strace.joined"
+mv "$work/strace.joined" "$work/strace"
 # Lines of strace -f: "PID call(arguments) = result". ThreadSanitizer's
 # runtime writes a scratch file of its own, which is not the program's.
 call='^[0-9]+ +'

@@ -187,6 +187,98 @@ TEST(JudgeTest, WeighsTheReportsGradeThePeriodsConfidenceAndTheDrivesWord) {
   EXPECT_STREQ(VerdictName(Verdict::kSelfReportDiffers), "self-report-differs");
 }
 
+RunPeriod Period(double rpm, Confidence confidence,
+                 PeriodReason reason = PeriodReason::kNone) {
+  RunPeriod p;
+  p.rpm = rpm;
+  p.confidence = rpm > 0 ? confidence : Confidence::kNone;
+  p.reason = reason;
+  return p;
+}
+
+TEST(WeighAddedPeriodTest, TheAddedProbesCountOnlyWhereTheyKnowMoreAndNoSurerThanTheEvidence) {
+  using C = Confidence;
+  const struct {
+    const char* name;
+    RunPeriod own, added;
+    bool theirs;
+    C confidence;
+  } cases[] = {
+      {"none of its own", Period(0, C::kNone), Period(5400, C::kHigh), true, C::kHigh},
+      {"a weak one of its own that agrees", Period(5401, C::kLow), Period(5400, C::kHigh),
+       true, C::kHigh},
+      {"a weak one of its own against theirs", Period(5600, C::kLow),
+       Period(5400, C::kHigh), true, C::kMedium},
+      {"a stall seen by its own", Period(0, C::kNone, PeriodReason::kStall),
+       Period(5400, C::kHigh), true, C::kMedium},
+      {"zones of its own that disagree", Period(0, C::kNone, PeriodReason::kZonesDisagree),
+       Period(5400, C::kHigh), true, C::kMedium},
+      {"theirs no surer", Period(5400, C::kLow), Period(5410, C::kLow), false, C::kLow},
+      {"none of theirs", Period(5400, C::kLow), Period(0, C::kNone), false, C::kLow},
+  };
+  for (const auto& c : cases) {
+    bool theirs = !c.theirs;
+    const RunPeriod p = WeighAddedPeriod(c.own, c.added, &theirs);
+    EXPECT_EQ(theirs, c.theirs) << c.name;
+    EXPECT_DOUBLE_EQ(p.rpm, (c.theirs ? c.added : c.own).rpm) << c.name;
+    EXPECT_EQ(p.confidence, c.confidence) << c.name;
+  }
+  EXPECT_TRUE(WantsMoreEvidence(Period(0, C::kNone)));
+  EXPECT_TRUE(WantsMoreEvidence(Period(5400, C::kLow)));
+  EXPECT_FALSE(WantsMoreEvidence(Period(5400, C::kMedium)));
+}
+
+TEST(SecondOpinionBlockTest, SaysWhatTheProbesAddedAfterTheReportGaveAndWhosePeriodItTook) {
+  using C = Confidence;
+  const std::string label = "追加の測定　　　　　　：　";
+  const std::string made = "物理ブロック単位の stride で外周・内周 計 6 回 (読み出し 2.5 秒";
+  const struct {
+    const char* name;
+    int probes;
+    bool failed, used;
+    RunPeriod added, replaced;
+    std::string line;  // empty: no line at all
+  } cases[] = {
+      {"none added", 0, false, false, Period(0, C::kNone), Period(0, C::kNone), ""},
+      {"failed at once", 0, true, false, Period(0, C::kNone), Period(0, C::kNone),
+       label + "読み出しに失敗しました\r\n"},
+      {"theirs for none", 6, false, true, Period(5400, C::kHigh),
+       Period(0, C::kNone, PeriodReason::kTooFewProbes),
+       label + made + ")。レポートの測定では周期が求まらず (周期の合う測定が足りません)、"
+               "こちらの周期を採りました\r\n"},
+      {"theirs for a weak one", 6, false, true, Period(5400, C::kHigh),
+       Period(5410.5, C::kLow),
+       label + made + ")。レポートの測定の周期 5410.5 rpm は信頼度が低いため、"
+               "こちらの周期を採りました\r\n"},
+      {"the report's kept", 6, true, false, Period(5400, C::kLow), Period(0, C::kNone),
+       label + made + ", 途中で失敗)、周期 5400.0 rpm (信頼度 低い)。"
+               "レポートの測定の周期を採りました\r\n"},
+      {"none of theirs", 6, false, false, Period(0, C::kNone, PeriodReason::kNoRhythm),
+       Period(0, C::kNone),
+       label + made + ")、周期は求まりません (読み出し時間にトラックの周期が見えません)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SecondOpinion o;
+    o.added.probes = c.probes;
+    o.added.failed = c.failed;
+    o.added.used = c.used;
+    o.added.driveSeconds = 2.5;
+    o.added.period = c.added;
+    o.added.replaced = c.replaced;
+    o.period = c.used ? c.added : c.replaced;
+    JudgeSecondOpinion(o);
+    EstimationContext context;
+    WriteSecondOpinion(context, o);
+    const std::size_t at = context.m_allText.find(label);
+    if (c.line.empty()) {
+      EXPECT_EQ(at, std::string::npos) << c.name;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << c.name;
+    EXPECT_EQ(context.m_allText.substr(at, c.line.size()), c.line) << c.name;
+  }
+}
+
 TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   sim::SimulatedPlatform machine;
   machine.AddDrive(0, *sim::FindPreset("7200"));
@@ -211,6 +303,9 @@ TEST(SecondOpinionBlockTest, FollowsTheReportsClosingRuleInTheReport) {
   EXPECT_EQ(block.size() - block.rfind(rule), rule.size());
   EXPECT_EQ(r.second.verdict, Verdict::kAgree);
   EXPECT_EQ(r.second.period.outer.probesUsed, r.outerStrides.count);
+  // A period of high confidence needs no probes after the report.
+  EXPECT_EQ(r.second.added.probes, 0);
+  EXPECT_EQ(block.find("追加の測定"), std::string::npos) << block;
 }
 
 }  // namespace

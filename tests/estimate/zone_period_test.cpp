@@ -40,14 +40,17 @@ QuickRecord QuickRunOn(const sim::DriveModel& model) {
   return QuickRunOn(machine);
 }
 
-RunRecord FullRunOn(const sim::DriveModel& model) {
+RunRecord FullRunOn(const sim::DriveModel& model, bool addProbes = true,
+                    std::string* text = nullptr) {
   sim::SimulatedPlatform machine;
   machine.AddDrive(0, model);
   PlatformOverride use(machine);
   EstimationContext context;
   context.m_selectedDrive = 0;
+  context.m_addProbes = addProbes;
   RunRecord record;
   RunEstimation(context, &record);
+  if (text != nullptr) *text = context.m_allText;
   return record;
 }
 
@@ -187,6 +190,42 @@ TEST(ZonePeriodTest, AStallAtAFixedTimeIsNoRevolution) {
   const QuickRecord r = QuickRunOn(machine);
   EXPECT_EQ(r.second.period.rpm, 0);
   EXPECT_EQ(r.second.period.reason, PeriodReason::kStall);
+}
+
+// A read-ahead that answers the sweeps' strided reads behind a slow host
+// leaves the report's own probes without a period; the quick run's probes,
+// added after the report, find it, and nothing before the block changes.
+TEST(AddedProbes, GiveThePeriodWhereTheReportsProbesFindNoneAndLeaveTheReport) {
+  const sim::DriveModel model = Model(
+      R"({"preset": "5400", "overheadUs": 1000, "readAheadSectors": 64, )"
+      R"("readAheadPolicy": "abort", "cacheHitUs": 15})");
+  std::string withText;
+  std::string withoutText;
+  const RunRecord with = FullRunOn(model, true, &withText);
+  const RunRecord without = FullRunOn(model, false, &withoutText);
+  ASSERT_TRUE(with.reported);
+  EXPECT_EQ(without.second.period.rpm, 0);
+  EXPECT_EQ(without.second.added.probes, 0);
+
+  const AddedProbes& added = with.second.added;
+  EXPECT_TRUE(added.used);
+  EXPECT_FALSE(added.failed);
+  EXPECT_EQ(added.replaced.rpm, 0);
+  EXPECT_GE(added.probes, 4);
+  EXPECT_GT(added.driveSeconds, 0);
+  EXPECT_LE(added.driveSeconds, 10);
+  EXPECT_NEAR(with.second.period.rpm, 5400, 5400 * 0.005);
+  EXPECT_GE(with.second.period.confidence, Confidence::kMedium);
+
+  const std::string block = "====== 検算";
+  const std::size_t at = withText.find(block);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(withText.substr(0, at), withoutText.substr(0, withoutText.find(block)));
+  EXPECT_NE(withText.find("追加の測定　　　　　　：　物理ブロック単位の stride で外周・内周 計 ", at),
+            std::string::npos)
+      << withText.substr(at);
+  EXPECT_NE(withText.find("こちらの周期を採りました", at), std::string::npos);
+  EXPECT_EQ(withoutText.find("追加の測定"), std::string::npos);
 }
 
 }  // namespace

@@ -353,6 +353,8 @@ int Run(int argc, char** argv) {
                                                          : &trace.recorder());
     EstimationContext context;
     context.EnumerateDrives();
+    // An older trace replays as it was recorded, without the added probes.
+    if (setup.replay != nullptr) context.m_addProbes = setup.replay->holdsAddedProbes();
     if (options.list) return ListDrives(options, context);
     if (options.all) {
       return MeasureEveryDriveAndWrite(options, context, reserved, version, &error);

@@ -25,6 +25,18 @@ json ZonePeriodJson(const ZonePeriod& zone) {
           {"passageMs", zone.passageMs > 0 ? json(zone.passageMs) : json(nullptr)}};
 }
 
+// The probes added after the report, null where none were.
+json AddedProbesJson(const AddedProbes& a) {
+  if (a.probes == 0 && !a.failed) return nullptr;
+  const RunPeriod& p = a.period;
+  return {{"probes", a.probes},
+          {"failed", a.failed},
+          {"driveSeconds", a.driveSeconds},
+          {"rpm", p.rpm > 0 ? json(p.rpm) : json(nullptr)},
+          {"reason", TextOrNull(TextOf(p.reason).name)},
+          {"confidence", TextOrNull(TextOf(p.confidence).name)}};
+}
+
 }  // namespace
 
 json SelfReportedJson(const ReportedRotation& r, SelfReportCheck check) {
@@ -44,7 +56,9 @@ void AddSecondOpinion(const SecondOpinion& o, json& result) {
                       {"checksMade", p.checksMade},
                       {"zonesDiffer", p.zonesDiffer},
                       {"outer", ZonePeriodJson(p.outer)},
-                      {"inner", ZonePeriodJson(p.inner)}};
+                      {"inner", ZonePeriodJson(p.inner)},
+                      {"source", o.added.used ? "added-probes" : "own-probes"},
+                      {"addedProbes", AddedProbesJson(o.added)}};
   result["selfReported"] = SelfReportedJson(o.reported, o.selfCheck);
   result["verdict"] = VerdictName(o.verdict);
 }

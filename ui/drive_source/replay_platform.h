@@ -39,6 +39,12 @@ class ReplayPlatform : public ForwardingPlatform {
   // The recorded drive's device path; empty where it had none.
   const std::string& devicePath() const { return trace_.devicePath; }
 
+  // Whether the trace holds the reads that a full run's second opinion adds
+  // after the report; older ones end with the report.
+  bool holdsAddedProbes() const {
+    return trace_.version >= kTraceVersionWithAddedProbes;
+  }
+
   // After the run: empty when it followed the trace and made every read of
   // it, else why the trace is not this run's.
   std::string Mismatch() const;

@@ -109,16 +109,17 @@ class TraceParser {
         trace_->version = 1;
       } else if (line == "quenvarix-trace 2") {
         trace_->version = 2;
+      } else if (line == "quenvarix-trace 3") {
+        trace_->version = 3;
       } else {
-        return Fail(
-            "not a trace (expected 'quenvarix-trace 2' or 'quenvarix-trace 1')");
+        return Fail("not a trace (expected 'quenvarix-trace 3', '2' or '1')");
       }
       return true;
     }
     if (line.empty()) return Fail("empty line");
     std::string_view key, rest;
     SplitKey(line, &key, &rest);
-    const bool v2 = trace_->version == 2;
+    const bool v2 = trace_->version >= 2;
     const bool step = key == "read" ||
                       (v2 && (key == "counter" || key == "tick" ||
                               key == "mmtime" || key == "systime"));

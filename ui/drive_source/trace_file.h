@@ -2,7 +2,7 @@
 // offset, and every reading of a clock, so that a run can be repeated exactly.
 //
 // The format is UTF-8 text, one item per line (LF or CR LF):
-//   quenvarix-trace 2
+//   quenvarix-trace 3
 //   frequency HZ                  counter ticks per second
 //   capacity SECTORS | capacity fail
 //   block BYTES                   optional: the logical block length, when
@@ -34,6 +34,9 @@
 // A replay gives the run exactly these readings, so it takes every decision
 // the recorded run took, whatever the host did between two reads.
 //
+// Version 2 traces are written alike but end where a full run's report
+// ends: they hold no reads that the second opinion adds after it, and their
+// replay adds none.
 // Version 1 traces have the same header and only read lines,
 // "read OFFSET TICKS | read OFFSET fail", where TICKS is how far the counter
 // moved from the end of the previous read to the end of this one; their
@@ -56,10 +59,14 @@
 namespace qv {
 
 // The version that traces are written in.
-inline constexpr int kTraceVersion = 2;
+inline constexpr int kTraceVersion = 3;
+// The first version that holds the reads the second opinion adds after the
+// report.
+inline constexpr int kTraceVersionWithAddedProbes = 3;
 
 // The largest trace file read, and the most reads it may hold: room for
-// every read of a whole run (63 probes of 4096 reads and 1000 random reads),
+// every read of a whole run (63 probes of 4096 reads and 1000 random reads,
+// and the second opinion's six of up to 4096 and four of 256 after them),
 // which is also all that a run can consume; a run reads a clock at most
 // once per read and a few times per probe.
 inline constexpr std::size_t kMaxTraceBytes = 16u << 20;
