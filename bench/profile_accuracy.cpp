@@ -191,9 +191,12 @@ int main(int argc, char** argv) {
               "|---|---|---|---|---|---|---|---|---|\n");
   for (const Named& named : models) {
     const Row row = Measure(named);
-    std::printf("| %s | %d/%d | %d | %.2f | %.2f %% | %.2f %% / %.2f %% | %.1f | %d / %d | %s |\n",
+    // No zone found: no boundary to measure.
+    char worst[32];
+    std::snprintf(worst, sizeof worst, "%.2f", row.worstTracks);
+    std::printf("| %s | %d/%d | %d | %s | %.2f %% | %.2f %% / %.2f %% | %.1f | %d / %d | %s |\n",
                 row.name.c_str(), row.found, row.truth, row.wrongLengths,
-                row.worstTracks, row.worstRate, row.worstSeek, row.worstSureSeek, row.seconds,
+                row.found == 0 ? "-" : worst, row.worstRate, row.worstSeek, row.worstSureSeek, row.seconds,
                 row.wrongSure, row.wrongFairly, row.layout.c_str());
     std::fflush(stdout);
   }
