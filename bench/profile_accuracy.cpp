@@ -77,6 +77,7 @@ struct Row {
   double worstTracks = 0;
   double worstRate = 0;
   double worstSeek = 0;
+  double worstSureSeek = 0;  // among the points not marked as in doubt
   double seconds = 0;
   std::string layout;  // found / true
 };
@@ -165,6 +166,9 @@ Row Measure(const Named& named) {
                                        : qv::sim::SeekSeconds(m, distance) * 1000;
     if (model <= 0) continue;
     row.worstSeek = std::max(row.worstSeek, std::fabs(s.seekMs / model - 1) * 100);
+    if (s.sure) {
+      row.worstSureSeek = std::max(row.worstSureSeek, std::fabs(s.seekMs / model - 1) * 100);
+    }
   }
   return row;
 }
@@ -183,13 +187,16 @@ int main(int argc, char** argv) {
     AddFolder(QV_SIM_MODELS, models);
   }
   std::printf("| model | zones found/true | wrong lengths | worst boundary (tracks) | "
-              "worst rate error | worst seek error | drive s | wrong zones stated 確実 / ほぼ確実 | layout found/true |\n"
+              "worst rate error | worst seek error (all / sure) | drive s | wrong zones stated 確実 / ほぼ確実 | layout found/true |\n"
               "|---|---|---|---|---|---|---|---|---|\n");
   for (const Named& named : models) {
     const Row row = Measure(named);
-    std::printf("| %s | %d/%d | %d | %.2f | %.2f %% | %.2f %% | %.1f | %d / %d | %s |\n",
+    // No zone found: no boundary to measure.
+    char worst[32];
+    std::snprintf(worst, sizeof worst, "%.2f", row.worstTracks);
+    std::printf("| %s | %d/%d | %d | %s | %.2f %% | %.2f %% / %.2f %% | %.1f | %d / %d | %s |\n",
                 row.name.c_str(), row.found, row.truth, row.wrongLengths,
-                row.worstTracks, row.worstRate, row.worstSeek, row.seconds,
+                row.found == 0 ? "-" : worst, row.worstRate, row.worstSeek, row.worstSureSeek, row.seconds,
                 row.wrongSure, row.wrongFairly, row.layout.c_str());
     std::fflush(stdout);
   }

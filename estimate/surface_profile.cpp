@@ -54,6 +54,7 @@ constexpr double kLeastExactShare = 0.6;
 // A boundary that fits a track away as well is fitted again with strides
 // this many times finer.
 constexpr std::int64_t kFinerFit = 3;
+constexpr std::int64_t kRefitTracks = 4;
 // The share of a boundary's crossings that must fit it.
 constexpr double kLeastBoundaryFit = 0.9;
 // Lengths closer than this share are one zone's measured less well.
@@ -532,25 +533,32 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
       r_.toByte, hi + span + static_cast<std::int64_t>(kFitTracks) * b * kSectorBytes);
   std::int64_t stride = 0;
   int reads = 0;
-  const std::int64_t tracks = (end - first) / kSectorBytes / std::min(a, b) + 1;
   Boundary boundary;
   boundary.outer = a;
   boundary.inner = b;
   boundary.sector = (hi + lo) / 2 / kSectorBytes;
-  // Windows too wide fit a boundary a track away as well: once more, finer.
+  std::int64_t probeFirst = first;
+  std::int64_t probeEnd = end;
+  std::int64_t from = lo / kSectorBytes;
+  std::int64_t to = std::min(end, hi + span) / kSectorBytes;
+  // Windows too wide fit a boundary a track away as well: once more, finer,
+  // over those boundaries and a few tracks either side.
   for (std::int64_t s = step; s > 0; s = s > BlockSectors() ? s / kFinerFit : 0) {
-    Probe(first, s, tracks, std::min(a, b), &stride, &reads);
+    const std::int64_t tracks = (probeEnd - probeFirst) / kSectorBytes / std::min(a, b) + 1;
+    Probe(probeFirst, s, tracks, std::min(a, b), &stride, &reads);
     if (reads <= kSkippedReads) break;
     const std::vector<TrackWindow> windows = CrossingWindows(
-        ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
-    const BoundaryFit fit =
-        FitBoundary(windows, a, b, lo / kSectorBytes,
-                    std::min(end, hi + span) / kSectorBytes);
+        ms_.data(), reads, kSkippedReads, probeFirst / kSectorBytes, stride);
+    const BoundaryFit fit = FitBoundary(windows, a, b, from, to);
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
     boundary.windows = fit.windows;
     boundary.ambiguous = fit.ambiguous;
     if (!fit.ambiguous || s < step) break;
+    from = fit.firstCandidate;
+    to = fit.lastCandidate;
+    probeFirst = device_.Align(std::max(r_.fromByte, (from - kRefitTracks * a) * kSectorBytes));
+    probeEnd = std::min(r_.toByte, (to + kRefitTracks * b) * kSectorBytes);
   }
   // The zone starts at a whole block.
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
@@ -898,9 +906,10 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow;
         r_.seeks.push_back(s);
-        AppendLogNotify(context_, "%12.1f トラック  %7.3f ms\r\n",
-                        s.distanceTracks, s.seekMs);
+        AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
+                        s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");
       }
       Report(kBoundariesDone + 0.15 * (k + 1) / kSeekDistances);
     }

@@ -109,6 +109,8 @@ BoundaryFit FitBoundary(const std::vector<TrackWindow>& windows,
     if (runs[r].second > runs[best].second) best = r;
   }
   fit.sector = runs[best].first + (runs[best].second - 1) / 2;
+  fit.firstCandidate = runs.front().first;
+  fit.lastCandidate = runs.back().first + runs.back().second - 1;
   // Runs split by a sector or two of jitter are one; one a good share of a
   // track away is another boundary as good.
   const std::int64_t apart = std::min(outer, inner) / 4;

@@ -34,6 +34,9 @@ struct BoundaryFit {
   // Another boundary, a track or so away, fits as many windows: the probe's
   // windows were too wide to tell them apart.
   bool ambiguous = false;
+  // The first and the last sector that the most windows fit.
+  std::int64_t firstCandidate = -1;
+  std::int64_t lastCandidate = -1;
 };
 
 // The boundary in [from, to] between tracks of `outer` and of `inner`

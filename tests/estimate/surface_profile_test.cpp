@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "estimate/estimation_context.h"
+#include "platform/sim/disk_mechanics.h"
 #include "platform/sim/drive_presets.h"
 #include "platform/sim/simulated_platform.h"
 #include "tests/support/platform_override.h"
@@ -195,6 +196,28 @@ TEST(SurfaceProfile, ReportsEachHeadsOwnTrackLength) {
   // One length for every head is no such thing.
   EstimationContext plain;
   EXPECT_TRUE(Profile(SmallDisk(), options, plain).headSectorsPerTrack.empty());
+}
+
+// A host too slow to catch a sector leaves the zones in doubt, and with
+// them the track starts that the seeks are timed from: a seek called sure
+// must still be the drive's.
+TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.overheadUs = 1000;
+  m.overheadJitterUs = 100;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_FALSE(r.seeks.empty());
+  const sim::DiskMechanics mechanics(m);
+  for (const SeekPoint& s : r.seeks) {
+    if (!s.sure || s.distanceTracks <= 1.5) continue;
+    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+    const double model =
+        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
 }
 
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {

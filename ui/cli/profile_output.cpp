@@ -67,7 +67,8 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
       seeks.push_back({{"distanceTracks", s.distanceTracks},
                        {"fromBytes", s.fromOffset},
                        {"toBytes", s.toOffset},
-                       {"seekMs", s.seekMs}});
+                       {"seekMs", s.seekMs},
+                       {"sure", s.sure}});
     }
     json accesses = json::array();
     for (const AccessPoint& a : r.accesses) {
