@@ -75,7 +75,9 @@ TEST(ZoneBoundary, ABoundaryThatFitsATrackAwayAsWellIsAmbiguous) {
     const BoundaryFit fit = FitBoundary(w, c.outer, c.inner, boundary - 6 * c.outer,
                                         boundary + 6 * c.inner);
     EXPECT_EQ(fit.ambiguous, c.ambiguous) << c.outer << " " << c.step;
-    if (!c.ambiguous) EXPECT_LE(std::llabs(fit.sector - boundary), c.step);
+    if (!c.ambiguous) {
+      EXPECT_LE(std::llabs(fit.sector - boundary), c.step);
+    }
   }
 }
 
