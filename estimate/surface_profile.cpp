@@ -51,9 +51,14 @@ constexpr int kStartTries = 8;
 constexpr int kHeadStarts = 17;
 // Host stalls add windows that fit no length; most must fit the one found.
 constexpr double kLeastExactShare = 0.6;
-// A boundary that fits a track away as well is fitted again with strides
-// this many times finer.
+// A boundary that fits a track away as well is fitted again with windows
+// this many times narrower: a stride as much finer, or, where the host
+// cannot follow that one and would wait a turn a read, probes of the same
+// stride each set off by a share of it, whose windows overlap.
 constexpr std::int64_t kFinerFit = 3;
+// A finer probe that takes this many times as long as a followed one is
+// given up.
+constexpr double kFollowedSlack = 2;
 constexpr std::int64_t kRefitTracks = 4;
 // The share of a boundary's crossings that must fit it.
 constexpr double kLeastBoundaryFit = 0.9;
@@ -141,9 +146,14 @@ class Profiler {
   // The device's read after a positioning one, left out (negative) when it
   // would overrun the budget at the slowest pace seen.
   double After(std::int64_t lead, std::int64_t offset, std::uint32_t bytes);
+  // Gives up at `deadline` (drive seconds; the budget's end when earlier).
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
-                    int* reads);
+                    int* reads, double deadline = -1);
+  // The windows of probes at `stride` from `first` on, each set off by a
+  // share of it.
+  std::vector<TrackWindow> ShiftedWindows(std::int64_t first, std::int64_t stride,
+                                          std::int64_t tracks, int spt);
   std::int64_t StepFor(int spt, int other) const;
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
@@ -222,7 +232,8 @@ double Profiler::After(std::int64_t lead, std::int64_t offset,
 
 ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
                             std::int64_t tracks, int spt,
-                            std::int64_t* strideSectors, int* reads) {
+                            std::int64_t* strideSectors, int* reads,
+                            double deadline) {
   const std::int64_t stride =
       std::max<std::int64_t>(device_.blockBytes(),
                              WholeBlocks(stepSectors * kSectorBytes, device_.blockBytes()));
@@ -247,8 +258,10 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   // The first probe knows no pace yet: a drive that takes seconds a read
   // stops it before it overruns the budget.
   int timed = 0;
+  const double end = start_ + options_.budgetSeconds;
   const bool all = device_.Strided(offset, stride, *reads,
-                                   start_ + options_.budgetSeconds, ms_.data(), &timed);
+                                   deadline < 0 ? end : std::min(deadline, end),
+                                   ms_.data(), &timed);
   double sum = 0;
   for (int i = 0; i < timed; ++i) {
     sum += ms_[i];
@@ -537,28 +550,42 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   boundary.outer = a;
   boundary.inner = b;
   boundary.sector = (hi + lo) / 2 / kSectorBytes;
-  std::int64_t probeFirst = first;
-  std::int64_t probeEnd = end;
-  std::int64_t from = lo / kSectorBytes;
-  std::int64_t to = std::min(end, hi + span) / kSectorBytes;
-  // Windows too wide fit a boundary a track away as well: once more, finer,
-  // over those boundaries and a few tracks either side.
-  for (std::int64_t s = step; s > 0; s = s > BlockSectors() ? s / kFinerFit : 0) {
-    const std::int64_t tracks = (probeEnd - probeFirst) / kSectorBytes / std::min(a, b) + 1;
-    Probe(probeFirst, s, tracks, std::min(a, b), &stride, &reads);
-    if (reads <= kSkippedReads) break;
-    const std::vector<TrackWindow> windows = CrossingWindows(
-        ms_.data(), reads, kSkippedReads, probeFirst / kSectorBytes, stride);
-    const BoundaryFit fit = FitBoundary(windows, a, b, from, to);
+  const std::int64_t from = lo / kSectorBytes;
+  const std::int64_t to = std::min(end, hi + span) / kSectorBytes;
+  const std::int64_t tracks = (end - first) / kSectorBytes / std::min(a, b) + 1;
+  Probe(first, step, tracks, std::min(a, b), &stride, &reads);
+  if (reads > kSkippedReads) {
+    std::vector<TrackWindow> windows = CrossingWindows(
+        ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
+    BoundaryFit fit = FitBoundary(windows, a, b, from, to);
+    // Windows too wide fit a boundary a track away as well: once more over
+    // those boundaries and a few tracks either side, with narrower windows.
+    const std::int64_t fitStride = stride;
+    if (fit.ambiguous && step > BlockSectors()) {
+      const std::int64_t probeFirst = device_.Align(std::max(
+          r_.fromByte, (fit.firstCandidate - kRefitTracks * a) * kSectorBytes));
+      const std::int64_t probeEnd =
+          std::min(r_.toByte, (fit.lastCandidate + kRefitTracks * b) * kSectorBytes);
+      const std::int64_t refitTracks =
+          (probeEnd - probeFirst) / kSectorBytes / std::min(a, b) + 1;
+      const double followedMs =
+          static_cast<double>(refitTracks) * periodMs_ + 2 * slowestMs_;
+      Probe(probeFirst, step / kFinerFit, refitTracks, std::min(a, b), &stride, &reads,
+            device_.Seconds() + kFollowedSlack * followedMs / 1000);
+      if (reads > kSkippedReads) {
+        windows = CrossingWindows(ms_.data(), reads, kSkippedReads,
+                                  probeFirst / kSectorBytes, stride);
+      } else {
+        const std::vector<TrackWindow> more = ShiftedWindows(
+            probeFirst, fitStride, refitTracks, std::min(a, b));
+        windows.insert(windows.end(), more.begin(), more.end());
+      }
+      fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
+    }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
     boundary.windows = fit.windows;
     boundary.ambiguous = fit.ambiguous;
-    if (!fit.ambiguous || s < step) break;
-    from = fit.firstCandidate;
-    to = fit.lastCandidate;
-    probeFirst = device_.Align(std::max(r_.fromByte, (from - kRefitTracks * a) * kSectorBytes));
-    probeEnd = std::min(r_.toByte, (to + kRefitTracks * b) * kSectorBytes);
   }
   // The zone starts at a whole block.
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
@@ -567,6 +594,27 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
                   a, b,
                   static_cast<long long>(boundary.sector / LogicalSectors()),
                   boundary.fitting, boundary.windows);
+}
+
+std::vector<TrackWindow> Profiler::ShiftedWindows(std::int64_t first,
+                                                 std::int64_t stride,
+                                                 std::int64_t tracks, int spt) {
+  std::vector<TrackWindow> windows;
+  std::int64_t last = 0;
+  for (std::int64_t k = 1; k < kFinerFit; ++k) {
+    const std::int64_t shift = stride * k / kFinerFit / BlockSectors() * BlockSectors();
+    if (shift <= last) continue;
+    last = shift;
+    const std::int64_t at = first + shift * kSectorBytes;
+    std::int64_t shiftedStride = 0;
+    int reads = 0;
+    Probe(at, stride, tracks, spt, &shiftedStride, &reads);
+    if (reads <= kSkippedReads) continue;
+    const std::vector<TrackWindow> more = CrossingWindows(
+        ms_.data(), reads, kSkippedReads, at / kSectorBytes, shiftedStride);
+    windows.insert(windows.end(), more.begin(), more.end());
+  }
+  return windows;
 }
 
 void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,

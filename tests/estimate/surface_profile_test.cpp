@@ -97,9 +97,8 @@ TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
 }
 
 // A 15000 rpm disk of 100 small zones whose lengths differ by a few
-// sectors: some boundaries fit the crossings only in part, some fit as
-// well a track away. A zone called sure must have both ends within a track.
-TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
+// sectors, and the first block of each zone and of the one past the last.
+sim::DriveModel SmallZonesDisk(std::vector<std::int64_t>* starts) {
   sim::DriveModel m = *sim::FindPreset("10000");
   m.rpm = 15000;
   m.heads = 6;
@@ -108,15 +107,23 @@ TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
   m.overheadUs = 25;
   m.overheadJitterUs = 8;
   m.zones.clear();
-  std::vector<std::int64_t> starts{0};
+  *starts = {0};
   for (int z = 0; z < 100; ++z) {
     sim::Zone zone;
     zone.cylinders = 600;
     zone.sectorsPerTrack = static_cast<int>(std::lround(1562 - z * 625.0 / 99));
     m.zones.push_back(zone);
-    starts.push_back(starts.back() + 600LL * 6 * zone.sectorsPerTrack);
+    starts->push_back(starts->back() + 600LL * 6 * zone.sectorsPerTrack);
   }
   m.sectors = 0;
+  return m;
+}
+
+// Some boundaries fit the crossings only in part, some fit as well a track
+// away. A zone called sure must have both ends within a track.
+TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = SmallZonesDisk(&starts);
   EstimationContext context;
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
@@ -138,6 +145,28 @@ TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
     EXPECT_TRUE(i + 1 == r.zones.size() || within(z.lastBlock + 1)) << z.lastBlock;
   }
   EXPECT_GT(sure, 5);
+}
+
+// Boundaries that fit as well a track away are fitted again with narrower
+// windows; with a host that cannot follow a finer stride, that must not
+// take the budget that the boundaries still to find need.
+TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = SmallZonesDisk(&starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  int trackInDoubt = 0;
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    const bool within =
+        std::llabs(r.zones[z].firstBlock - starts[z]) <= m.zones[z].sectorsPerTrack;
+    EXPECT_TRUE(within || r.zones[z].certainty == ZoneCertainty::kLow) << z;
+    trackInDoubt += r.zones[z].doubt == ZoneDoubt::kTrackOfBoundary;
+  }
+  EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
 // Seeks that fall again as the distance grows tell a layout written surface
