@@ -772,9 +772,16 @@ void Profiler::Zones() {
       rpmSum += p.period.rpm();
       ++measured;
     }
+    // A place inside that fits a length well away from the zone's holds a
+    // boundary that was never looked for.
+    bool contradicted = false;
     for (const ProfilePlace& p : r_.places) {
       const std::int64_t b = p.offset / r_.blockBytes;
-      zone.places += p.period.fits() && b >= zone.firstBlock && b <= zone.lastBlock;
+      const bool inside = p.period.fits() && b >= zone.firstBlock && b <= zone.lastBlock;
+      zone.places += inside;
+      contradicted = contradicted ||
+                     (inside && std::abs(p.period.sectorsPerTrack - zone.sectorsPerTrack) >
+                                    kNearLengthShare * zone.sectorsPerTrack);
     }
     std::int64_t trackStart = -1;
     for (const ProfilePlace& p : all) {
@@ -788,7 +795,7 @@ void Profiler::Zones() {
     zone.mediaMBps = zone.sectorsPerTrack * 512.0 * zone.rpm / 60 / 1e6;
     // A boundary that a share of its crossings contradict lies tracks away
     // from where the rest put it, as often as not.
-    ZoneDoubt edgeDoubt = ZoneDoubt::kNone;
+    ZoneDoubt edgeDoubt = contradicted ? ZoneDoubt::kOpenBoundary : ZoneDoubt::kNone;
     for (std::size_t e : {z, z - 1}) {
       if (e >= boundaries_.size()) continue;
       const Boundary& edge = boundaries_[e];

@@ -53,7 +53,8 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 
 // What keeps a zone from the strongest certainty: one place measured in it
 // only, a boundary that its crossings fit badly, that they fit as well a
-// track away, or that was never pinned down, no place measured in it at all,
+// track away, or that was never pinned down (a place inside it that fits
+// another length holds one never looked for), no place measured in it at all,
 // heads whose tracks differ in length, which no one length stands for.
 enum class ZoneDoubt {
   kNone,

@@ -147,6 +147,38 @@ TEST(SurfaceProfile, NoZoneWithABoundaryOffIsCalledSure) {
   EXPECT_GT(sure, 5);
 }
 
+// A host with completion noise and hiccups leaves places whose starts could
+// not be pinned down, the first one among them: where their lengths differ
+// from the zone found around them, it holds a boundary never looked for, and
+// a zone called sure must be the drive's all through.
+TEST(SurfaceProfile, NoZoneThatAPlaceContradictsIsCalledSure) {
+  for (const int seed : {6, 8, 10, 21}) {
+    sim::DriveModel m = SmallDisk();
+    m.seed = seed;
+    m.harder.completionJitterUs = 20;
+    m.harder.completionTailShare = 0.02;
+    m.harder.completionTailMinUs = 200;
+    m.harder.hiccupShare = 0.01;
+    m.harder.hiccupMinUs = 100;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 6;
+    const ProfileRecord r = Profile(m, options, context);
+    ASSERT_TRUE(r.done) << seed;
+    const sim::DiskMechanics mechanics(m);
+    for (const ProfileZone& z : r.zones) {
+      if (z.certainty == ZoneCertainty::kLow) continue;
+      for (const std::int64_t block : {z.firstBlock, (z.firstBlock + z.lastBlock) / 2,
+                                       z.lastBlock}) {
+        EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
+                  z.sectorsPerTrack)
+            << "seed " << seed << ", block " << block;
+      }
+    }
+  }
+}
+
 // Boundaries that fit as well a track away are fitted again with narrower
 // windows; with a host that cannot follow a finer stride, that must not
 // take the budget that the boundaries still to find need.
