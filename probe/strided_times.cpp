@@ -22,18 +22,21 @@ bool TimeStridedReadsBefore(DeviceHandle device, void* buffer, std::int64_t firs
                             std::int64_t* interval, int* timed) {
   Platform& os = Os();
   const ProbeDeadline deadline(previous, os.PerformanceFrequency());
-  *timed = 0;
   for (int i = 0; i < reads; ++i) {
     if (!ReadSectorAt(device, first + i * stride, buffer, blockBytes)) {
+      *timed = i;
       return false;
     }
     const std::int64_t sample = os.PerformanceCounter();
     interval[i] = sample - previous;
     previous = sample;
-    *timed = i + 1;
-    if (deadline.Passed(sample, i + 1)) return false;
-    if (i + 1 < reads && interval[i] > stop - sample) return false;
+    if (deadline.Passed(sample, i + 1) ||
+        (i + 1 < reads && interval[i] > stop - sample)) {
+      *timed = i + 1;
+      return false;
+    }
   }
+  *timed = reads;
   return true;
 }
 
