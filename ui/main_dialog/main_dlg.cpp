@@ -179,13 +179,17 @@ void CMainDlg::EnableRunControls(bool enable) {
   Ws().EnableSystemMenuItem(m_hWnd, IDM_SURFACE_PICTURE, enable);
 }
 
-void CMainDlg::OnBnClickedStart() {
+void CMainDlg::PrepareForWork() {
   m_bShowHelp = false;
   EnableRunControls(false);
   if (m_bHelpInLog) {
     m_editLog.SetWindowText("");
     m_bHelpInLog = false;
   }
+}
+
+void CMainDlg::OnBnClickedStart() {
+  PrepareForWork();
   m_runRecord = std::make_unique<RunRecord>();
   m_worker = m_context.StartEstimation(m_comboDrive.GetCurSel(),
                                        GetNoticeTarget(), m_runRecord.get());
@@ -270,12 +274,7 @@ void CMainDlg::StartSurfaceProfile() {
                                                 kPictureType, "svg");
   if (path.empty()) return;
   m_profilePath = path;
-  m_bShowHelp = false;
-  EnableRunControls(false);
-  if (m_bHelpInLog) {
-    m_editLog.SetWindowText("");
-    m_bHelpInLog = false;
-  }
+  PrepareForWork();
   m_profileRecord = std::make_unique<ProfileRecord>();
   m_context.m_selectedDrive = m_comboDrive.GetCurSel();
   m_context.m_notifyWindow = GetNoticeTarget();

@@ -48,6 +48,9 @@ class CMainDlg : public ui::CDialog {
   void FinishSurfaceProfile();
   // The controls that start runs, off while one goes.
   void EnableRunControls(bool enable);
+  // Before a run or a profile on the worker: the controls off, and the help
+  // text out of the log.
+  void PrepareForWork();
 
   // Asks "終了しますか？"; true for Yes.
   bool ConfirmQuit();
