@@ -8,6 +8,7 @@
 #include "drive/physical_drive.h"
 #include "estimate/caught_read.h"
 #include "estimate/estimation_context.h"
+#include "estimate/host_pace.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
 #include "probe/rate_probes.h"
@@ -28,11 +29,15 @@ constexpr int kSkippedReads = 8;
 constexpr double kReadsPerTrack = 12.45;
 // Each read costs a turn when the host is late: fewer, coarser ones.
 constexpr double kTurnWaitingReadsPerTrack = 5.45;
+// Tries of how finely a host late for a fine stride still follows one.
+constexpr int kPaceTries = 3;
 constexpr int kPlaceTracks = 24;
 // Enough tracks to tell two neighbouring zones' lengths apart, and tracks on
 // each side of a boundary for its final fit.
 constexpr int kClassifyTracks = 6;
 constexpr int kFitTracks = 8;
+// Coarser strides than wished make up with more tracks, up to this many.
+constexpr int kMostClassifyTracks = 32;
 // A short probe inside a zone fits nearly all its crossings to the zone's
 // track length; between two places at most this many zones are looked for.
 constexpr double kLeastFittingShare = 0.9;
@@ -155,6 +160,13 @@ class Profiler {
   std::vector<TrackWindow> ShiftedWindows(std::int64_t first, std::int64_t stride,
                                           std::int64_t tracks, int spt);
   std::int64_t StepFor(int spt, int other) const;
+  // The stride wished for before the host's pace is taken into account.
+  double FineStep(int spt, int other) const;
+  // The tracks of a probe that tells a zone of `a` from one of `b`.
+  int ClassifyTracks(int a, int b) const;
+  // How finely the host follows, learnt once from a probe at `offset` whose
+  // reads waited turns.
+  void LearnHostPace(std::int64_t offset, const ProbePeriod& p);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
@@ -200,6 +212,13 @@ class Profiler {
   double slowestMs_ = 0;   // the slowest one-block read seen
   double msPerByte_ = 0;   // the slowest transfer seen
   bool turnWaiting_ = false;
+  // The least share of a turn between reads that the host follows; 0 when
+  // unknown or more than a usable stride.
+  double followedShare_ = 0;
+  // Where none is: a share short enough that every read waits one turn.
+  double waitedShare_ = 0;
+  bool paceLearned_ = false;
+  double probeStart_ = 0;  // when the last place's own probe began
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
@@ -277,14 +296,56 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
                             static_cast<int>(*strideSectors));
 }
 
-std::int64_t Profiler::StepFor(int spt, int other) const {
-  double step = spt / (turnWaiting_ ? kTurnWaitingReadsPerTrack : kReadsPerTrack);
+double Profiler::FineStep(int spt, int other) const {
+  const bool followed = followedShare_ > 0;
+  double step = spt / (turnWaiting_ && !followed ? kTurnWaitingReadsPerTrack
+                                                 : kReadsPerTrack);
+  // Reads that wait one turn each, never a mix of waits and catches.
+  if (waitedShare_ > 0) step = std::min(step, waitedShare_ * spt);
   // A host that waits a turn a read pays a turn for every stride.
-  if (other > 0 && !turnWaiting_) {
+  if (other > 0 && (!turnWaiting_ || followed)) {
     step = std::min(step, std::max(spt / kFinestReadsPerTrack,
                                    kStridesPerDifference * std::abs(spt - other)));
   }
+  return step;
+}
+
+std::int64_t Profiler::StepFor(int spt, int other) const {
+  // No finer than the host follows: a read it is late for costs a turn.
+  const double step = std::max(FineStep(spt, other), followedShare_ * spt);
   return std::max<std::int64_t>(BlockSectors(), std::llround(step));
+}
+
+int Profiler::ClassifyTracks(int a, int b) const {
+  const int spt = std::min(a, b);
+  const int other = std::max(a, b);
+  const double wished = FineStep(spt, other);
+  return TracksForStep(kClassifyTracks, std::max(wished, followedShare_ * spt), wished,
+                       kMostClassifyTracks);
+}
+
+void Profiler::LearnHostPace(std::int64_t offset, const ProbePeriod& p) {
+  if (paceLearned_ || !p.fits()) return;
+  paceLearned_ = true;
+  turnWaiting_ = true;
+  const std::uint32_t bytes = device_.blockBytes();
+  const int unitSectors = static_cast<int>(BlockSectors());
+  const int most = MostFollowedUnits(p.sectorsPerTrack, unitSectors);
+  if (most < 1) return;
+  // Tries a third of a track apart: at most one of them meets a track start.
+  std::vector<int> caught;
+  for (int k = 0; k < kPaceTries; ++k) {
+    const std::int64_t lead = device_.Align(
+        offset + static_cast<std::int64_t>(k) * p.sectorsPerTrack / kPaceTries * kSectorBytes);
+    caught.push_back(FirstCaughtUnit(
+        [&](int u) {
+          return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+        },
+        most, p.periodMs));
+  }
+  const double host = HostShare(caught, unitSectors, p.sectorsPerTrack);
+  followedShare_ = FollowedShare(host);
+  if (followedShare_ <= 0) waitedShare_ = WaitedShare(host);
 }
 
 ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
@@ -299,9 +360,20 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
       place.period = pilot;
       if (!pilot.fits()) break;
       guess = pilot.sectorsPerTrack;
+      if (pilot.turnsWaited > 0) LearnHostPace(offset, pilot);
     }
+    probeStart_ = device_.Seconds();
     place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
                          &stride, &reads);
+    // Late for this stride too: once more at one that the host follows.
+    if (place.period.fits() && place.period.turnsWaited > 0 && !paceLearned_) {
+      LearnHostPace(offset, place.period);
+      if (followedShare_ > 0) {
+        probeStart_ = device_.Seconds();
+        place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
+                             &stride, &reads);
+      }
+    }
     if (place.period.fits()) {
       place.exact = ExactTrack(offset, stride, reads, place);
       break;
@@ -487,7 +559,10 @@ void Profiler::Places() {
   AppendLogNotify(context_, "転送速度と区画--->\r\n");
   const double first = device_.Seconds();
   ProfilePlace place = MeasurePlace(r_.fromByte, 0);
-  const double placeSeconds = std::max(1e-3, device_.Seconds() - first);
+  // Behind a slow host the pilot and the learning of its pace weigh more
+  // than the place itself: the places to come cost only their own probes.
+  const double placeSeconds =
+      std::max(1e-3, device_.Seconds() - (turnWaiting_ ? probeStart_ : first));
   r_.places.push_back(place);
   LogPlace(place);
   r_.headSectorsPerTrack = place.headSectorsPerTrack;
@@ -507,7 +582,7 @@ void Profiler::Places() {
   r_.points = n;
   r_.cuts.placesPlanned = n;
   const int spt = place.period.fits() ? place.period.sectorsPerTrack : 0;
-  if (place.period.fits()) turnWaiting_ = place.period.turnsWaited > 0;
+  if (place.period.fits() && place.period.turnsWaited > 0) turnWaiting_ = true;
   const std::int64_t last = std::max(
       r_.fromByte, r_.toByte - (spt > 0 ? PlaceSpan(spt) : std::int64_t{kProfileReadBytes}));
   int guess = spt;
@@ -539,7 +614,7 @@ void Profiler::Places() {
 void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   const std::int64_t step = StepFor(std::min(a, b), std::max(a, b));
   const std::int64_t span =
-      static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
+      static_cast<std::int64_t>(ClassifyTracks(a, b)) * std::max(a, b) * kSectorBytes;
   const std::int64_t first = device_.Align(std::max(
       r_.fromByte, lo - static_cast<std::int64_t>(kFitTracks) * a * kSectorBytes));
   const std::int64_t end = std::min(
@@ -570,8 +645,12 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
           (probeEnd - probeFirst) / kSectorBytes / std::min(a, b) + 1;
       const double followedMs =
           static_cast<double>(refitTracks) * periodMs_ + 2 * slowestMs_;
-      Probe(probeFirst, step / kFinerFit, refitTracks, std::min(a, b), &stride, &reads,
-            device_.Seconds() + kFollowedSlack * followedMs / 1000);
+      // A finer stride than the host is known to follow is not tried.
+      reads = 0;
+      if (step / kFinerFit >= followedShare_ * std::min(a, b)) {
+        Probe(probeFirst, step / kFinerFit, refitTracks, std::min(a, b), &stride, &reads,
+              device_.Seconds() + kFollowedSlack * followedMs / 1000);
+      }
       if (reads > kSkippedReads) {
         windows = CrossingWindows(ms_.data(), reads, kSkippedReads,
                                   probeFirst / kSectorBytes, stride);
@@ -629,8 +708,9 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
 }
 
 void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth) {
+  const int classifyTracks = ClassifyTracks(a, b);
   const std::int64_t span =
-      static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
+      static_cast<std::int64_t>(classifyTracks) * std::max(a, b) * kSectorBytes;
   int failures = 0;
   while (hi - lo > span) {
     if (Spent(kBoundariesBudget)) {
@@ -643,7 +723,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     std::int64_t stride = 0;
     int reads = 0;
     const ProbePeriod p = Probe(middle, StepFor(std::min(a, b), std::max(a, b)),
-                                kClassifyTracks, std::min(a, b), &stride, &reads);
+                                classifyTracks, std::min(a, b), &stride, &reads);
     // The crossings fit one of the two lengths, at one track start, when
     // the probe lies inside its zone; the other's error adds up track by
     // track. A probe across the boundary fits neither well, and the period
@@ -717,12 +797,17 @@ void Profiler::Boundaries() {
     const ProfilePlace& place = r_.places[i];
     if (!place.period.fits()) continue;
     // One that could not be pinned still marks a zone of its own when its
-    // length lies well away from the last one taken.
+    // length lies well away from the last one taken, and, behind a host
+    // whose coarse strides leave such places the more, from the next place's
+    // where that one is pinned down: else it is that zone's.
+    const auto near = [&](int j) {
+      return std::abs(place.period.sectorsPerTrack -
+                      r_.places[j].period.sectorsPerTrack) <=
+             kNearLengthShare * place.period.sectorsPerTrack;
+    };
     if (anyExact && !place.exact &&
-        (previous < 0 ||
-         std::abs(place.period.sectorsPerTrack -
-                  r_.places[previous].period.sectorsPerTrack) <=
-             kNearLengthShare * place.period.sectorsPerTrack)) {
+        (previous < 0 || near(previous) ||
+         (turnWaiting_ && i + 1 < count && r_.places[i + 1].exact && near(i + 1)))) {
       continue;
     }
     if (previous >= 0) {
@@ -811,6 +896,7 @@ void Profiler::Zones() {
     zone.doubt = !r_.headSectorsPerTrack.empty() ? ZoneDoubt::kPerHeadTracks
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : measured == 0               ? ZoneDoubt::kUnmeasured
+                 : trackStart < 0              ? ZoneDoubt::kInexactLength
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
                                                : ZoneDoubt::kNone;
     zone.certainty = zone.doubt == ZoneDoubt::kNone       ? ZoneCertainty::kHigh
@@ -890,6 +976,9 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
 // on the next one, towards the origin: the seek falls as the distance grows
 // on, within two or three surfaces from any origin.
 TrackLayout Profiler::Layout() {
+  // Behind a host late for fine strides its turnaround, taken out of every
+  // seek, varies by more than the drops to be seen.
+  if (turnWaiting_) return TrackLayout::kUnknown;
   int origins = 0;
   for (int o = 0; o < kLayoutOrigins; ++o) {
     const std::int64_t range = r_.toByte - r_.fromByte;
@@ -961,7 +1050,9 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow;
+        // The turnaround of a host late for fine strides, taken out of the
+        // seek, varies by as much as a short seek's precision.
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !turnWaiting_;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");
@@ -1083,6 +1174,8 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"trackOfBoundary", "境目のトラックが決まらない"};
     case ZoneDoubt::kOpenBoundary: return {"openBoundary", "境目が決まらない"};
     case ZoneDoubt::kUnmeasured: return {"unmeasured", "区画内を測っていない"};
+    case ZoneDoubt::kInexactLength:
+      return {"inexactLength", "トラック長が決まらない"};
     case ZoneDoubt::kPerHeadTracks:
       return {"perHeadTracks", "ヘッドごとにトラック長が違う"};
   }

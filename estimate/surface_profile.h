@@ -55,7 +55,8 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // only, a boundary that its crossings fit badly, that they fit as well a
 // track away, or that was never pinned down (a place inside it that fits
 // another length holds one never looked for), no place measured in it at all,
-// heads whose tracks differ in length, which no one length stands for.
+// no place inside that pinned its track length down to the sector, heads
+// whose tracks differ in length, which no one length stands for.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -63,6 +64,7 @@ enum class ZoneDoubt {
   kTrackOfBoundary,
   kOpenBoundary,
   kUnmeasured,
+  kInexactLength,
   kPerHeadTracks
 };
 

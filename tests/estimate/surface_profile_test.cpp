@@ -47,6 +47,14 @@ ProfileRecord Profile(const sim::DriveModel& model, ProfileOptions options,
   return r;
 }
 
+// A preset behind a host path of `overheadUs` per command.
+sim::DriveModel BehindAHost(const char* preset, double overheadUs, double jitterUs) {
+  sim::DriveModel m = *sim::FindPreset(preset);
+  m.overheadUs = overheadUs;
+  m.overheadJitterUs = jitterUs;
+  return m;
+}
+
 TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
   EstimationContext context;
   ProfileOptions options;
@@ -263,9 +271,7 @@ TEST(SurfaceProfile, ReportsEachHeadsOwnTrackLength) {
 // them the track starts that the seeks are timed from: a seek called sure
 // must still be the drive's.
 TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
-  sim::DriveModel m = *sim::FindPreset("7200");
-  m.overheadUs = 1000;
-  m.overheadJitterUs = 100;
+  const sim::DriveModel m = BehindAHost("7200", 1000, 100);
   EstimationContext context;
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
@@ -279,6 +285,105 @@ TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
         sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
     EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
   }
+}
+
+// Behind a host too slow for the finer strides every zone is still found
+// with its length and boundary within the budget: places planned from what
+// a place costs once the host's pace is known, strides no finer than it
+// follows, more tracks where they are coarse, and, where it follows none
+// that leaves a rhythm, strides short enough that every read waits a turn.
+TEST(SurfaceProfile, FindsEveryZoneBehindAHostLateForFineStrides) {
+  const struct {
+    const char* preset;
+    double overheadUs, jitterUs;
+  } cases[] = {
+      {"7200", 500, 50},    // late for the boundaries' finer strides only
+      {"7200", 1000, 100},  // follows coarse strides only
+      {"5400", 1000, 100},
+      {"7200", 1500, 200},  // follows none of four or more reads a track
+  };
+  for (const auto& c : cases) {
+    const sim::DriveModel m = BehindAHost(c.preset, c.overheadUs, c.jitterUs);
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    const std::string name = std::string(c.preset) + " " + std::to_string(c.overheadUs);
+    ASSERT_TRUE(r.done) << name;
+    EXPECT_LE(r.driveSeconds, 90) << name;
+    EXPECT_GT(r.cuts.placesPlanned, static_cast<int>(m.zones.size())) << name;
+    ASSERT_EQ(r.zones.size(), m.zones.size()) << name;
+    std::int64_t start = 0;
+    for (std::size_t z = 0; z < m.zones.size(); ++z) {
+      const int spt = m.zones[z].sectorsPerTrack;
+      EXPECT_EQ(r.zones[z].sectorsPerTrack, spt) << name << ", zone " << z;
+      EXPECT_LE(std::llabs(r.zones[z].firstBlock - start), spt) << name << ", zone " << z;
+      start += static_cast<std::int64_t>(m.zones[z].cylinders) * m.heads * spt;
+    }
+  }
+}
+
+// A slow host with a miss overhead and noisy completions leaves places whose
+// track length could not be pinned down: one near a pinned place's length is
+// that zone's, not a zone of its own, and a zone whose length no place inside
+// pinned down is not called sure.
+TEST(SurfaceProfile, NoZoneBehindANoisySlowHostIsCalledSureWrongly) {
+  for (const int seed : {3, 10}) {
+    sim::DriveModel m = BehindAHost("7200", 1000, 150);
+    m.seed = seed;
+    m.harder.missOverheadUs = 300;
+    m.harder.completionJitterUs = 40;
+    m.harder.completionTailShare = 0.01;
+    m.harder.completionTailMinUs = 300;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << seed;
+    std::vector<std::int64_t> starts;  // the zones' first blocks past the first
+    std::int64_t next = 0;
+    for (std::size_t z = 0; z + 1 < m.zones.size(); ++z) {
+      next += static_cast<std::int64_t>(m.zones[z].cylinders) * m.heads *
+              m.zones[z].sectorsPerTrack;
+      starts.push_back(next);
+    }
+    const auto nearBoundary = [&](std::int64_t block, int spt) {
+      for (const std::int64_t b : starts) {
+        if (std::llabs(block - b) <= spt) return true;
+      }
+      return false;
+    };
+    const sim::DiskMechanics mechanics(m);
+    for (std::size_t i = 0; i < r.zones.size(); ++i) {
+      const ProfileZone& z = r.zones[i];
+      if (z.certainty == ZoneCertainty::kLow) continue;
+      const std::int64_t spt = z.sectorsPerTrack;
+      for (const std::int64_t block :
+           {z.firstBlock + spt, (z.firstBlock + z.lastBlock) / 2, z.lastBlock - spt}) {
+        EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors, spt)
+            << "seed " << seed << ", block " << block;
+      }
+      EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock, z.sectorsPerTrack))
+          << "seed " << seed << ", block " << z.firstBlock;
+      EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1, z.sectorsPerTrack))
+          << "seed " << seed << ", block " << z.lastBlock;
+    }
+  }
+}
+
+// A host that follows no stride of four or more reads a track: strides short
+// enough that every read waits one turn still give a rhythm, and more than
+// a third of the zones within the budget.
+TEST(SurfaceProfile, BehindAHostThatFollowsNoUsefulStrideEveryReadWaitsATurn) {
+  const sim::DriveModel m = BehindAHost("5400", 2000, 250);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_LE(r.driveSeconds, 90);
+  const sim::DiskMechanics mechanics(m);
+  int right = 0;
+  for (const ProfileZone& z : r.zones) {
+    const std::int64_t middle = (z.firstBlock + z.lastBlock) / 2;
+    right += mechanics.Locate(static_cast<std::uint64_t>(middle)).trackSectors ==
+             z.sectorsPerTrack;
+  }
+  EXPECT_GT(right, static_cast<int>(m.zones.size()) / 3);
 }
 
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {

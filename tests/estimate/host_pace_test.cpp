@@ -1,0 +1,86 @@
+// The pace of a slow host path: its turnaround from a few tries, the strides
+// it follows or waits a turn for, and the tracks a coarse stride needs.
+#include "estimate/host_pace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "estimate/zone_boundary.h"
+
+namespace qv {
+namespace {
+
+TEST(HostPace, TheTurnaroundIsTheMiddleTryAndNoneWhenATryFailed) {
+  const struct {
+    std::vector<int> units;
+    double share;
+  } cases[] = {
+      {{300, 310, 305}, 305.0 / 2000},
+      {{300, 900, 310}, 310.0 / 2000},  // one try crossed a track start
+      {{0, 300, 310}, 0},               // a read failed
+      {{}, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(HostShare(c.units, 1, 2000), c.share) << c.units.size();
+  }
+  // Units of eight sectors.
+  EXPECT_DOUBLE_EQ(HostShare({40, 40, 41}, 8, 2000), 320.0 / 2000);
+}
+
+TEST(HostPace, FollowsWithRoomOrWaitsATurnWhereTooCoarse) {
+  EXPECT_NEAR(FollowedShare(0.1), 0.13, 1e-12);
+  EXPECT_GT(FollowedShare(0.16), 0.16);
+  EXPECT_LE(FollowedShare(0.16), kMostFollowedShare);
+  EXPECT_EQ(FollowedShare(0.2), 0);
+  EXPECT_LT(WaitedShare(0.2), 0.2);
+  EXPECT_GT(WaitedShare(0.2), 0.1);
+  // The largest unit tried still leaves a followed stride.
+  const int most = MostFollowedUnits(2000, 1);
+  EXPECT_GT(FollowedShare(HostShare({most, most, most}, 1, 2000)), 0);
+  EXPECT_EQ(FollowedShare(HostShare({most + 1, most + 1, most + 1}, 1, 2000)), 0);
+}
+
+// The windows of a probe from `first` at `step` over tracks of `spt`
+// sectors that start at `start`, `tracks` of them.
+std::vector<TrackWindow> Windows(std::int64_t first, std::int64_t step, std::int64_t start,
+                                 std::int64_t spt, int tracks) {
+  std::vector<TrackWindow> windows;
+  for (int t = 0; t < tracks; ++t) {
+    const std::int64_t at = start + t * spt;
+    const std::int64_t i = (at - first + step - 1) / step;  // first read at or past it
+    windows.push_back({first + (i - 1) * step, first + i * step});
+  }
+  return windows;
+}
+
+// A stride as coarse as a slow host needs: six tracks may fit a neighbouring
+// zone's length as well, the tracks asked for tell the two apart.
+TEST(HostPace, MoreTracksTellNeighbouringLengthsApartAtACoarseStride) {
+  const struct {
+    std::int64_t spt, other, step;
+  } cases[] = {
+      {2127, 2203, 420},  // a desktop disk's zones behind a 1 ms bridge
+      {1996, 2062, 300},
+      {1140, 1216, 240},
+  };
+  for (const auto& c : cases) {
+    const double wished = 1.5 * static_cast<double>(c.other - c.spt);
+    const std::int64_t first = 5000000 + 17;
+    const std::int64_t start = first + c.spt / 3;
+    const int tracks = TracksForStep(6, static_cast<double>(c.step), wished, 32);
+    const std::vector<TrackWindow> many = Windows(first, c.step, start, c.spt, tracks);
+    EXPECT_EQ(WindowsFitting(many, c.spt), static_cast<int>(many.size())) << c.spt;
+    EXPECT_LT(WindowsFitting(many, c.other), 0.9 * static_cast<double>(many.size()))
+        << c.spt;
+  }
+  const std::vector<TrackWindow> few = Windows(5000017, 420, 5000726, 2127, 6);
+  EXPECT_EQ(WindowsFitting(few, 2203), static_cast<int>(few.size()));
+  // A stride no coarser than wished keeps the tracks, and the most is kept.
+  EXPECT_EQ(TracksForStep(6, 100, 114, 32), 6);
+  EXPECT_EQ(TracksForStep(6, 1000, 10, 32), 32);
+}
+
+}  // namespace
+}  // namespace qv
