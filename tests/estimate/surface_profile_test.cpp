@@ -201,6 +201,36 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
   EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
+// The drive's own time for a read its cache misses, on top of the host's,
+// outlasts the fine stride that tells neighbouring zones apart: every read of
+// such a probe would wait a turn, and the boundaries after the first few be
+// left to the budget.
+TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
+  sim::DriveModel m = *sim::FindPreset("10000");
+  m.harder.missOverheadUs = 400;
+  m.harder.readAheadSectors = 512;
+  m.harder.cacheHitUs = 15;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    const int length = m.zones[z].sectorsPerTrack;
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, length) << z;
+    if (r.zones[z].certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    for (const std::int64_t block :
+         {r.zones[z].firstBlock + length, r.zones[z].lastBlock - length}) {
+      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors, length)
+          << z;
+    }
+  }
+  EXPECT_GT(sure, 10);
+}
+
 // Seeks that fall again as the distance grows tell a layout written surface
 // by surface; a host too slow to catch a sector, whose zones are then in
 // doubt, must not make one up.
