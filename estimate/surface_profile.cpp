@@ -9,6 +9,7 @@
 #include "estimate/caught_read.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
+#include "estimate/track_blocks.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
 #include "probe/rate_probes.h"
@@ -921,18 +922,21 @@ double Profiler::MeanTrack() const {
 bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
                       SeekPoint* s) {
   const std::uint32_t bytes = device_.blockBytes();
-  const std::int64_t x = y + d;
-  const int units = static_cast<int>(spt / BlockSectors());
+  // Reads go by whole blocks, which a track start may lie inside.
+  const TrackBlocks on = BlocksOnTrack(y / kSectorBytes, spt, BlockSectors());
+  const std::int64_t first = on.firstSector * kSectorBytes;
+  const std::int64_t x = first + d;
+  const int units = static_cast<int>(on.count);
   // Reads at lower addresses than the heads': no read-ahead serves them.
   const CaughtRead c = FindCaughtRead(
       [&](int u) {
         return Spent(1) ? -1.0
-                        : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+                        : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
       },
       units, periodMs_, std::max(1, units / resolution));
   if (!c.ok) return false;
   s->fromOffset = x;
-  s->toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+  s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
   return true;
 }

@@ -235,19 +235,24 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // by surface; a host too slow to catch a sector, whose zones are then in
 // doubt, must not make one up.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
-  const auto with = [](auto change) {
-    sim::DriveModel m = *sim::FindPreset("7200");
+  const auto with = [](auto change, const char* preset = "7200") {
+    sim::DriveModel m = *sim::FindPreset(preset);
     change(m);
     return m;
   };
+  const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
   const struct {
     const char* name;
     sim::DriveModel model;
     TrackLayout layout;
   } cases[] = {
       {"cylinders", *sim::FindPreset("7200"), TrackLayout::kCylinders},
-      {"serpentine", with([](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; }),
-       TrackLayout::kSerpentine},
+      {"serpentine", with(serpentine), TrackLayout::kSerpentine},
+      // Blocks of 4096 bytes on tracks that end inside one: the seeks read
+      // whole blocks of the track.
+      {"4Kn cylinders", *sim::FindPreset("7200_8tb"), TrackLayout::kCylinders},
+      {"4Kn serpentine", with(serpentine, "7200_8tb"), TrackLayout::kSerpentine},
+      {"512e cylinders", *sim::FindPreset("7200_512e"), TrackLayout::kCylinders},
       {"slow host", with([](sim::DriveModel& m) {
          m.overheadUs = 1000;
          m.overheadJitterUs = 100;
