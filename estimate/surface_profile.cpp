@@ -186,6 +186,8 @@ class Profiler {
   // The zone holding `offset`; the last one past them all (zones not empty).
   const ProfileZone& ZoneAt(std::int64_t offset) const;
   double MeanTrack() const;
+  // True when every zone's track holds whole read blocks.
+  bool TracksOfWholeBlocks() const;
   // The byte offset of a track start near `offset` in a zone whose track
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
@@ -919,11 +921,18 @@ double Profiler::MeanTrack() const {
   return tracks > 0 ? sectors / tracks : 1;
 }
 
+bool Profiler::TracksOfWholeBlocks() const {
+  return std::all_of(r_.zones.begin(), r_.zones.end(), [&](const ProfileZone& z) {
+    return z.sectorsPerTrack % BlockSectors() == 0;
+  });
+}
+
 bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
                       SeekPoint* s) {
   const std::uint32_t bytes = device_.blockBytes();
   // Reads go by whole blocks, which a track start may lie inside.
-  const TrackBlocks on = BlocksOnTrack(y / kSectorBytes, spt, BlockSectors());
+  const TrackBlocks on =
+      BlocksOnTrack(y / kSectorBytes, spt, BlockSectors(), TracksOfWholeBlocks());
   const std::int64_t first = on.firstSector * kSectorBytes;
   const std::int64_t x = first + d;
   const int units = static_cast<int>(on.count);

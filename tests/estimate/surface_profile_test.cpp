@@ -241,6 +241,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
     return m;
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
+  // A zone whose tracks end inside a block, and zones of whole blocks after
+  // it that begin inside one.
+  const auto midBlock = [](sim::DriveModel& m) {
+    m.zones.clear();
+    for (const auto& [cylinders, spt] :
+         {std::pair{2001, 3905}, {27780, 3776}, {27780, 3648}, {27780, 3520}}) {
+      sim::Zone zone;
+      zone.cylinders = cylinders;
+      zone.sectorsPerTrack = spt;
+      m.zones.push_back(zone);
+    }
+  };
   const struct {
     const char* name;
     sim::DriveModel model;
@@ -252,6 +264,8 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
       // whole blocks of the track.
       {"4Kn cylinders", *sim::FindPreset("7200_8tb"), TrackLayout::kCylinders},
       {"4Kn serpentine", with(serpentine, "7200_8tb"), TrackLayout::kSerpentine},
+      {"4Kn whole blocks begun inside one", with(midBlock, "7200_8tb"),
+       TrackLayout::kCylinders},
       {"512e cylinders", *sim::FindPreset("7200_512e"), TrackLayout::kCylinders},
       {"slow host", with([](sim::DriveModel& m) {
          m.overheadUs = 1000;
