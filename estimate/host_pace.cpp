@@ -10,6 +10,8 @@ namespace {
 // The host's turnaround varies from command to command; the stride leaves
 // this much room on either side of the one measured.
 constexpr double kPaceMargin = 1.3;
+// A twentieth of a track-to-track seek of a millisecond.
+constexpr double kMostTurnaroundSpreadMs = 0.05;
 
 }  // namespace
 
@@ -34,6 +36,13 @@ double FollowedShare(double hostShare) {
 }
 
 double WaitedShare(double hostShare) { return hostShare / kPaceMargin; }
+
+bool TurnaroundVaries(const std::vector<int>& units, int most, double unitMs) {
+  if (units.empty()) return true;
+  const auto [low, high] = std::minmax_element(units.begin(), units.end());
+  if (*low < 1 || *high > most) return true;
+  return (*high - *low) * unitMs > kMostTurnaroundSpreadMs;
+}
 
 int TracksForStep(int tracks, double step, double wished, int most) {
   if (step <= wished || wished <= 0) return tracks;

@@ -32,6 +32,12 @@ double FollowedShare(double hostShare);
 // room for the jitter: a steady rhythm where none can be followed.
 double WaitedShare(double hostShare);
 
+// True when tries of the turnaround (FirstCaughtUnit's answers, `most` the
+// largest unit tried, each unit `unitMs` long) spread wider than a short
+// seek's precision allows, or one of them failed or caught nothing: the
+// seeks it is taken out of vary as much.
+bool TurnaroundVaries(const std::vector<int>& units, int most, double unitMs);
+
 // The tracks a probe at `step` needs to tell two lengths apart as `tracks`
 // tracks do at the finer `wished` step: a wrong length's error grows track
 // by track past the first, the windows with the step. At most `most`.

@@ -33,6 +33,8 @@ constexpr double kReadsPerTrack = 12.45;
 constexpr double kTurnWaitingReadsPerTrack = 5.45;
 // Tries of how finely a host late for a fine stride still follows one.
 constexpr int kPaceTries = 3;
+// Tries of the turnaround behind such a host before its seeks.
+constexpr int kTurnaroundTries = 8;
 constexpr int kPlaceTracks = 24;
 // Enough tracks to tell two neighbouring zones' lengths apart, and tracks on
 // each side of a boundary for its final fit.
@@ -194,6 +196,8 @@ class Profiler {
   // showed no tracks.
   void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
   void Zones();
+  // `unpinned`: each zone's length measured inside it, but not to the sector.
+  void DoubtNextToInexactLengths(const std::vector<bool>& unpinned);
   int TrackAt(std::int64_t offset) const;
   // The zone holding `offset`; the last one past them all (zones not empty).
   const ProfileZone& ZoneAt(std::int64_t offset) const;
@@ -229,7 +233,9 @@ class Profiler {
   // Where none is: a share short enough that every read waits one turn.
   double waitedShare_ = 0;
   bool paceLearned_ = false;
+  bool seeksInDoubt_ = false;  // the turnaround taken out of them varies
   double probeStart_ = 0;  // when the last place's own probe began
+  double headsSeconds_ = 0;  // the first place's search for head lengths
   bool stopped_ = false;  // the last probe ended before its last read
   int timed_ = 0;         // and the reads it timed
   StrideFloor floor_;
@@ -402,19 +408,23 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   place.offset = offset;
   std::int64_t stride = 0;
   int reads = 0;
+  // A pilot finer than the host follows would wait a turn a read.
+  const std::int64_t pilotStep =
+      std::max<std::int64_t>(kPilotStep, std::llround(followedShare_ * guess));
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (guess == 0) {
       const ProbePeriod pilot =
-          Probe(offset, kPilotStep, kPilotReads * kPilotStep, 1, &stride, &reads);
+          Probe(offset, pilotStep, kPilotReads * pilotStep, 1, &stride, &reads);
       place.period = pilot;
       if (!pilot.fits()) break;
       guess = pilot.sectorsPerTrack;
-      if (pilot.turnsWaited > 0) LearnHostPace(offset, pilot);
     }
     probeStart_ = device_.Seconds();
     place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
                          &stride, &reads);
-    // Late for this stride too: once more at one that the host follows.
+    // Late for the stride of a place: once more at one that the host follows.
+    // A drive late for the pilot's finer one only is left to the boundaries,
+    // which learn the steps it follows as they go.
     if (place.period.fits() && place.period.turnsWaited > 0 && !paceLearned_) {
       LearnHostPace(offset, place.period);
       if (followedShare_ > 0) {
@@ -432,7 +442,9 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   // Where the first place shows no one length, the heads may each have
   // their own: the layout of the whole disk as a rule.
   if (!place.exact && r_.places.empty() && reads > kSkippedReads) {
+    const double before = device_.Seconds();
     place.headSectorsPerTrack = HeadLengths(offset, stride, reads);
+    headsSeconds_ = device_.Seconds() - before;
   }
   const std::int64_t track =
       place.period.fits()
@@ -608,10 +620,12 @@ void Profiler::Places() {
   AppendLogNotify(context_, "転送速度と区画--->\r\n");
   const double first = device_.Seconds();
   ProfilePlace place = MeasurePlace(r_.fromByte, 0);
-  // Behind a slow host the pilot and the learning of its pace weigh more
-  // than the place itself: the places to come cost only their own probes.
-  const double placeSeconds =
-      std::max(1e-3, device_.Seconds() - (turnWaiting_ ? probeStart_ : first));
+  // Behind a slow host the pilot, the learning of its pace and the search
+  // for each head's length weigh more than the place itself: the places to
+  // come cost only their own probes.
+  const double placeSeconds = std::max(
+      1e-3, turnWaiting_ ? device_.Seconds() - probeStart_ - headsSeconds_
+                         : device_.Seconds() - first);
   r_.places.push_back(place);
   LogPlace(place);
   r_.headSectorsPerTrack = place.headSectorsPerTrack;
@@ -816,9 +830,15 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       // A zone of its own between the two places, or a probe across a
       // boundary.
       ProfilePlace place = MeasurePlace(middle, m);
+      // A place that shows no length lies across the boundary as often as
+      // not: the better fit decides then, as near it.
       if (!place.period.fits()) {
-        Unresolved(lo, a, hi, b, "見つからない");
-        return;
+        if (fitsA >= fitsB) {
+          lo = middle;
+        } else {
+          hi = middle;
+        }
+        continue;
       }
       // A probe across a boundary pins no length down: the nearer one then.
       const int c = place.exact ? place.period.sectorsPerTrack
@@ -852,16 +872,18 @@ void Profiler::Boundaries() {
     if (!place.period.fits()) continue;
     // One that could not be pinned still marks a zone of its own when its
     // length lies well away from the last one taken, and, behind a host
-    // whose coarse strides leave such places the more, from the next place's
-    // where that one is pinned down: else it is that zone's.
+    // whose coarse strides leave such places the more, from the next one
+    // pinned down: else it is that zone's.
     const auto near = [&](int j) {
       return std::abs(place.period.sectorsPerTrack -
                       r_.places[j].period.sectorsPerTrack) <=
              kNearLengthShare * place.period.sectorsPerTrack;
     };
+    int pinned = i + 1;
+    while (pinned < count && !r_.places[pinned].exact) ++pinned;
     if (anyExact && !place.exact &&
         (previous < 0 || near(previous) ||
-         (turnWaiting_ && i + 1 < count && r_.places[i + 1].exact && near(i + 1)))) {
+         (turnWaiting_ && pinned < count && near(pinned)))) {
       continue;
     }
     if (previous >= 0) {
@@ -894,6 +916,7 @@ void Profiler::Zones() {
   if (firstSpt == 0) return;
   const std::int64_t block = LogicalSectors();
   const std::int64_t lastBlock = r_.toByte / r_.blockBytes - 1;
+  std::vector<bool> unpinned;
   for (std::size_t z = 0; z <= boundaries_.size(); ++z) {
     ProfileZone zone;
     zone.firstBlock = z == 0 ? r_.fromByte / r_.blockBytes
@@ -947,6 +970,12 @@ void Profiler::Zones() {
         edgeDoubt = ZoneDoubt::kTrackOfBoundary;
       }
     }
+    // Places cut short by the budget leave the end of the range unvisited:
+    // the last zone runs on to it over boundaries never looked for.
+    if (z == boundaries_.size() &&
+        static_cast<int>(r_.places.size()) < r_.cuts.placesPlanned) {
+      edgeDoubt = ZoneDoubt::kOpenBoundary;
+    }
     zone.doubt = !r_.headSectorsPerTrack.empty() ? ZoneDoubt::kPerHeadTracks
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : measured == 0               ? ZoneDoubt::kUnmeasured
@@ -958,6 +987,22 @@ void Profiler::Zones() {
                                                           : ZoneCertainty::kLow;
     r_.zones.push_back(zone);
     zoneStarts_.push_back(trackStart);
+    unpinned.push_back(measured > 0 && trackStart < 0);
+  }
+  DoubtNextToInexactLengths(unpinned);
+}
+
+void Profiler::DoubtNextToInexactLengths(const std::vector<bool>& unpinned) {
+  // A boundary is fitted to the lengths on both sides of it: next to one that
+  // nothing pinned down it lies where that length put it, tracks off.
+  const auto inexact = [&](std::size_t z) { return z < unpinned.size() && unpinned[z]; };
+  for (std::size_t z = 0; z < r_.zones.size(); ++z) {
+    ProfileZone& zone = r_.zones[z];
+    if (zone.certainty == ZoneCertainty::kLow || !(inexact(z - 1) || inexact(z + 1))) {
+      continue;
+    }
+    zone.doubt = ZoneDoubt::kOpenBoundary;
+    zone.certainty = ZoneCertainty::kLow;
   }
 }
 
@@ -1040,9 +1085,8 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
 // on the next one, towards the origin: the seek falls as the distance grows
 // on, within two or three surfaces from any origin.
 TrackLayout Profiler::Layout() {
-  // Behind a host late for fine strides its turnaround, taken out of every
-  // seek, varies by more than the drops to be seen.
-  if (turnWaiting_) return TrackLayout::kUnknown;
+  // A turnaround that varies, taken out of every seek, hides the drops.
+  if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
   for (int o = 0; o < kLayoutOrigins; ++o) {
     const std::int64_t range = r_.toByte - r_.fromByte;
@@ -1085,13 +1129,21 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const int caught = FirstCaughtUnit(
-        [&](int u) {
-          return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-        },
-        most, periodMs_);
+    const UnitTime afterLead = [&](int u) {
+      return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+    };
+    const int caught = FirstCaughtUnit(afterLead, most, periodMs_);
     if (caught >= 1 && caught <= most) {
       r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
+    }
+    // A host late for fine strides may vary by more than a seek's precision:
+    // timed a few times more, its turnaround says whether seeks can be sure.
+    if (turnWaiting_) {
+      std::vector<int> tries{caught};
+      for (int k = 1; k < kTurnaroundTries; ++k) {
+        tries.push_back(FirstCaughtUnit(afterLead, most, periodMs_));
+      }
+      seeksInDoubt_ = TurnaroundVaries(tries, most, blockMs);
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
@@ -1114,9 +1166,7 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        // The turnaround of a host late for fine strides, taken out of the
-        // seek, varies by as much as a short seek's precision.
-        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !turnWaiting_;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !seeksInDoubt_;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

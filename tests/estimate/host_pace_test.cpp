@@ -42,6 +42,24 @@ TEST(HostPace, FollowsWithRoomOrWaitsATurnWhereTooCoarse) {
   EXPECT_EQ(FollowedShare(HostShare({most + 1, most + 1, most + 1}, 1, 2000)), 0);
 }
 
+// Tries of a turnaround in units of 3.6 us: a spread of a twentieth of a
+// millisecond or a try that failed or caught nothing puts the seeks in doubt.
+TEST(HostPace, ATurnaroundThatVariesPutsTheSeeksInDoubt) {
+  const struct {
+    std::vector<int> units;
+    bool varies;
+  } cases[] = {
+      {{270, 272, 271, 273}, false},  // a steady bridge
+      {{270, 300, 285, 262}, true},   // 0.14 ms apart
+      {{270, 0, 271}, true},          // a read failed
+      {{270, 501, 271}, true},        // none caught up to the most tried
+      {{}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TurnaroundVaries(c.units, 500, 0.0036), c.varies) << c.units.size();
+  }
+}
+
 // The windows of a probe from `first` at `step` over tracks of `spt`
 // sectors that start at `start`, `tracks` of them.
 std::vector<TrackWindow> Windows(std::int64_t first, std::int64_t step, std::int64_t start,

@@ -345,11 +345,12 @@ TEST(SurfaceProfile, FindsEveryZoneBehindAHostLateForFineStrides) {
   const struct {
     const char* preset;
     double overheadUs, jitterUs;
+    bool latePlaces;  // late for the stride of a place too
   } cases[] = {
-      {"7200", 500, 50},    // late for the boundaries' finer strides only
-      {"7200", 1000, 100},  // follows coarse strides only
-      {"5400", 1000, 100},
-      {"7200", 1500, 200},  // follows none of four or more reads a track
+      {"7200", 500, 50, false},   // late for the boundaries' finer strides only
+      {"7200", 1000, 100, true},  // follows coarse strides only
+      {"5400", 1000, 100, true},
+      {"7200", 1500, 200, true},  // follows none of five or more reads a track
   };
   for (const auto& c : cases) {
     const sim::DriveModel m = BehindAHost(c.preset, c.overheadUs, c.jitterUs);
@@ -358,7 +359,9 @@ TEST(SurfaceProfile, FindsEveryZoneBehindAHostLateForFineStrides) {
     const std::string name = std::string(c.preset) + " " + std::to_string(c.overheadUs);
     ASSERT_TRUE(r.done) << name;
     EXPECT_LE(r.driveSeconds, 90) << name;
-    EXPECT_GT(r.cuts.placesPlanned, static_cast<int>(m.zones.size())) << name;
+    if (c.latePlaces) {
+      EXPECT_GT(r.cuts.placesPlanned, static_cast<int>(m.zones.size())) << name;
+    }
     ASSERT_EQ(r.zones.size(), m.zones.size()) << name;
     std::int64_t start = 0;
     for (std::size_t z = 0; z < m.zones.size(); ++z) {
@@ -374,14 +377,19 @@ TEST(SurfaceProfile, FindsEveryZoneBehindAHostLateForFineStrides) {
 // track length could not be pinned down: one near a pinned place's length is
 // that zone's, not a zone of its own, and a zone whose length no place inside
 // pinned down is not called sure.
+sim::DriveModel NoisySlowHost(int seed) {
+  sim::DriveModel m = BehindAHost("7200", 1000, 150);
+  m.seed = seed;
+  m.harder.missOverheadUs = 300;
+  m.harder.completionJitterUs = 40;
+  m.harder.completionTailShare = 0.01;
+  m.harder.completionTailMinUs = 300;
+  return m;
+}
+
 TEST(SurfaceProfile, NoZoneBehindANoisySlowHostIsCalledSureWrongly) {
-  for (const int seed : {3, 10}) {
-    sim::DriveModel m = BehindAHost("7200", 1000, 150);
-    m.seed = seed;
-    m.harder.missOverheadUs = 300;
-    m.harder.completionJitterUs = 40;
-    m.harder.completionTailShare = 0.01;
-    m.harder.completionTailMinUs = 300;
+  for (const int seed : {1, 3, 5, 6}) {
+    const sim::DriveModel m = NoisySlowHost(seed);
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_TRUE(r.done) << seed;
@@ -416,7 +424,34 @@ TEST(SurfaceProfile, NoZoneBehindANoisySlowHostIsCalledSureWrongly) {
   }
 }
 
-// A host that follows no stride of four or more reads a track: strides short
+// There, too, every zone is found: a place planned from what a place costs
+// without the first one's search for each head's length, and a place whose
+// length is near that of the next one pinned down taken for that zone.
+TEST(SurfaceProfile, FindsEveryZoneBehindANoisySlowHost) {
+  const sim::DriveModel m = NoisySlowHost(1);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GT(r.cuts.placesPlanned, static_cast<int>(m.zones.size()));
+  EXPECT_EQ(r.zones.size(), m.zones.size());
+}
+
+// Places cut short by the budget leave the end of the disk unvisited: the
+// last zone found runs on over boundaries never looked for.
+TEST(SurfaceProfile, NoZoneOverPlacesNeverVisitedIsCalledSure) {
+  const sim::DriveModel m = *sim::FindPreset("7200");
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 400;
+  const ProfileRecord r = Profile(m, options, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_LT(static_cast<int>(r.places.size()), r.cuts.placesPlanned);
+  ASSERT_FALSE(r.zones.empty());
+  EXPECT_EQ(r.zones.back().certainty, ZoneCertainty::kLow);
+  EXPECT_EQ(r.zones.back().doubt, ZoneDoubt::kOpenBoundary);
+}
+
+// A host that follows no stride of five or more reads a track: strides short
 // enough that every read waits one turn still give a rhythm, and more than
 // a third of the zones within the budget.
 TEST(SurfaceProfile, BehindAHostThatFollowsNoUsefulStrideEveryReadWaitsATurn) {
