@@ -324,7 +324,9 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
         continue;
       }
       EXPECT_EQ(zone.headSectorsPerTrack, heads[z]) << c.name << z;
-      if (z > 0) EXPECT_EQ(zone.firstBlock, starts[z]) << c.name << z;
+      if (z > 0) {
+        EXPECT_EQ(zone.firstBlock, starts[z]) << c.name << z;
+      }
       const double mean = (heads[z][0] + heads[z][1]) / 2.0;
       EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.001 * zone.mediaMBps)
           << c.name << z;
