@@ -88,6 +88,28 @@ std::string HeadLengthsText(const std::vector<int>& lengths) {
   return text;
 }
 
+std::vector<TrackWindow> SlowWindows(const double* ms, int count, int skip,
+                                     std::int64_t first, std::int64_t step,
+                                     double slowMs) {
+  std::vector<TrackWindow> windows;
+  for (int i = std::max(skip, 1); i < count; ++i) {
+    if (ms[i] <= slowMs) continue;
+    const std::int64_t at = first + i * step;
+    windows.push_back({at - step, at});
+  }
+  return windows;
+}
+
+std::int64_t MedianSpacing(const std::vector<TrackWindow>& windows) {
+  if (windows.size() < 3) return 0;
+  std::vector<std::int64_t> spacing;
+  for (std::size_t i = 1; i < windows.size(); ++i) {
+    spacing.push_back(windows[i].high - windows[i - 1].high);
+  }
+  std::nth_element(spacing.begin(), spacing.begin() + spacing.size() / 2, spacing.end());
+  return spacing[spacing.size() / 2];
+}
+
 int HeadWindowsFitting(const std::vector<TrackWindow>& windows,
                        const std::vector<int>& lengths) {
   const std::int64_t cylinder = CylinderLength(lengths);

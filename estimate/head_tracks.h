@@ -25,6 +25,19 @@ bool SameHeadLengths(const std::vector<int>& a, const std::vector<int>& b);
 // "2279/2188"
 std::string HeadLengthsText(const std::vector<int>& lengths);
 
+// The windows of the reads of a strided probe (read i at sector first +
+// i x step, the first `skip` left out) slower than `slowMs`: where heads'
+// lengths differ much, the reads within a track of one head stand apart
+// from those of another as well, and only a switch is that slow.
+std::vector<TrackWindow> SlowWindows(const double* ms, int count, int skip,
+                                     std::int64_t first, std::int64_t step,
+                                     double slowMs);
+
+// The median distance between consecutive windows' ends: near the mean
+// track length where each window holds one track start; 0 with fewer than
+// three windows.
+std::int64_t MedianSpacing(const std::vector<TrackWindow>& windows);
+
 // How many windows one track start and the pattern fit at once.
 int HeadWindowsFitting(const std::vector<TrackWindow>& windows,
                        const std::vector<int>& lengths);

@@ -116,7 +116,9 @@ struct Boundary {
   int fitting = 0;
   int windows = 0;
   bool ambiguous = false;
-  // The inner zone's heads' own lengths, head by head, where they differ.
+  // The heads' own lengths of the zones on either side, head by head,
+  // where they differ.
+  std::vector<int> outerHeads;
   std::vector<int> innerHeads;
 };
 
@@ -189,11 +191,19 @@ class Profiler {
   // Each head's length from consecutive track starts pinned down, where
   // they differ: the first start in *first, and the revolution from the
   // reads within the tracks in *periodMs.
+  // With `slowOnly`, the crossings are the reads slower than a switch's
+  // least cost: heads whose lengths differ much.
   std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads,
-                               int turnsWaited, std::int64_t* first,
+                               int turnsWaited, bool slowOnly, std::int64_t* first,
                                double* periodMs);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
+  // The median of a probe's reads, and the windows of those that a switch
+  // to another track slows down: heads of lengths of their own make the
+  // reads within their tracks differ as well.
+  double MedianRead(int reads) const;
+  std::vector<TrackWindow> SwitchWindows(std::int64_t offset, std::int64_t stride,
+                                         int reads) const;
   double RevolutionWithin(std::int64_t firstSector, std::int64_t stride, int reads,
                           int turnsWaited, const std::vector<std::int64_t>& starts) const;
   std::int64_t PlaceSpan(int spt) const {
@@ -381,12 +391,12 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   // Where a place shows no one length, the heads may each have their own:
   // the layout of the whole disk as a rule, which the first place tells.
   bool triedHeads = false;
-  const auto tryHeads = [&] {
+  const auto tryHeads = [&](bool slowOnly) {
     triedHeads = true;
     double periodMs = 0;
     place.headSectorsPerTrack =
         HeadLengths(offset, stride, reads,
-                    place.period.fits() ? place.period.turnsWaited : 0,
+                    place.period.fits() ? place.period.turnsWaited : 0, slowOnly,
                     &place.trackStart, &periodMs);
     if (periodMs <= 0) place.headSectorsPerTrack.clear();
     if (place.headSectorsPerTrack.empty()) return false;
@@ -402,6 +412,18 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
           Probe(offset, kPilotStep, kPilotReads * kPilotStep, 1, &stride, &reads);
       triedHeads = false;
       place.period = pilot;
+      // Heads of lengths far apart fit no one length even coarsely: the
+      // crossings' spacing still gives a length near their mean.
+      if (!pilot.fits() && r_.places.empty() && reads > kSkippedReads) {
+        guess = static_cast<int>(MedianSpacing(CrossingWindows(
+            ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride)));
+        if (guess > 0) {
+          place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess, &stride,
+                               &reads);
+          if (!place.period.fits() && reads > kSkippedReads) tryHeads(true);
+        }
+        break;
+      }
       if (!pilot.fits()) break;
       guess = pilot.sectorsPerTrack;
     }
@@ -413,12 +435,25 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
       break;
     }
     // Heads of lengths far apart fit no one length at all.
-    if (headsSeen_ && reads > kSkippedReads && tryHeads()) break;
+    if (headsSeen_ && reads > kSkippedReads && tryHeads(headsSeen_)) break;
     guess = 0;
   }
   if (!place.exact && !triedHeads && reads > kSkippedReads &&
       (r_.places.empty() || headsSeen_)) {
-    tryHeads();
+    tryHeads(headsSeen_);
+  }
+  // Two heads' lengths alternating fit their mean to the sector between
+  // starts an even number of tracks apart: on a disk whose heads have
+  // lengths of their own, one length pinned down is checked track by track.
+  if (place.exact && headsSeen_ && reads > kSkippedReads) {
+    const std::int64_t start = place.trackStart;
+    const ProbePeriod period = place.period;
+    if (tryHeads(headsSeen_)) {
+      place.exact = false;
+    } else {
+      place.trackStart = start;
+      place.period = period;
+    }
   }
   headsSeen_ = headsSeen_ || !place.headSectorsPerTrack.empty();
   const std::int64_t track =
@@ -548,14 +583,14 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
 // after as many tracks as the drive has heads when each head's tracks have
 // a length of their own.
 std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
-                                       int reads, int turnsWaited, std::int64_t* first,
-                                       double* periodMs) {
-  const std::vector<TrackWindow> windows = CrossingWindows(
-      ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
+                                       int reads, int turnsWaited, bool slowOnly,
+                                       std::int64_t* first, double* periodMs) {
+  const double modalMs = MedianRead(reads);
+  const std::vector<TrackWindow> windows =
+      slowOnly ? SwitchWindows(offset, stride, reads)
+               : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
+                                 stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
-  std::vector<double> within(ms_.begin() + kSkippedReads, ms_.begin() + reads);
-  std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
-  const double modalMs = within[within.size() / 2];
   std::vector<std::int64_t> starts;
   std::vector<std::int64_t> lengths;
   for (int i = 0; i < kHeadStarts; ++i) {
@@ -580,6 +615,19 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
     return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
   }
   return {};
+}
+
+double Profiler::MedianRead(int reads) const {
+  std::vector<double> within(ms_.begin() + kSkippedReads, ms_.begin() + reads);
+  std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
+  return within[within.size() / 2];
+}
+
+std::vector<TrackWindow> Profiler::SwitchWindows(std::int64_t offset, std::int64_t stride,
+                                                 int reads) const {
+  const double modalMs = MedianRead(reads);
+  return SlowWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride,
+                     modalMs + std::max(kLeastCrossingMs, 0.05 * modalMs));
 }
 
 // A read within a track of L sectors takes turns x T + stride x T / L: the
@@ -878,8 +926,7 @@ void Profiler::HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64
     int reads = 0;
     Probe(middle, HeadStep(a, b), tracks, shortest, &stride, &reads);
     const std::vector<TrackWindow> windows =
-        reads > kSkippedReads ? CrossingWindows(ms_.data(), reads, kSkippedReads,
-                                                middle / kSectorBytes, stride)
+        reads > kSkippedReads ? SwitchWindows(middle, stride, reads)
                               : std::vector<TrackWindow>{};
     if (static_cast<int>(windows.size()) < tracks / 2) {
       if (++failures < 3) continue;
@@ -946,8 +993,7 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
   Probe(first, HeadStep(a, b), (end - first) / kSectorBytes / shortest + 1, shortest,
         &stride, &reads);
   if (reads > kSkippedReads) {
-    const std::vector<TrackWindow> windows = CrossingWindows(
-        ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
+    const std::vector<TrackWindow> windows = SwitchWindows(first, stride, reads);
     std::vector<int> outer;
     std::vector<int> inner;
     const bool known = cylinderStart_ >= 0 && SameHeadLengths(cylinderHeads_, a);
@@ -957,6 +1003,7 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
         &inner);
     if (fit.sector >= 0) {
       boundary.sector = fit.sector;
+      if (a.size() > 1) boundary.outerHeads = outer;
       if (b.size() > 1) boundary.innerHeads = inner;
     }
     // The next zone's cylinders start at this boundary when it is sure.
@@ -1038,10 +1085,15 @@ void Profiler::Zones() {
     if (p.period.fits() && (Pinned(p) || !anyExact)) {
       firstSpt = p.period.sectorsPerTrack;
       firstHeads = p.headSectorsPerTrack;
-      // The disk's first track is its first head's.
-      const std::vector<int> ordered =
+      // The disk's first track is its first head's; from elsewhere, the
+      // boundary after the zone tells which head its last track is.
+      std::vector<int> ordered =
           r_.fromByte == 0 && !firstHeads.empty() ? InHeadOrder(firstHeads, p.trackStart, 0)
                                                   : std::vector<int>{};
+      if (ordered.empty() && !boundaries_.empty() && !boundaries_[0].ambiguous &&
+          SameHeadLengths(boundaries_[0].outerHeads, firstHeads)) {
+        ordered = boundaries_[0].outerHeads;
+      }
       if (!ordered.empty()) firstHeads = ordered;
       break;
     }

@@ -64,6 +64,24 @@ TEST(HeadTracks, WindowsFitTheirOwnPatternOnly) {
   EXPECT_LT(HeadWindowsFitting(narrow, {2234}), 20);
 }
 
+// Heads' lengths far apart make the reads within their tracks differ as
+// well: only a switch is as slow as a switch, and the spacing of its
+// windows lies among the heads' lengths.
+TEST(HeadTracks, OnlySwitchesAreSlowWindows) {
+  // Stride 100 from sector 0: reads 3 and 7 cross; 0.6 and 0.7 ms within
+  // the two heads' tracks, 1.6 ms across.
+  const double ms[] = {9, 0.6, 0.6, 1.6, 0.7, 0.7, 0.7, 1.6, 0.6, 0.6};
+  const std::vector<TrackWindow> windows = SlowWindows(ms, 10, 1, 0, 100, 0.95);
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0].low, 200);
+  EXPECT_EQ(windows[0].high, 300);
+  EXPECT_EQ(windows[1].high, 700);
+  const std::int64_t spacing = MedianSpacing(WindowsOf(StartsOf({2279, 1950}, 0, 6), 100));
+  EXPECT_GE(spacing, 1950 - 100);
+  EXPECT_LE(spacing, 2279 + 100);
+  EXPECT_EQ(MedianSpacing(windows), 0);
+}
+
 TEST(HeadTracks, PutsLengthsInTheOrderOfTheHeads) {
   const std::vector<int> heads = {2000, 1950, 1900, 1850};
   const std::vector<std::int64_t> starts = StartsOf(heads, 100000, 3);
