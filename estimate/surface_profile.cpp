@@ -48,6 +48,8 @@ constexpr double kFinestReadsPerTrack = 64;
 // track, a large part of a millisecond; a host path's noise stays below.
 constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
+// Farther than any read-ahead segment reaches.
+constexpr std::int64_t kAwayBytes = 67108864;  // 64 MiB
 // Track starts pinned down in a row to see each head's length twice, up to
 // eight heads.
 constexpr int kHeadStarts = 17;
@@ -165,9 +167,12 @@ class Profiler {
                                           std::int64_t tracks, int spt);
   std::int64_t StepFor(int spt, int other) const;
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
-  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
+  // `followed`: the reads of the probe came in time, none waited a turn.
+  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
+                          bool followed = false);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
-                               int step, std::int64_t stride, double modalMs);
+                               int step, std::int64_t stride, double modalMs,
+                               bool followed);
   std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
@@ -214,6 +219,8 @@ class Profiler {
   bool stopped_ = false;  // the last probe ended before its last read
   int timed_ = 0;         // and the reads it timed
   StrideFloor floor_;
+  // A read-ahead answered a pair of reads timed at a track start.
+  bool cacheAnswers_ = false;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
@@ -395,18 +402,36 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
 // when it lies between them, so the pair's time tells on which side of a
 // sector the start lies; bisection pins it down to the block.
 std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
-                                  double modalMs) {
+                                  double modalMs, bool followed) {
   const std::int64_t block = BlockSectors();
   const double margin = std::max(kLeastCrossingMs, 0.05 * modalMs);
   // 1 when the pair from block `at` crosses a track start, 0 when not, -1
   // when a read fails.
   const auto crosses = [&](std::int64_t at) {
-    if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
-    const double ms =
-        After(offset, offset + stride * kSectorBytes, device_.blockBytes());
-    if (ms < 0) return -1;
-    return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    const std::int64_t next = offset + stride * kSectorBytes;
+    for (int tries = 0; tries < 2; ++tries) {
+      if (Spent(1)) return -1;
+      // A read far from the pair first, so that its lead is no read-ahead's.
+      const std::int64_t away = offset - kAwayBytes >= r_.fromByte
+                                    ? offset - kAwayBytes
+                                    : next + kAwayBytes;
+      if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
+                            After(away, away, device_.blockBytes()) < 0)) {
+        return -1;
+      }
+      const double ms = After(offset, next, device_.blockBytes());
+      if (ms < 0) return -1;
+      // Sooner than the platter brings the sector after the lead: a
+      // read-ahead begun by an earlier pair held the lead, and perhaps more.
+      if (followed && ms < modalMs - margin) {
+        if (cacheAnswers_) return -1;
+        cacheAnswers_ = true;
+        continue;
+      }
+      return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    }
+    return -1;
   };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
@@ -430,11 +455,11 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
 // (1 or -1) at a time, a few tries at most.
 std::int64_t Profiler::FirstTrackStart(const std::vector<TrackWindow>& windows,
                                        int from, int step, std::int64_t stride,
-                                       double modalMs) {
+                                       double modalMs, bool followed) {
   for (int i = from, tries = 0;
        i >= 0 && i < static_cast<int>(windows.size()) && tries < kStartTries;
        i += step, ++tries) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs, followed);
     if (start >= 0) return start;
   }
   return -1;
@@ -449,8 +474,11 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
       ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
   if (windows.size() < 2) return false;
   const int count = static_cast<int>(windows.size());
-  const std::int64_t a = FirstTrackStart(windows, 0, 1, stride, period.modalMs);
-  const std::int64_t b = FirstTrackStart(windows, count - 1, -1, stride, period.modalMs);
+  const bool followed = period.turnsWaited == 0;
+  const std::int64_t a =
+      FirstTrackStart(windows, 0, 1, stride, period.modalMs, followed);
+  const std::int64_t b =
+      FirstTrackStart(windows, count - 1, -1, stride, period.modalMs, followed);
   if (a < 0 || b <= a) return false;
   const std::int64_t tracks =
       std::llround(static_cast<double>(b - a) / period.sectorsPerTrack);
@@ -472,7 +500,7 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   // one pair that a noisy host path misjudged moves a start, and the length
   // with it, by less than the windows can tell.
   const std::int64_t m =
-      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs);
+      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs, followed);
   const std::int64_t before = std::llround(static_cast<double>(m - a) / spt);
   if (m < 0 || std::llabs(m - a - spt * before) >= BlockSectors() ||
       std::llabs(b - m - spt * (tracks - before)) >= BlockSectors()) {
@@ -998,11 +1026,16 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const int caught = FirstCaughtUnit(
+    int caught = FirstCaughtUnit(
         [&](int u) {
           return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
         },
         most, periodMs_);
+    // The block right after the lead caught where a read-ahead answered
+    // pairs of reads before: it held that block too, and the time before a
+    // read from the platter, which each seek holds, is not known.
+    const bool cacheCaught = caught == 1 && cacheAnswers_;
+    if (cacheCaught) caught = 0;
     if (caught >= 1 && caught <= most) {
       r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
     }
@@ -1027,7 +1060,7 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");
