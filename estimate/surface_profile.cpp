@@ -8,6 +8,7 @@
 #include "drive/physical_drive.h"
 #include "estimate/caught_read.h"
 #include "estimate/estimation_context.h"
+#include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
 #include "probe/rate_probes.h"
@@ -168,6 +169,9 @@ class Profiler {
   void Places();
   void Boundaries();
   void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  // The track starts of the zone of `spt` sectors from the nearest place
+  // pinned down at or before (after) `offset`.
+  TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
   // A boundary left between lo and hi: the budget ran out, or the probes
   // showed no tracks.
@@ -558,6 +562,9 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     std::vector<TrackWindow> windows = CrossingWindows(
         ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
     BoundaryFit fit = FitBoundary(windows, a, b, from, to);
+    const TrackGrid outerGrid = GridOf(a, lo, true);
+    const TrackGrid innerGrid = GridOf(b, hi, false);
+    SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     // Windows too wide fit a boundary a track away as well: once more over
     // those boundaries and a few tracks either side, with narrower windows.
     const std::int64_t fitStride = stride;
@@ -581,6 +588,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
         windows.insert(windows.end(), more.begin(), more.end());
       }
       fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
+      SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
@@ -662,12 +670,25 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     const int fitsB = WindowsFitting(windows, b);
     const int most = static_cast<int>(windows.size());
     const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
-    if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
-      if (fitsA >= kLeastFittingShare * most) {
+    // Where a zone's track starts are known, the probe lies in it only when
+    // its windows lie on them: a zone between the two, of a length close to
+    // one of theirs, fits that length as well.
+    const auto offGrid = [&](int spt, std::int64_t offset, bool before) {
+      const TrackGrid grid = GridOf(spt, offset, before);
+      return grid.known() &&
+             WindowsOnGrid(windows, grid) < kLeastFittingShare * most;
+    };
+    const bool offA = offGrid(a, lo, true);
+    const bool offB = offGrid(b, hi, false);
+    // Lengths that fit alike: the side whose grid holds them.
+    bool toA = fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b));
+    if (fitsA == fitsB && offA != offB) toA = offB;
+    if (toA) {
+      if (fitsA >= kLeastFittingShare * most && !offA) {
         lo = middle;
         continue;
       }
-    } else if (fitsB >= kLeastFittingShare * most) {
+    } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
       continue;
     }
@@ -703,6 +724,28 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     }
   }
   FinalFit(lo, a, hi, b);
+}
+
+TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
+  TrackGrid grid;
+  grid.length = spt;
+  grid.tolerance = BlockSectors();
+  std::int64_t nearest = -1;
+  const std::vector<ProfilePlace>* lists[] = {&r_.places, &found_};
+  for (const std::vector<ProfilePlace>* list : lists) {
+    for (const ProfilePlace& p : *list) {
+      if (!p.exact || p.period.sectorsPerTrack != spt ||
+          (before ? p.offset > offset : p.offset < offset)) {
+        continue;
+      }
+      const std::int64_t distance = std::llabs(p.offset - offset);
+      if (nearest < 0 || distance < nearest) {
+        nearest = distance;
+        grid.origin = p.trackStart;
+      }
+    }
+  }
+  return grid;
 }
 
 void Profiler::Boundaries() {
