@@ -35,7 +35,8 @@ int WindowsOnGrid(const std::vector<TrackWindow>& windows, const TrackGrid& grid
 std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
                              std::int64_t from, std::int64_t to) {
   if (!outer.known() || !inner.known() || to < from) return -1;
-  std::int64_t found = -1;
+  std::int64_t first = -1;
+  std::int64_t last = -1;
   // Only the outer grid's starts need a look: a few hundred in any range a
   // boundary search leaves.
   const std::int64_t low = from - (outer.tolerance - 1);
@@ -44,13 +45,15 @@ std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
     for (std::int64_t s = std::max(from, c - (outer.tolerance - 1));
          s <= std::min(to, c + (outer.tolerance - 1)); ++s) {
       if (!outer.Holds(s) || !inner.Holds(s)) continue;
-      if (found >= 0 && s - found >= std::max(outer.tolerance, inner.tolerance)) {
-        return -1;
-      }
-      if (found < 0) found = s;
+      if (first < 0) first = s;
+      last = s;
     }
   }
-  return found;
+  // The sectors within the starts' doubt are one boundary: their middle.
+  if (first < 0 || last - first >= 2 * std::max(outer.tolerance, inner.tolerance)) {
+    return -1;
+  }
+  return first + (last - first) / 2;
 }
 
 void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& outer,

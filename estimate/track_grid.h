@@ -25,7 +25,7 @@ struct TrackGrid {
 int WindowsOnGrid(const std::vector<TrackWindow>& windows, const TrackGrid& grid);
 
 // The one boundary in [from, to] that lies on both grids, or -1 when there
-// is none or more than one block's worth apart.
+// is none or several.
 std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
                              std::int64_t from, std::int64_t to);
 
