@@ -8,6 +8,8 @@
 #include "drive/physical_drive.h"
 #include "estimate/caught_read.h"
 #include "estimate/estimation_context.h"
+#include "estimate/followed_stride.h"
+#include "estimate/track_blocks.h"
 #include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
@@ -151,6 +153,13 @@ class Profiler {
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
                     int* reads, double deadline = -1);
+  // A probe of a boundary between tracks of `a` and `b` sectors at the step
+  // that tells them apart, coarser where the drive does not follow that one:
+  // such a probe is stopped soon and taken again at a coarser step. *step:
+  // the step it was taken at.
+  ProbePeriod BoundaryProbe(std::int64_t offset, int a, int b, std::int64_t tracks,
+                            std::int64_t* strideSectors, int* reads,
+                            std::int64_t* step);
   // The windows of probes at `stride` from `first` on, each set off by a
   // share of it.
   std::vector<TrackWindow> ShiftedWindows(std::int64_t first, std::int64_t stride,
@@ -181,6 +190,8 @@ class Profiler {
   // The zone holding `offset`; the last one past them all (zones not empty).
   const ProfileZone& ZoneAt(std::int64_t offset) const;
   double MeanTrack() const;
+  // True when every zone's track holds whole read blocks.
+  bool TracksOfWholeBlocks() const;
   // The byte offset of a track start near `offset` in a zone whose track
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
@@ -204,6 +215,9 @@ class Profiler {
   double slowestMs_ = 0;   // the slowest one-block read seen
   double msPerByte_ = 0;   // the slowest transfer seen
   bool turnWaiting_ = false;
+  bool stopped_ = false;  // the last probe ended before its last read
+  int timed_ = 0;         // and the reads it timed
+  StrideFloor floor_;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
@@ -272,6 +286,8 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
     slowestMs_ = std::max(slowestMs_, ms_[i]);
   }
   if (timed > 0) lastReadMs_ = sum / timed;
+  stopped_ = !all;
+  timed_ = timed;
   if (!all) {
     if (timed > 0 && !Affords(ms_[timed - 1])) ++r_.cuts.readsStopped;
     *reads = 0;
@@ -279,6 +295,39 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   }
   return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
                             static_cast<int>(*strideSectors));
+}
+
+ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
+                                    std::int64_t tracks,
+                                    std::int64_t* strideSectors, int* reads,
+                                    std::int64_t* step) {
+  const int spt = std::min(a, b);
+  const std::int64_t wanted = StepFor(spt, std::max(a, b));
+  const std::int64_t coarsest = StepFor(spt, 0);
+  const double end = start_ + options_.budgetSeconds;
+  for (;;) {
+    *step = floor_.Raise(wanted, spt, coarsest, BlockSectors());
+    // The places followed the coarsest step already.
+    if (turnWaiting_ || *step >= coarsest || floor_.Follows(*step, spt)) {
+      return Probe(offset, *step, tracks, spt, strideSectors, reads);
+    }
+    // Followed, a probe takes a turn a track, and a seek to begin with.
+    const double followedMs =
+        static_cast<double>(tracks + 1) * periodMs_ + 2 * slowestMs_;
+    const double deadline = device_.Seconds() + kFollowedSlack * followedMs / 1000;
+    const ProbePeriod p =
+        Probe(offset, *step, tracks, spt, strideSectors, reads, deadline);
+    if (!stopped_ || deadline >= end || Spent(1)) return p;
+    // Reads that waited a turn: the drive does not follow the step. A busy
+    // host that delays a read in ten, some of them by a turn, leaves the
+    // rest in time; the step is then taken on without a deadline.
+    const int skip = timed_ > 2 * kSkippedReads ? kSkippedReads : 0;
+    if (MostReadsWaited(ms_.data() + skip, timed_ - skip, periodMs_)) {
+      floor_.Unfollowed(*strideSectors, spt);
+    } else {
+      floor_.Followed(*strideSectors, spt);
+    }
+  }
 }
 
 std::int64_t Profiler::StepFor(int spt, int other) const {
@@ -541,7 +590,7 @@ void Profiler::Places() {
 }
 
 void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
-  const std::int64_t step = StepFor(std::min(a, b), std::max(a, b));
+  std::int64_t step = 0;
   const std::int64_t span =
       static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
   const std::int64_t first = device_.Align(std::max(
@@ -557,7 +606,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   const std::int64_t from = lo / kSectorBytes;
   const std::int64_t to = std::min(end, hi + span) / kSectorBytes;
   const std::int64_t tracks = (end - first) / kSectorBytes / std::min(a, b) + 1;
-  Probe(first, step, tracks, std::min(a, b), &stride, &reads);
+  BoundaryProbe(first, a, b, tracks, &stride, &reads, &step);
   if (reads > kSkippedReads) {
     std::vector<TrackWindow> windows = CrossingWindows(
         ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
@@ -577,8 +626,14 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
           (probeEnd - probeFirst) / kSectorBytes / std::min(a, b) + 1;
       const double followedMs =
           static_cast<double>(refitTracks) * periodMs_ + 2 * slowestMs_;
-      Probe(probeFirst, step / kFinerFit, refitTracks, std::min(a, b), &stride, &reads,
-            device_.Seconds() + kFollowedSlack * followedMs / 1000);
+      // A step the drive was seen not to follow is not tried again.
+      const int spt = std::min(a, b);
+      if (floor_.Raise(step / kFinerFit, spt, step, BlockSectors()) == step / kFinerFit) {
+        Probe(probeFirst, step / kFinerFit, refitTracks, spt, &stride, &reads,
+              device_.Seconds() + kFollowedSlack * followedMs / 1000);
+      } else {
+        reads = 0;
+      }
       if (reads > kSkippedReads) {
         windows = CrossingWindows(ms_.data(), reads, kSkippedReads,
                                   probeFirst / kSectorBytes, stride);
@@ -650,8 +705,9 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
         device_.Align(lo + (hi - lo) / (failures == 0 ? 2 : 3));
     std::int64_t stride = 0;
     int reads = 0;
-    const ProbePeriod p = Probe(middle, StepFor(std::min(a, b), std::max(a, b)),
-                                kClassifyTracks, std::min(a, b), &stride, &reads);
+    std::int64_t step = 0;
+    const ProbePeriod p =
+        BoundaryProbe(middle, a, b, kClassifyTracks, &stride, &reads, &step);
     // The crossings fit one of the two lengths, at one track start, when
     // the probe lies inside its zone; the other's error adds up track by
     // track. A probe across the boundary fits neither well, and the period
@@ -908,21 +964,31 @@ double Profiler::MeanTrack() const {
   return tracks > 0 ? sectors / tracks : 1;
 }
 
+bool Profiler::TracksOfWholeBlocks() const {
+  return std::all_of(r_.zones.begin(), r_.zones.end(), [&](const ProfileZone& z) {
+    return z.sectorsPerTrack % BlockSectors() == 0;
+  });
+}
+
 bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
                       SeekPoint* s) {
   const std::uint32_t bytes = device_.blockBytes();
-  const std::int64_t x = y + d;
-  const int units = static_cast<int>(spt / BlockSectors());
+  // Reads go by whole blocks, which a track start may lie inside.
+  const TrackBlocks on =
+      BlocksOnTrack(y / kSectorBytes, spt, BlockSectors(), TracksOfWholeBlocks());
+  const std::int64_t first = on.firstSector * kSectorBytes;
+  const std::int64_t x = first + d;
+  const int units = static_cast<int>(on.count);
   // Reads at lower addresses than the heads': no read-ahead serves them.
   const CaughtRead c = FindCaughtRead(
       [&](int u) {
         return Spent(1) ? -1.0
-                        : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+                        : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
       },
       units, periodMs_, std::max(1, units / resolution));
   if (!c.ok) return false;
   s->fromOffset = x;
-  s->toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+  s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
   return true;
 }

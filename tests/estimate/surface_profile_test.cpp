@@ -218,14 +218,57 @@ TEST(SurfaceProfile, TellsZonesOfCloseLengthsApartByTheirTrackStarts) {
   }
 }
 
+// The drive's own time for a read its cache misses, on top of the host's,
+// outlasts the fine stride that tells neighbouring zones apart: every read of
+// such a probe would wait a turn, and the boundaries after the first few be
+// left to the budget.
+TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
+  sim::DriveModel m = *sim::FindPreset("10000");
+  m.harder.missOverheadUs = 400;
+  m.harder.readAheadSectors = 512;
+  m.harder.cacheHitUs = 15;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    const int length = m.zones[z].sectorsPerTrack;
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, length) << z;
+    if (r.zones[z].certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    for (const std::int64_t block :
+         {r.zones[z].firstBlock + length, r.zones[z].lastBlock - length}) {
+      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors, length)
+          << z;
+    }
+  }
+  EXPECT_GT(sure, 10);
+}
+
 // Seeks that fall again as the distance grows tell a layout written surface
 // by surface; a host too slow to catch a sector, whose zones are then in
 // doubt, must not make one up.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
-  const auto with = [](auto change) {
-    sim::DriveModel m = *sim::FindPreset("7200");
+  const auto with = [](auto change, const char* preset = "7200") {
+    sim::DriveModel m = *sim::FindPreset(preset);
     change(m);
     return m;
+  };
+  const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
+  // A zone whose tracks end inside a block, and zones of whole blocks after
+  // it that begin inside one.
+  const auto midBlock = [](sim::DriveModel& m) {
+    m.zones.clear();
+    for (const auto& [cylinders, spt] :
+         {std::pair{2001, 3905}, {27780, 3776}, {27780, 3648}, {27780, 3520}}) {
+      sim::Zone zone;
+      zone.cylinders = cylinders;
+      zone.sectorsPerTrack = spt;
+      m.zones.push_back(zone);
+    }
   };
   const struct {
     const char* name;
@@ -233,8 +276,14 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
     TrackLayout layout;
   } cases[] = {
       {"cylinders", *sim::FindPreset("7200"), TrackLayout::kCylinders},
-      {"serpentine", with([](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; }),
-       TrackLayout::kSerpentine},
+      {"serpentine", with(serpentine), TrackLayout::kSerpentine},
+      // Blocks of 4096 bytes on tracks that end inside one: the seeks read
+      // whole blocks of the track.
+      {"4Kn cylinders", *sim::FindPreset("7200_8tb"), TrackLayout::kCylinders},
+      {"4Kn serpentine", with(serpentine, "7200_8tb"), TrackLayout::kSerpentine},
+      {"4Kn whole blocks begun inside one", with(midBlock, "7200_8tb"),
+       TrackLayout::kCylinders},
+      {"512e cylinders", *sim::FindPreset("7200_512e"), TrackLayout::kCylinders},
       {"slow host", with([](sim::DriveModel& m) {
          m.overheadUs = 1000;
          m.overheadJitterUs = 100;
