@@ -95,6 +95,8 @@ constexpr double kLayoutRatio = 1.41421356;
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// The time before a read is found again this many times.
+constexpr int kOverheadRepeats = 6;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
 // Shares of the work: places, boundaries, seeks.
@@ -1047,7 +1049,14 @@ void Profiler::Seeks() {
         },
         most, periodMs_);
     if (caught >= 1 && caught <= most) {
-      r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
+      // Found once, the time is known to a block: every seek is off by as
+      // much. The jitter of reads found again spreads it over the blocks.
+      const double mean = MeanFirstCaughtUnit(
+          [&](int u) {
+            return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+          },
+          caught, most, periodMs_, kOverheadRepeats);
+      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
