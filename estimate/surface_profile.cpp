@@ -10,6 +10,7 @@
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
 #include "estimate/track_blocks.h"
+#include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
 #include "probe/rate_probes.h"
@@ -96,6 +97,8 @@ constexpr double kLayoutRatio = 1.41421356;
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// The time before a read is found again this many times.
+constexpr int kOverheadRepeats = 6;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
 // Shares of the work: places, boundaries, seeks.
@@ -182,6 +185,9 @@ class Profiler {
   void Places();
   void Boundaries();
   void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  // The track starts of the zone of `spt` sectors from the nearest place
+  // pinned down at or before (after) `offset`.
+  TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
   // A boundary left between lo and hi: the budget ran out, or the probes
   // showed no tracks.
@@ -635,6 +641,9 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     std::vector<TrackWindow> windows = CrossingWindows(
         ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
     BoundaryFit fit = FitBoundary(windows, a, b, from, to);
+    const TrackGrid outerGrid = GridOf(a, lo, true);
+    const TrackGrid innerGrid = GridOf(b, hi, false);
+    SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     // Windows too wide fit a boundary a track away as well: once more over
     // those boundaries and a few tracks either side, with narrower windows.
     const std::int64_t fitStride = stride;
@@ -664,6 +673,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
         windows.insert(windows.end(), more.begin(), more.end());
       }
       fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
+      SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
@@ -746,12 +756,25 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     const int fitsB = WindowsFitting(windows, b);
     const int most = static_cast<int>(windows.size());
     const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
-    if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
-      if (fitsA >= kLeastFittingShare * most) {
+    // Where a zone's track starts are known, the probe lies in it only when
+    // its windows lie on them: a zone between the two, of a length close to
+    // one of theirs, fits that length as well.
+    const auto offGrid = [&](int spt, std::int64_t offset, bool before) {
+      const TrackGrid grid = GridOf(spt, offset, before);
+      return grid.known() &&
+             WindowsOnGrid(windows, grid) < kLeastFittingShare * most;
+    };
+    const bool offA = offGrid(a, lo, true);
+    const bool offB = offGrid(b, hi, false);
+    // Lengths that fit alike: the side whose grid holds them.
+    bool toA = fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b));
+    if (fitsA == fitsB && offA != offB) toA = offB;
+    if (toA) {
+      if (fitsA >= kLeastFittingShare * most && !offA) {
         lo = middle;
         continue;
       }
-    } else if (fitsB >= kLeastFittingShare * most) {
+    } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
       continue;
     }
@@ -787,6 +810,28 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     }
   }
   FinalFit(lo, a, hi, b);
+}
+
+TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
+  TrackGrid grid;
+  grid.length = spt;
+  grid.tolerance = BlockSectors();
+  std::int64_t nearest = -1;
+  const std::vector<ProfilePlace>* lists[] = {&r_.places, &found_};
+  for (const std::vector<ProfilePlace>* list : lists) {
+    for (const ProfilePlace& p : *list) {
+      if (!p.exact || p.period.sectorsPerTrack != spt ||
+          (before ? p.offset > offset : p.offset < offset)) {
+        continue;
+      }
+      const std::int64_t distance = std::llabs(p.offset - offset);
+      if (nearest < 0 || distance < nearest) {
+        nearest = distance;
+        grid.origin = p.trackStart;
+      }
+    }
+  }
+  return grid;
 }
 
 void Profiler::Boundaries() {
@@ -1037,7 +1082,14 @@ void Profiler::Seeks() {
     const bool cacheCaught = caught == 1 && cacheAnswers_;
     if (cacheCaught) caught = 0;
     if (caught >= 1 && caught <= most) {
-      r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
+      // Found once, the time is known to a block: every seek is off by as
+      // much. The jitter of reads found again spreads it over the blocks.
+      const double mean = MeanFirstCaughtUnit(
+          [&](int u) {
+            return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+          },
+          caught, most, periodMs_, kOverheadRepeats);
+      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;

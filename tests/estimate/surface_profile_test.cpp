@@ -201,6 +201,23 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
   EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
+// Neighbouring zones six sectors apart fit a short probe's crossings alike,
+// and a zone between two places fits the length of one of them: only their
+// track starts tell them apart, and every boundary then lies within a track.
+TEST(SurfaceProfile, TellsZonesOfCloseLengthsApartByTheirTrackStarts) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = SmallZonesDisk(&starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
+        << z;
+  }
+}
+
 // The drive's own time for a read its cache misses, on top of the host's,
 // outlasts the fine stride that tells neighbouring zones apart: every read of
 // such a probe would wait a turn, and the boundaries after the first few be
