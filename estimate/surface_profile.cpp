@@ -11,6 +11,7 @@
 #include "estimate/followed_stride.h"
 #include "estimate/head_tracks.h"
 #include "estimate/track_blocks.h"
+#include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
 #include "probe/rate_probes.h"
@@ -49,6 +50,8 @@ constexpr double kFinestReadsPerTrack = 64;
 // track, a large part of a millisecond; a host path's noise stays below.
 constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
+// Farther than any read-ahead segment reaches.
+constexpr std::int64_t kAwayBytes = 67108864;  // 64 MiB
 // Track starts pinned down in a row to see each head's length twice, up to
 // eight heads.
 constexpr int kHeadStarts = 17;
@@ -97,6 +100,8 @@ constexpr double kLayoutRatio = 1.41421356;
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// The time before a read is found again this many times.
+constexpr int kOverheadRepeats = 6;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
 // Shares of the work: places, boundaries, seeks.
@@ -185,9 +190,12 @@ class Profiler {
                                           std::int64_t tracks, int spt);
   std::int64_t StepFor(int spt, int other) const;
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
-  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
+  // `followed`: the reads of the probe came in time, none waited a turn.
+  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
+                          bool followed = false);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
-                               int step, std::int64_t stride, double modalMs);
+                               int step, std::int64_t stride, double modalMs,
+                               bool followed);
   // Each head's length from consecutive track starts pinned down, where
   // they differ: the first start in *first, and the revolution from the
   // reads within the tracks in *periodMs.
@@ -212,6 +220,9 @@ class Profiler {
   void Places();
   void Boundaries();
   void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  // The track starts of the zone of `spt` sectors from the nearest place
+  // pinned down at or before (after) `offset`.
+  TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
   // The same between zones of which one at least has heads of their own
   // lengths.
@@ -256,6 +267,8 @@ class Profiler {
   bool stopped_ = false;  // the last probe ended before its last read
   int timed_ = 0;         // and the reads it timed
   StrideFloor floor_;
+  // A read-ahead answered a pair of reads timed at a track start.
+  bool cacheAnswers_ = false;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
@@ -489,18 +502,36 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
 // when it lies between them, so the pair's time tells on which side of a
 // sector the start lies; bisection pins it down to the block.
 std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
-                                  double modalMs) {
+                                  double modalMs, bool followed) {
   const std::int64_t block = BlockSectors();
   const double margin = std::max(kLeastCrossingMs, 0.05 * modalMs);
   // 1 when the pair from block `at` crosses a track start, 0 when not, -1
   // when a read fails.
   const auto crosses = [&](std::int64_t at) {
-    if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
-    const double ms =
-        After(offset, offset + stride * kSectorBytes, device_.blockBytes());
-    if (ms < 0) return -1;
-    return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    const std::int64_t next = offset + stride * kSectorBytes;
+    for (int tries = 0; tries < 2; ++tries) {
+      if (Spent(1)) return -1;
+      // A read far from the pair first, so that its lead is no read-ahead's.
+      const std::int64_t away = offset - kAwayBytes >= r_.fromByte
+                                    ? offset - kAwayBytes
+                                    : next + kAwayBytes;
+      if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
+                            After(away, away, device_.blockBytes()) < 0)) {
+        return -1;
+      }
+      const double ms = After(offset, next, device_.blockBytes());
+      if (ms < 0) return -1;
+      // Sooner than the platter brings the sector after the lead: a
+      // read-ahead begun by an earlier pair held the lead, and perhaps more.
+      if (followed && ms < modalMs - margin) {
+        if (cacheAnswers_) return -1;
+        cacheAnswers_ = true;
+        continue;
+      }
+      return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    }
+    return -1;
   };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
@@ -524,11 +555,11 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
 // (1 or -1) at a time, a few tries at most.
 std::int64_t Profiler::FirstTrackStart(const std::vector<TrackWindow>& windows,
                                        int from, int step, std::int64_t stride,
-                                       double modalMs) {
+                                       double modalMs, bool followed) {
   for (int i = from, tries = 0;
        i >= 0 && i < static_cast<int>(windows.size()) && tries < kStartTries;
        i += step, ++tries) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs, followed);
     if (start >= 0) return start;
   }
   return -1;
@@ -543,8 +574,11 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
       ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
   if (windows.size() < 2) return false;
   const int count = static_cast<int>(windows.size());
-  const std::int64_t a = FirstTrackStart(windows, 0, 1, stride, period.modalMs);
-  const std::int64_t b = FirstTrackStart(windows, count - 1, -1, stride, period.modalMs);
+  const bool followed = period.turnsWaited == 0;
+  const std::int64_t a =
+      FirstTrackStart(windows, 0, 1, stride, period.modalMs, followed);
+  const std::int64_t b =
+      FirstTrackStart(windows, count - 1, -1, stride, period.modalMs, followed);
   if (a < 0 || b <= a) return false;
   const std::int64_t tracks =
       std::llround(static_cast<double>(b - a) / period.sectorsPerTrack);
@@ -566,7 +600,7 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   // one pair that a noisy host path misjudged moves a start, and the length
   // with it, by less than the windows can tell.
   const std::int64_t m =
-      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs);
+      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs, followed);
   const std::int64_t before = std::llround(static_cast<double>(m - a) / spt);
   if (m < 0 || std::llabs(m - a - spt * before) >= BlockSectors() ||
       std::llabs(b - m - spt * (tracks - before)) >= BlockSectors()) {
@@ -736,6 +770,9 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     std::vector<TrackWindow> windows = CrossingWindows(
         ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
     BoundaryFit fit = FitBoundary(windows, a, b, from, to);
+    const TrackGrid outerGrid = GridOf(a, lo, true);
+    const TrackGrid innerGrid = GridOf(b, hi, false);
+    SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     // Windows too wide fit a boundary a track away as well: once more over
     // those boundaries and a few tracks either side, with narrower windows.
     const std::int64_t fitStride = stride;
@@ -765,6 +802,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
         windows.insert(windows.end(), more.begin(), more.end());
       }
       fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
+      SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
@@ -849,12 +887,25 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     const int fitsB = WindowsFitting(windows, b);
     const int most = static_cast<int>(windows.size());
     const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
-    if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
-      if (fitsA >= kLeastFittingShare * most) {
+    // Where a zone's track starts are known, the probe lies in it only when
+    // its windows lie on them: a zone between the two, of a length close to
+    // one of theirs, fits that length as well.
+    const auto offGrid = [&](int spt, std::int64_t offset, bool before) {
+      const TrackGrid grid = GridOf(spt, offset, before);
+      return grid.known() &&
+             WindowsOnGrid(windows, grid) < kLeastFittingShare * most;
+    };
+    const bool offA = offGrid(a, lo, true);
+    const bool offB = offGrid(b, hi, false);
+    // Lengths that fit alike: the side whose grid holds them.
+    bool toA = fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b));
+    if (fitsA == fitsB && offA != offB) toA = offB;
+    if (toA) {
+      if (fitsA >= kLeastFittingShare * most && !offA) {
         lo = middle;
         continue;
       }
-    } else if (fitsB >= kLeastFittingShare * most) {
+    } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
       continue;
     }
@@ -1022,6 +1073,28 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
                   HeadLengthsText(a).c_str(), HeadLengthsText(b).c_str(),
                   static_cast<long long>(boundary.sector / LogicalSectors()),
                   boundary.fitting, boundary.windows);
+}
+
+TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
+  TrackGrid grid;
+  grid.length = spt;
+  grid.tolerance = BlockSectors();
+  std::int64_t nearest = -1;
+  const std::vector<ProfilePlace>* lists[] = {&r_.places, &found_};
+  for (const std::vector<ProfilePlace>* list : lists) {
+    for (const ProfilePlace& p : *list) {
+      if (!p.exact || p.period.sectorsPerTrack != spt ||
+          (before ? p.offset > offset : p.offset < offset)) {
+        continue;
+      }
+      const std::int64_t distance = std::llabs(p.offset - offset);
+      if (nearest < 0 || distance < nearest) {
+        nearest = distance;
+        grid.origin = p.trackStart;
+      }
+    }
+  }
+  return grid;
 }
 
 void Profiler::Boundaries() {
@@ -1304,13 +1377,25 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const int caught = FirstCaughtUnit(
+    int caught = FirstCaughtUnit(
         [&](int u) {
           return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
         },
         most, periodMs_);
+    // The block right after the lead caught where a read-ahead answered
+    // pairs of reads before: it held that block too, and the time before a
+    // read from the platter, which each seek holds, is not known.
+    const bool cacheCaught = caught == 1 && cacheAnswers_;
+    if (cacheCaught) caught = 0;
     if (caught >= 1 && caught <= most) {
-      r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
+      // Found once, the time is known to a block: every seek is off by as
+      // much. The jitter of reads found again spreads it over the blocks.
+      const double mean = MeanFirstCaughtUnit(
+          [&](int u) {
+            return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+          },
+          caught, most, periodMs_, kOverheadRepeats);
+      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
@@ -1333,7 +1418,7 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

@@ -201,6 +201,23 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
   EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
+// Neighbouring zones six sectors apart fit a short probe's crossings alike,
+// and a zone between two places fits the length of one of them: only their
+// track starts tell them apart, and every boundary then lies within a track.
+TEST(SurfaceProfile, TellsZonesOfCloseLengthsApartByTheirTrackStarts) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = SmallZonesDisk(&starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
+        << z;
+  }
+}
+
 // The drive's own time for a read its cache misses, on top of the host's,
 // outlasts the fine stride that tells neighbouring zones apart: every read of
 // such a probe would wait a turn, and the boundaries after the first few be
@@ -229,6 +246,45 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
     }
   }
   EXPECT_GT(sure, 10);
+}
+
+// A read-ahead that goes on when the next command arrives answers at once a
+// pair's lead that an earlier pair's prefetch has passed, and the read after
+// it sooner than the platter brings it: taken for a crossing, that moved
+// the track starts and called wrong lengths sure. It also holds the block
+// right after any read, so the time before a read from the platter, taken
+// out of every seek, is not known: no seek is then called sure.
+TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.harder.missOverheadUs = 400;
+  m.harder.readAheadSectors = 384;
+  m.harder.readAheadPolicy = sim::ReadAheadPolicy::kContinue;
+  m.harder.cacheHitUs = 15;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (const ProfileZone& z : r.zones) {
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    for (const std::int64_t block :
+         {z.firstBlock + z.sectorsPerTrack, z.lastBlock - z.sectorsPerTrack}) {
+      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
+                z.sectorsPerTrack)
+          << z.firstBlock;
+    }
+  }
+  EXPECT_GT(sure, 5);
+  ASSERT_FALSE(r.seeks.empty());
+  for (const SeekPoint& s : r.seeks) {
+    if (!s.sure || s.distanceTracks <= 1.5) continue;
+    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+    const double model =
+        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
 }
 
 // Seeks that fall again as the distance grows tell a layout written surface
