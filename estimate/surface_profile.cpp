@@ -99,6 +99,7 @@ constexpr double kLayoutRatio = 1.41421356;
 // hundredths of one.
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
+constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
 // The time before a read is found again this many times.
 constexpr int kOverheadRepeats = 6;
@@ -1225,6 +1226,9 @@ void Profiler::Zones() {
         trackStart = p.trackStart;
       }
     }
+    // A length that no place inside pinned down is the period's estimate,
+    // off by a few sectors as often as not.
+    const bool unpinned = trackStart < 0 && zone.headSectorsPerTrack.empty();
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
     // A cylinder's tracks pass one a turn: the heads' mean length a turn.
     zone.mediaMBps = zone.headSectorsPerTrack.empty()
@@ -1254,6 +1258,7 @@ void Profiler::Zones() {
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : z == 0 && !firstOrdered        ? ZoneDoubt::kHeadOrder
                  : measured == 0               ? ZoneDoubt::kUnmeasured
+                 : unpinned                    ? ZoneDoubt::kUnpinnedLength
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
                                                : ZoneDoubt::kNone;
     zone.certainty = zone.doubt == ZoneDoubt::kNone       ? ZoneCertainty::kHigh
@@ -1334,7 +1339,9 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   s->fromOffset = x;
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
-  return true;
+  // No seek of a track or more is that short: a read-ahead segment kept
+  // from an earlier read held the block.
+  return s->seekMs >= kLeastSeekMs;
 }
 
 // Written cylinder by cylinder, a farther block never lies on a nearer
@@ -1556,6 +1563,8 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"headsToTheBlock", "ヘッドごとの長さはブロック単位まで"};
     case ZoneDoubt::kHeadOrder:
       return {"headOrder", "ヘッドの順が決まらない"};
+    case ZoneDoubt::kUnpinnedLength:
+      return {"unpinnedLength", "トラック長がセクタまで決まらない"};
   }
   return {nullptr, ""};
 }
