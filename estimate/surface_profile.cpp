@@ -625,30 +625,64 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
                                  stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
-  std::vector<std::int64_t> starts;
-  std::vector<std::int64_t> lengths;
-  for (int i = 0; i < kHeadStarts; ++i) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
-    if (start < 0) return {};
-    if (!starts.empty()) lengths.push_back(start - starts.back());
-    starts.push_back(start);
-  }
+  // Rows of consecutive starts: a start that a host's hiccup kept from
+  // being pinned down ends one, and a new one begins after it where the
+  // rows so far already repeat heads of their own lengths.
+  std::vector<std::vector<std::int64_t>> rows(1);
   const auto same = [&](std::int64_t x, std::int64_t y) {
     return std::llabs(x - y) < BlockSectors();
   };
-  for (std::size_t heads = 1; 2 * heads <= lengths.size(); ++heads) {
-    bool repeats = true;
-    for (std::size_t i = heads; i < lengths.size(); ++i) {
-      repeats = repeats && same(lengths[i], lengths[i - heads]);
+  const auto longest = [&]() -> const std::vector<std::int64_t>& {
+    return *std::max_element(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+      return x.size() < y.size();
+    });
+  };
+  // Every row follows the longest one's first `heads` lengths from one of
+  // its heads on.
+  const auto follows = [&](const std::vector<std::int64_t>& row, std::size_t heads) {
+    const std::vector<std::int64_t>& model = longest();
+    for (std::size_t from = 0; from < heads; ++from) {
+      bool all = true;
+      for (std::size_t i = 1; i < row.size() && all; ++i) {
+        const std::size_t h = (from + i - 1) % heads;
+        all = same(row[i] - row[i - 1], model[h + 1] - model[h]);
+      }
+      if (all) return true;
     }
-    if (!repeats) continue;
-    if (heads == 1) return {};
-    *first = starts.front();
-    *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited,
-                                 starts);
-    return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
+    return false;
+  };
+  // The fewest heads whose lengths repeat in every row, twice in the
+  // longest; 0: none.
+  const auto repeating = [&]() -> std::size_t {
+    for (std::size_t heads = 1; 2 * heads + 1 <= longest().size(); ++heads) {
+      bool all = true;
+      for (const std::vector<std::int64_t>& row : rows) all = all && follows(row, heads);
+      if (all) return heads;
+    }
+    return 0;
+  };
+  std::size_t lengths = 0;
+  for (std::size_t i = 0; i < windows.size() && lengths + 1 < kHeadStarts; ++i) {
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    if (start < 0) {
+      if (repeating() < 2) return {};
+      if (!rows.back().empty()) rows.emplace_back();
+      continue;
+    }
+    lengths += !rows.back().empty();
+    rows.back().push_back(start);
   }
-  return {};
+  if (lengths + 1 < kHeadStarts) return {};
+  const std::size_t heads = repeating();
+  if (heads < 2) return {};
+  const std::vector<std::int64_t> starts = longest();
+  *first = starts.front();
+  *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited, starts);
+  std::vector<int> pattern;
+  for (std::size_t h = 0; h < heads; ++h) {
+    pattern.push_back(static_cast<int>(starts[h + 1] - starts[h]));
+  }
+  return pattern;
 }
 
 double Profiler::MedianRead(int reads) const {

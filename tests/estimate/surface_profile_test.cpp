@@ -406,6 +406,25 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
     EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos)
         << c.name;
   }
+  // A host that delays a command in 200: a start it keeps from being pinned
+  // down ends a row of them, and the next row goes on with the heads'
+  // lengths.
+  {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.zones.resize(2);
+    m.zones[0].headSectorsPerTrack = {2279, 2188};
+    m.zones[1].headSectorsPerTrack = {m.zones[1].sectorsPerTrack, 2100};
+    m.harder.hiccupShare = 0.005;
+    m.harder.hiccupMinUs = 50;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 4;
+    const ProfileRecord r = Profile(m, options, context);
+    std::vector<int> first = r.headSectorsPerTrack;
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<int>{2188, 2279}));
+  }
   // Inside one zone, from a track that may be any head's, nothing tells
   // which head is which.
   {
