@@ -8,6 +8,7 @@
 #include "drive/physical_drive.h"
 #include "estimate/caught_read.h"
 #include "estimate/estimation_context.h"
+#include "estimate/stalled_reads.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
 #include "probe/rate_probes.h"
@@ -122,7 +123,8 @@ class Profiler {
         options_(options),
         r_(record),
         device_(record.drive),
-        ms_(kMostStridedReads) {}
+        ms_(kMostStridedReads),
+        again_(kMostStridedReads) {}
 
   bool ok() const { return device_.ok(); }
   void Run();
@@ -150,6 +152,24 @@ class Profiler {
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
                     int* reads, double deadline = -1);
+  // On a host that stalls reads, or where the probe's reads in ms_ stand
+  // apart more often than it crossed tracks of `spt`, runs it once more and
+  // keeps the faster time of each read; true when ms_ changed.
+  bool OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
+                     double untilSeconds, int spt);
+  // The windows of a probe that crossings account for: where the host
+  // stalls, no more than the tracks of `spt` it crossed, the rest stalls
+  // that fit no length.
+  int Crossings(std::size_t windows, int reads, std::int64_t stride, int spt) const {
+    const std::int64_t tracks = (reads - kSkippedReads) * stride / spt;
+    return static_cast<int>(stalls_ && reads > kSkippedReads
+                                ? std::min<std::int64_t>(windows, std::max<std::int64_t>(1, tracks))
+                                : windows);
+  }
+  // Reads `timeAt` gives, each timed twice where the host stalls.
+  UnitTime Outvoted(const UnitTime& timeAt) const {
+    return stalls_ ? FasterOfTwo(timeAt) : timeAt;
+  }
   // The windows of probes at `stride` from `first` on, each set off by a
   // share of it.
   std::vector<TrackWindow> ShiftedWindows(std::int64_t first, std::int64_t stride,
@@ -194,6 +214,9 @@ class Profiler {
   ProfileRecord& r_;
   ProfileDevice device_;
   std::vector<double> ms_;
+  std::vector<double> again_;  // a probe's second run
+  bool stalls_ = false;        // the host stalls reads now and then
+  bool stallsTested_ = false;
   double start_ = 0;
   double periodMs_ = 0;
   double lastReadMs_ = 0;  // the mean read of the last probe
@@ -259,9 +282,8 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   // stops it before it overruns the budget.
   int timed = 0;
   const double end = start_ + options_.budgetSeconds;
-  const bool all = device_.Strided(offset, stride, *reads,
-                                   deadline < 0 ? end : std::min(deadline, end),
-                                   ms_.data(), &timed);
+  const double until = deadline < 0 ? end : std::min(deadline, end);
+  const bool all = device_.Strided(offset, stride, *reads, until, ms_.data(), &timed);
   double sum = 0;
   for (int i = 0; i < timed; ++i) {
     sum += ms_[i];
@@ -273,8 +295,43 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
     *reads = 0;
     return ProbePeriod{};
   }
-  return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
-                            static_cast<int>(*strideSectors));
+  ProbePeriod period = AnalyseProbePeriod(ms_.data() + kSkippedReads,
+                                         *reads - kSkippedReads,
+                                         static_cast<int>(*strideSectors));
+  if (OutvoteStalls(offset, stride, *reads, until,
+                    period.fits() ? period.sectorsPerTrack : spt)) {
+    period = AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
+                                static_cast<int>(*strideSectors));
+  }
+  return period;
+}
+
+bool Profiler::OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
+                             double untilSeconds, int spt) {
+  const int within = reads - kSkippedReads;
+  // The test is made at the first place, once whatever two runs show: a
+  // host path whose reads wait as they will is not asked at every probe.
+  if (!stalls_ && (stallsTested_ || !r_.places.empty() ||
+                   !SlowerThanItsTracks(SlowReads(ms_.data() + kSkippedReads, within),
+                                        within, stride / kSectorBytes, spt))) {
+    return false;
+  }
+  int timed = 0;
+  if (!device_.Strided(offset, stride, reads, untilSeconds, again_.data(), &timed)) {
+    return false;
+  }
+  if (!stalls_) {
+    stallsTested_ = true;
+    if (!RunsShowStalls(ReadsStalledInOneRun(ms_.data() + kSkippedReads,
+                                             again_.data() + kSkippedReads, within),
+                        within)) {
+      return false;
+    }
+    stalls_ = true;
+    AppendLogNotify(context_, "読み出しが時々止まる： 2 回ずつ読んで速い方を取る\r\n");
+  }
+  KeepFaster(ms_.data(), again_.data(), reads);
+  return true;
 }
 
 std::int64_t Profiler::StepFor(int spt, int other) const {
@@ -329,9 +386,11 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     at = device_.Align(place.trackStart * kSectorBytes + track / 2);
   }
   if (at + longBytes <= r_.toByte && !Spent(1)) {
-    const double shortMs = After(at, at, static_cast<std::uint32_t>(shortBytes));
-    const double longMs =
-        shortMs < 0 ? -1 : After(at, at, static_cast<std::uint32_t>(longBytes));
+    const std::uint32_t bytes[] = {static_cast<std::uint32_t>(shortBytes),
+                                   static_cast<std::uint32_t>(longBytes)};
+    const UnitTime read = Outvoted([&](int i) { return After(at, at, bytes[i]); });
+    const double shortMs = read(0);
+    const double longMs = shortMs < 0 ? -1 : read(1);
     if (shortMs >= 0 && longMs > shortMs) {
       place.mbps = static_cast<double>(longBytes - shortBytes) / (longMs - shortMs) /
                    1000;
@@ -354,10 +413,15 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
   const auto crosses = [&](std::int64_t at) {
     if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
-    const double ms =
-        After(offset, offset + stride * kSectorBytes, device_.blockBytes());
-    if (ms < 0) return -1;
-    return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    const auto apart = [&] {
+      const double ms =
+          After(offset, offset + stride * kSectorBytes, device_.blockBytes());
+      return ms < 0 ? -1 : std::fabs(ms - modalMs) > margin ? 1 : 0;
+    };
+    const int c = apart();
+    // A stall only lengthens a read: a pair that stands apart must do so
+    // twice on a host that stalls.
+    return c == 1 && stalls_ ? apart() : c;
   };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
@@ -561,6 +625,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     // Windows too wide fit a boundary a track away as well: once more over
     // those boundaries and a few tracks either side, with narrower windows.
     const std::int64_t fitStride = stride;
+    bool oneProbe = true;
     if (fit.ambiguous && step > BlockSectors()) {
       const std::int64_t probeFirst = device_.Align(std::max(
           r_.fromByte, (fit.firstCandidate - kRefitTracks * a) * kSectorBytes));
@@ -579,12 +644,14 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
         const std::vector<TrackWindow> more = ShiftedWindows(
             probeFirst, fitStride, refitTracks, std::min(a, b));
         windows.insert(windows.end(), more.begin(), more.end());
+        oneProbe = false;
       }
       fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
     }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
-    boundary.windows = fit.windows;
+    boundary.windows =
+        oneProbe ? Crossings(fit.windows, reads, stride, std::min(a, b)) : fit.windows;
     boundary.ambiguous = fit.ambiguous;
   }
   // The zone starts at a whole block.
@@ -660,7 +727,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     failures = 0;
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
-    const int most = static_cast<int>(windows.size());
+    const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
     const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
     if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
       if (fitsA >= kLeastFittingShare * most) {
@@ -738,6 +805,13 @@ void Profiler::Boundaries() {
   }
 }
 
+// True when a place pinned a track of `spt` sectors down.
+bool Pinned(const std::vector<ProfilePlace>& places, int spt) {
+  return std::any_of(places.begin(), places.end(), [&](const ProfilePlace& p) {
+    return p.exact && p.period.sectorsPerTrack == spt;
+  });
+}
+
 void Profiler::Zones() {
   std::vector<ProfilePlace> all = r_.places;
   all.insert(all.end(), found_.begin(), found_.end());
@@ -799,7 +873,9 @@ void Profiler::Zones() {
     for (std::size_t e : {z, z - 1}) {
       if (e >= boundaries_.size()) continue;
       const Boundary& edge = boundaries_[e];
-      if (edge.windows == 0) {
+      // Crossings fitted with a length a sector or two off fit a boundary a
+      // track away as well: both lengths must have been pinned down.
+      if (edge.windows == 0 || !Pinned(all, edge.outer) || !Pinned(all, edge.inner)) {
         edgeDoubt = ZoneDoubt::kOpenBoundary;
       } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
                  edgeDoubt == ZoneDoubt::kNone) {
@@ -872,10 +948,10 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const int units = static_cast<int>(spt / BlockSectors());
   // Reads at lower addresses than the heads': no read-ahead serves them.
   const CaughtRead c = FindCaughtRead(
-      [&](int u) {
+      Outvoted([&](int u) {
         return Spent(1) ? -1.0
                         : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
-      },
+      }),
       units, periodMs_, std::max(1, units / resolution));
   if (!c.ok) return false;
   s->fromOffset = x;
@@ -933,9 +1009,9 @@ void Profiler::Seeks() {
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
     const int caught = FirstCaughtUnit(
-        [&](int u) {
+        Outvoted([&](int u) {
           return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-        },
+        }),
         most, periodMs_);
     if (caught >= 1 && caught <= most) {
       r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
