@@ -1,6 +1,7 @@
 #include "estimate/caught_read.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qv {
 
@@ -60,6 +61,36 @@ int FirstCaughtUnit(const UnitTime& timeAt, int most, double periodMs) {
     }
   }
   return high;
+}
+
+double MeanFirstCaughtUnit(const UnitTime& timeAt, int from, int most,
+                           double periodMs, int repeats) {
+  std::vector<int> found;
+  for (int k = 0; k < repeats; ++k) {
+    int u = std::clamp(from, 1, most);
+    double ms = timeAt(u);
+    if (ms < 0) return 0;
+    if (ms < periodMs / 2) {
+      for (; u > 1; --u) {
+        ms = timeAt(u - 1);
+        if (ms < 0) return 0;
+        if (ms >= periodMs / 2) break;
+      }
+    } else {
+      do {
+        if (++u > most) break;
+        ms = timeAt(u);
+        if (ms < 0) return 0;
+      } while (ms >= periodMs / 2);
+    }
+    found.push_back(u);
+  }
+  if (found.empty()) return 0;
+  std::sort(found.begin(), found.end());
+  const std::size_t trim = found.size() >= 4 ? 1 : 0;
+  double sum = 0;
+  for (std::size_t i = trim; i + trim < found.size(); ++i) sum += found[i];
+  return sum / static_cast<double>(found.size() - 2 * trim);
 }
 
 }  // namespace qv

@@ -29,4 +29,11 @@ CaughtRead FindCaughtRead(const UnitTime& timeAt, int units, double periodMs,
 // less than half a turn); most + 1 when none does, 0 when a read fails.
 int FirstCaughtUnit(const UnitTime& timeAt, int most, double periodMs);
 
+// The first caught unit found `repeats` times again by stepping from
+// `from`, its mean with the highest and the lowest left out: the jitter of
+// the reads moves it by a unit or so, and the mean falls between units where
+// one search stays on one. 0 when a read fails.
+double MeanFirstCaughtUnit(const UnitTime& timeAt, int from, int most,
+                           double periodMs, int repeats);
+
 }  // namespace qv

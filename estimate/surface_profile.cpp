@@ -8,7 +8,10 @@
 #include "drive/physical_drive.h"
 #include "estimate/caught_read.h"
 #include "estimate/estimation_context.h"
+#include "estimate/followed_stride.h"
 #include "estimate/stalled_reads.h"
+#include "estimate/track_blocks.h"
+#include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
 #include "probe/profile_reads.h"
 #include "probe/rate_probes.h"
@@ -47,6 +50,8 @@ constexpr double kFinestReadsPerTrack = 64;
 // track, a large part of a millisecond; a host path's noise stays below.
 constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
+// Farther than any read-ahead segment reaches.
+constexpr std::int64_t kAwayBytes = 67108864;  // 64 MiB
 // Track starts pinned down in a row to see each head's length twice, up to
 // eight heads.
 constexpr int kHeadStarts = 17;
@@ -93,6 +98,8 @@ constexpr double kLayoutRatio = 1.41421356;
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// The time before a read is found again this many times.
+constexpr int kOverheadRepeats = 6;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
 // Shares of the work: places, boundaries, seeks.
@@ -170,15 +177,25 @@ class Profiler {
   UnitTime Outvoted(const UnitTime& timeAt) const {
     return stalls_ ? FasterOfTwo(timeAt) : timeAt;
   }
+  // A probe of a boundary between tracks of `a` and `b` sectors at the step
+  // that tells them apart, coarser where the drive does not follow that one:
+  // such a probe is stopped soon and taken again at a coarser step. *step:
+  // the step it was taken at.
+  ProbePeriod BoundaryProbe(std::int64_t offset, int a, int b, std::int64_t tracks,
+                            std::int64_t* strideSectors, int* reads,
+                            std::int64_t* step);
   // The windows of probes at `stride` from `first` on, each set off by a
   // share of it.
   std::vector<TrackWindow> ShiftedWindows(std::int64_t first, std::int64_t stride,
                                           std::int64_t tracks, int spt);
   std::int64_t StepFor(int spt, int other) const;
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
-  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
+  // `followed`: the reads of the probe came in time, none waited a turn.
+  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
+                          bool followed = false);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
-                               int step, std::int64_t stride, double modalMs);
+                               int step, std::int64_t stride, double modalMs,
+                               bool followed);
   std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
@@ -188,6 +205,9 @@ class Profiler {
   void Places();
   void Boundaries();
   void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  // The track starts of the zone of `spt` sectors from the nearest place
+  // pinned down at or before (after) `offset`.
+  TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
   // A boundary left between lo and hi: the budget ran out, or the probes
   // showed no tracks.
@@ -197,6 +217,8 @@ class Profiler {
   // The zone holding `offset`; the last one past them all (zones not empty).
   const ProfileZone& ZoneAt(std::int64_t offset) const;
   double MeanTrack() const;
+  // True when every zone's track holds whole read blocks.
+  bool TracksOfWholeBlocks() const;
   // The byte offset of a track start near `offset` in a zone whose track
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
@@ -223,6 +245,11 @@ class Profiler {
   double slowestMs_ = 0;   // the slowest one-block read seen
   double msPerByte_ = 0;   // the slowest transfer seen
   bool turnWaiting_ = false;
+  bool stopped_ = false;  // the last probe ended before its last read
+  int timed_ = 0;         // and the reads it timed
+  StrideFloor floor_;
+  // A read-ahead answered a pair of reads timed at a track start.
+  bool cacheAnswers_ = false;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
@@ -290,6 +317,8 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
     slowestMs_ = std::max(slowestMs_, ms_[i]);
   }
   if (timed > 0) lastReadMs_ = sum / timed;
+  stopped_ = !all;
+  timed_ = timed;
   if (!all) {
     if (timed > 0 && !Affords(ms_[timed - 1])) ++r_.cuts.readsStopped;
     *reads = 0;
@@ -332,6 +361,39 @@ bool Profiler::OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads
   }
   KeepFaster(ms_.data(), again_.data(), reads);
   return true;
+}
+
+ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
+                                    std::int64_t tracks,
+                                    std::int64_t* strideSectors, int* reads,
+                                    std::int64_t* step) {
+  const int spt = std::min(a, b);
+  const std::int64_t wanted = StepFor(spt, std::max(a, b));
+  const std::int64_t coarsest = StepFor(spt, 0);
+  const double end = start_ + options_.budgetSeconds;
+  for (;;) {
+    *step = floor_.Raise(wanted, spt, coarsest, BlockSectors());
+    // The places followed the coarsest step already.
+    if (turnWaiting_ || *step >= coarsest || floor_.Follows(*step, spt)) {
+      return Probe(offset, *step, tracks, spt, strideSectors, reads);
+    }
+    // Followed, a probe takes a turn a track, and a seek to begin with.
+    const double followedMs =
+        static_cast<double>(tracks + 1) * periodMs_ + 2 * slowestMs_;
+    const double deadline = device_.Seconds() + kFollowedSlack * followedMs / 1000;
+    const ProbePeriod p =
+        Probe(offset, *step, tracks, spt, strideSectors, reads, deadline);
+    if (!stopped_ || deadline >= end || Spent(1)) return p;
+    // Reads that waited a turn: the drive does not follow the step. A busy
+    // host that delays a read in ten, some of them by a turn, leaves the
+    // rest in time; the step is then taken on without a deadline.
+    const int skip = timed_ > 2 * kSkippedReads ? kSkippedReads : 0;
+    if (MostReadsWaited(ms_.data() + skip, timed_ - skip, periodMs_)) {
+      floor_.Unfollowed(*strideSectors, spt);
+    } else {
+      floor_.Followed(*strideSectors, spt);
+    }
+  }
 }
 
 std::int64_t Profiler::StepFor(int spt, int other) const {
@@ -405,18 +467,37 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
 // when it lies between them, so the pair's time tells on which side of a
 // sector the start lies; bisection pins it down to the block.
 std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
-                                  double modalMs) {
+                                  double modalMs, bool followed) {
   const std::int64_t block = BlockSectors();
   const double margin = std::max(kLeastCrossingMs, 0.05 * modalMs);
   // 1 when the pair from block `at` crosses a track start, 0 when not, -1
   // when a read fails.
   const auto crosses = [&](std::int64_t at) {
-    if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
+    const std::int64_t next = offset + stride * kSectorBytes;
     const auto apart = [&] {
-      const double ms =
-          After(offset, offset + stride * kSectorBytes, device_.blockBytes());
-      return ms < 0 ? -1 : std::fabs(ms - modalMs) > margin ? 1 : 0;
+      for (int tries = 0; tries < 2; ++tries) {
+        if (Spent(1)) return -1;
+        // A read far from the pair first, so that its lead is no read-ahead's.
+        const std::int64_t away = offset - kAwayBytes >= r_.fromByte
+                                      ? offset - kAwayBytes
+                                      : next + kAwayBytes;
+        if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
+                              After(away, away, device_.blockBytes()) < 0)) {
+          return -1;
+        }
+        const double ms = After(offset, next, device_.blockBytes());
+        if (ms < 0) return -1;
+        // Sooner than the platter brings the sector after the lead: a
+        // read-ahead begun by an earlier pair held the lead, and perhaps more.
+        if (followed && ms < modalMs - margin) {
+          if (cacheAnswers_) return -1;
+          cacheAnswers_ = true;
+          continue;
+        }
+        return std::fabs(ms - modalMs) > margin ? 1 : 0;
+      }
+      return -1;
     };
     const int c = apart();
     // A stall only lengthens a read: a pair that stands apart must do so
@@ -445,11 +526,11 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
 // (1 or -1) at a time, a few tries at most.
 std::int64_t Profiler::FirstTrackStart(const std::vector<TrackWindow>& windows,
                                        int from, int step, std::int64_t stride,
-                                       double modalMs) {
+                                       double modalMs, bool followed) {
   for (int i = from, tries = 0;
        i >= 0 && i < static_cast<int>(windows.size()) && tries < kStartTries;
        i += step, ++tries) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs, followed);
     if (start >= 0) return start;
   }
   return -1;
@@ -464,8 +545,11 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
       ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
   if (windows.size() < 2) return false;
   const int count = static_cast<int>(windows.size());
-  const std::int64_t a = FirstTrackStart(windows, 0, 1, stride, period.modalMs);
-  const std::int64_t b = FirstTrackStart(windows, count - 1, -1, stride, period.modalMs);
+  const bool followed = period.turnsWaited == 0;
+  const std::int64_t a =
+      FirstTrackStart(windows, 0, 1, stride, period.modalMs, followed);
+  const std::int64_t b =
+      FirstTrackStart(windows, count - 1, -1, stride, period.modalMs, followed);
   if (a < 0 || b <= a) return false;
   const std::int64_t tracks =
       std::llround(static_cast<double>(b - a) / period.sectorsPerTrack);
@@ -487,7 +571,7 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   // one pair that a noisy host path misjudged moves a start, and the length
   // with it, by less than the windows can tell.
   const std::int64_t m =
-      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs);
+      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs, followed);
   const std::int64_t before = std::llround(static_cast<double>(m - a) / spt);
   if (m < 0 || std::llabs(m - a - spt * before) >= BlockSectors() ||
       std::llabs(b - m - spt * (tracks - before)) >= BlockSectors()) {
@@ -601,7 +685,7 @@ void Profiler::Places() {
 }
 
 void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
-  const std::int64_t step = StepFor(std::min(a, b), std::max(a, b));
+  std::int64_t step = 0;
   const std::int64_t span =
       static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
   const std::int64_t first = device_.Align(std::max(
@@ -617,11 +701,14 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   const std::int64_t from = lo / kSectorBytes;
   const std::int64_t to = std::min(end, hi + span) / kSectorBytes;
   const std::int64_t tracks = (end - first) / kSectorBytes / std::min(a, b) + 1;
-  Probe(first, step, tracks, std::min(a, b), &stride, &reads);
+  BoundaryProbe(first, a, b, tracks, &stride, &reads, &step);
   if (reads > kSkippedReads) {
     std::vector<TrackWindow> windows = CrossingWindows(
         ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
     BoundaryFit fit = FitBoundary(windows, a, b, from, to);
+    const TrackGrid outerGrid = GridOf(a, lo, true);
+    const TrackGrid innerGrid = GridOf(b, hi, false);
+    SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     // Windows too wide fit a boundary a track away as well: once more over
     // those boundaries and a few tracks either side, with narrower windows.
     const std::int64_t fitStride = stride;
@@ -635,8 +722,14 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
           (probeEnd - probeFirst) / kSectorBytes / std::min(a, b) + 1;
       const double followedMs =
           static_cast<double>(refitTracks) * periodMs_ + 2 * slowestMs_;
-      Probe(probeFirst, step / kFinerFit, refitTracks, std::min(a, b), &stride, &reads,
-            device_.Seconds() + kFollowedSlack * followedMs / 1000);
+      // A step the drive was seen not to follow is not tried again.
+      const int spt = std::min(a, b);
+      if (floor_.Raise(step / kFinerFit, spt, step, BlockSectors()) == step / kFinerFit) {
+        Probe(probeFirst, step / kFinerFit, refitTracks, spt, &stride, &reads,
+              device_.Seconds() + kFollowedSlack * followedMs / 1000);
+      } else {
+        reads = 0;
+      }
       if (reads > kSkippedReads) {
         windows = CrossingWindows(ms_.data(), reads, kSkippedReads,
                                   probeFirst / kSectorBytes, stride);
@@ -647,6 +740,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
         oneProbe = false;
       }
       fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
+      SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
@@ -709,8 +803,9 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
         device_.Align(lo + (hi - lo) / (failures == 0 ? 2 : 3));
     std::int64_t stride = 0;
     int reads = 0;
-    const ProbePeriod p = Probe(middle, StepFor(std::min(a, b), std::max(a, b)),
-                                kClassifyTracks, std::min(a, b), &stride, &reads);
+    std::int64_t step = 0;
+    const ProbePeriod p =
+        BoundaryProbe(middle, a, b, kClassifyTracks, &stride, &reads, &step);
     // The crossings fit one of the two lengths, at one track start, when
     // the probe lies inside its zone; the other's error adds up track by
     // track. A probe across the boundary fits neither well, and the period
@@ -729,12 +824,25 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     const int fitsB = WindowsFitting(windows, b);
     const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
     const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
-    if (fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b))) {
-      if (fitsA >= kLeastFittingShare * most) {
+    // Where a zone's track starts are known, the probe lies in it only when
+    // its windows lie on them: a zone between the two, of a length close to
+    // one of theirs, fits that length as well.
+    const auto offGrid = [&](int spt, std::int64_t offset, bool before) {
+      const TrackGrid grid = GridOf(spt, offset, before);
+      return grid.known() &&
+             WindowsOnGrid(windows, grid) < kLeastFittingShare * most;
+    };
+    const bool offA = offGrid(a, lo, true);
+    const bool offB = offGrid(b, hi, false);
+    // Lengths that fit alike: the side whose grid holds them.
+    bool toA = fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b));
+    if (fitsA == fitsB && offA != offB) toA = offB;
+    if (toA) {
+      if (fitsA >= kLeastFittingShare * most && !offA) {
         lo = middle;
         continue;
       }
-    } else if (fitsB >= kLeastFittingShare * most) {
+    } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
       continue;
     }
@@ -770,6 +878,28 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     }
   }
   FinalFit(lo, a, hi, b);
+}
+
+TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
+  TrackGrid grid;
+  grid.length = spt;
+  grid.tolerance = BlockSectors();
+  std::int64_t nearest = -1;
+  const std::vector<ProfilePlace>* lists[] = {&r_.places, &found_};
+  for (const std::vector<ProfilePlace>* list : lists) {
+    for (const ProfilePlace& p : *list) {
+      if (!p.exact || p.period.sectorsPerTrack != spt ||
+          (before ? p.offset > offset : p.offset < offset)) {
+        continue;
+      }
+      const std::int64_t distance = std::llabs(p.offset - offset);
+      if (nearest < 0 || distance < nearest) {
+        nearest = distance;
+        grid.origin = p.trackStart;
+      }
+    }
+  }
+  return grid;
 }
 
 void Profiler::Boundaries() {
@@ -941,21 +1071,31 @@ double Profiler::MeanTrack() const {
   return tracks > 0 ? sectors / tracks : 1;
 }
 
+bool Profiler::TracksOfWholeBlocks() const {
+  return std::all_of(r_.zones.begin(), r_.zones.end(), [&](const ProfileZone& z) {
+    return z.sectorsPerTrack % BlockSectors() == 0;
+  });
+}
+
 bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
                       SeekPoint* s) {
   const std::uint32_t bytes = device_.blockBytes();
-  const std::int64_t x = y + d;
-  const int units = static_cast<int>(spt / BlockSectors());
+  // Reads go by whole blocks, which a track start may lie inside.
+  const TrackBlocks on =
+      BlocksOnTrack(y / kSectorBytes, spt, BlockSectors(), TracksOfWholeBlocks());
+  const std::int64_t first = on.firstSector * kSectorBytes;
+  const std::int64_t x = first + d;
+  const int units = static_cast<int>(on.count);
   // Reads at lower addresses than the heads': no read-ahead serves them.
   const CaughtRead c = FindCaughtRead(
       Outvoted([&](int u) {
         return Spent(1) ? -1.0
-                        : After(x, y + static_cast<std::int64_t>(u) * bytes, bytes);
+                        : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
       }),
       units, periodMs_, std::max(1, units / resolution));
   if (!c.ok) return false;
   s->fromOffset = x;
-  s->toOffset = y + static_cast<std::int64_t>(c.unit) * bytes;
+  s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
   return true;
 }
@@ -1008,13 +1148,25 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const int caught = FirstCaughtUnit(
+    int caught = FirstCaughtUnit(
         Outvoted([&](int u) {
           return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
         }),
         most, periodMs_);
+    // The block right after the lead caught where a read-ahead answered
+    // pairs of reads before: it held that block too, and the time before a
+    // read from the platter, which each seek holds, is not known.
+    const bool cacheCaught = caught == 1 && cacheAnswers_;
+    if (cacheCaught) caught = 0;
     if (caught >= 1 && caught <= most) {
-      r_.overheadMs = std::max(0.0, (caught - 1.5) * blockMs);
+      // Found once, the time is known to a block: every seek is off by as
+      // much. The jitter of reads found again spreads it over the blocks.
+      const double mean = MeanFirstCaughtUnit(
+          Outvoted([&](int u) {
+            return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+          }),
+          caught, most, periodMs_, kOverheadRepeats);
+      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
@@ -1037,7 +1189,7 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

@@ -201,14 +201,113 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
   EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
+// Neighbouring zones six sectors apart fit a short probe's crossings alike,
+// and a zone between two places fits the length of one of them: only their
+// track starts tell them apart, and every boundary then lies within a track.
+TEST(SurfaceProfile, TellsZonesOfCloseLengthsApartByTheirTrackStarts) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = SmallZonesDisk(&starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
+        << z;
+  }
+}
+
+// The drive's own time for a read its cache misses, on top of the host's,
+// outlasts the fine stride that tells neighbouring zones apart: every read of
+// such a probe would wait a turn, and the boundaries after the first few be
+// left to the budget.
+TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
+  sim::DriveModel m = *sim::FindPreset("10000");
+  m.harder.missOverheadUs = 400;
+  m.harder.readAheadSectors = 512;
+  m.harder.cacheHitUs = 15;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    const int length = m.zones[z].sectorsPerTrack;
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, length) << z;
+    if (r.zones[z].certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    for (const std::int64_t block :
+         {r.zones[z].firstBlock + length, r.zones[z].lastBlock - length}) {
+      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors, length)
+          << z;
+    }
+  }
+  EXPECT_GT(sure, 10);
+}
+
+// A read-ahead that goes on when the next command arrives answers at once a
+// pair's lead that an earlier pair's prefetch has passed, and the read after
+// it sooner than the platter brings it: taken for a crossing, that moved
+// the track starts and called wrong lengths sure. It also holds the block
+// right after any read, so the time before a read from the platter, taken
+// out of every seek, is not known: no seek is then called sure.
+TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.harder.missOverheadUs = 400;
+  m.harder.readAheadSectors = 384;
+  m.harder.readAheadPolicy = sim::ReadAheadPolicy::kContinue;
+  m.harder.cacheHitUs = 15;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (const ProfileZone& z : r.zones) {
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    for (const std::int64_t block :
+         {z.firstBlock + z.sectorsPerTrack, z.lastBlock - z.sectorsPerTrack}) {
+      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
+                z.sectorsPerTrack)
+          << z.firstBlock;
+    }
+  }
+  EXPECT_GT(sure, 5);
+  ASSERT_FALSE(r.seeks.empty());
+  for (const SeekPoint& s : r.seeks) {
+    if (!s.sure || s.distanceTracks <= 1.5) continue;
+    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+    const double model =
+        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
+}
+
 // Seeks that fall again as the distance grows tell a layout written surface
 // by surface; a host too slow to catch a sector, whose zones are then in
 // doubt, must not make one up.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
-  const auto with = [](auto change) {
-    sim::DriveModel m = *sim::FindPreset("7200");
+  const auto with = [](auto change, const char* preset = "7200") {
+    sim::DriveModel m = *sim::FindPreset(preset);
     change(m);
     return m;
+  };
+  const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
+  // A zone whose tracks end inside a block, and zones of whole blocks after
+  // it that begin inside one.
+  const auto midBlock = [](sim::DriveModel& m) {
+    m.zones.clear();
+    for (const auto& [cylinders, spt] :
+         {std::pair{2001, 3905}, {27780, 3776}, {27780, 3648}, {27780, 3520}}) {
+      sim::Zone zone;
+      zone.cylinders = cylinders;
+      zone.sectorsPerTrack = spt;
+      m.zones.push_back(zone);
+    }
   };
   const struct {
     const char* name;
@@ -216,8 +315,14 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
     TrackLayout layout;
   } cases[] = {
       {"cylinders", *sim::FindPreset("7200"), TrackLayout::kCylinders},
-      {"serpentine", with([](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; }),
-       TrackLayout::kSerpentine},
+      {"serpentine", with(serpentine), TrackLayout::kSerpentine},
+      // Blocks of 4096 bytes on tracks that end inside one: the seeks read
+      // whole blocks of the track.
+      {"4Kn cylinders", *sim::FindPreset("7200_8tb"), TrackLayout::kCylinders},
+      {"4Kn serpentine", with(serpentine, "7200_8tb"), TrackLayout::kSerpentine},
+      {"4Kn whole blocks begun inside one", with(midBlock, "7200_8tb"),
+       TrackLayout::kCylinders},
+      {"512e cylinders", *sim::FindPreset("7200_512e"), TrackLayout::kCylinders},
       {"slow host", with([](sim::DriveModel& m) {
          m.overheadUs = 1000;
          m.overheadJitterUs = 100;

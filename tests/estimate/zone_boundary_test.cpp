@@ -135,5 +135,29 @@ TEST(CaughtRead, FindsTheFirstUnitThatDoesNotWaitATurn) {
   EXPECT_EQ(FirstCaughtUnit([](int) { return -1.0; }, 100, period), 0);
 }
 
+// The drive needs 2.3 units before it can read; each read's own jitter of
+// up to a unit either way moves the first unit caught. Found again and
+// again, the units fall around 2.3 + 1.5 (the read's own unit, and a half
+// for the part of a unit a single search cannot tell), and reads that a
+// host stalled, which push one search far up, are left out.
+TEST(CaughtRead, FindsTheUnitCaughtAgainBetweenTheUnits) {
+  const double period = 8.0;
+  const double jitter[] = {-0.9, 0.4, -0.2, 0.8, -0.6, 0.1, 0.7, -0.4, 0.3, -0.8};
+  int n = 0;
+  const auto reads = [&](int stalled) {
+    return [&, stalled](int u) {
+      const int i = n++;
+      const double need = 2.3 + jitter[i % 10] + (i < stalled ? 50 : 0);
+      return u - 1 < need ? period + 0.01 * u : 0.01 * u;
+    };
+  };
+  const double mean = MeanFirstCaughtUnit(reads(0), 4, 100, period, 10);
+  EXPECT_NEAR(mean, 3.8, 0.25);
+  n = 0;
+  // A host that stalls the first six reads by a turn each.
+  EXPECT_NEAR(MeanFirstCaughtUnit(reads(6), 4, 100, period, 10), mean, 0.25);
+  EXPECT_EQ(MeanFirstCaughtUnit([](int) { return -1.0; }, 4, 100, period, 10), 0);
+}
+
 }  // namespace
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/plot/plot_frame.h"
 #include "ui/plot/plot_scale.h"
 
 namespace qv::plot {
@@ -97,6 +98,37 @@ TEST(PlotScale, AClampedValueStaysInsideTheFrame) {
   EXPECT_DOUBLE_EQ(y.Clamped(-5), 300);
   const LinearScale flat(3, 3, 0, 100);  // an empty domain still maps
   EXPECT_TRUE(std::isfinite(flat(3)));
+}
+
+TEST(PlotFrame, TickLabelsOfTheXAxisNeverRunIntoEachOther) {
+  const struct Case {
+    const char* name;
+    double width;
+    double hi;
+    std::size_t fewestTicks;
+  } cases[] = {
+      {"short labels keep eight steps", 1000, 100, 6},
+      {"eight-digit distances in a narrow frame", 300, 12.4e6, 2},
+      {"eight-digit distances in a wide frame", 1100, 12.4e6, 6},
+  };
+  for (const Case& c : cases) {
+    ValueRange xs;
+    xs.Include(0);
+    xs.Include(c.hi);
+    ValueRange ys;
+    ys.Include(0);
+    ys.Include(1);
+    const PlotFrame frame(Box{50, 0, c.width, 100}, xs, ys);
+    int decimals = 0;
+    const std::vector<double> ticks = FittingTicks(frame, 13, &decimals);
+    EXPECT_GE(ticks.size(), c.fewestTicks) << c.name;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      const double left = frame.x(ticks[i - 1]) +
+                          TextWidth(FixedText(ticks[i - 1], decimals), 13) / 2;
+      const double right = frame.x(ticks[i]) - TextWidth(FixedText(ticks[i], decimals), 13) / 2;
+      EXPECT_GT(right - left, 13) << c.name << " at tick " << i;
+    }
+  }
 }
 
 }  // namespace

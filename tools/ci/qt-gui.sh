@@ -147,8 +147,10 @@ shot log-menu
 xdotool key s
 wait_window "表面の図を保存" 10 || fail "the surface's save dialog did not open"
 shot surface-save-dialog
-xdotool key ctrl+a
-xdotool type --delay 20 "$surface"
+# The name is pasted: under load xdotool's typing drops characters outside
+# the keyboard map (表面.svg came out as 表.svg).
+printf %s "$surface" | xclip -selection clipboard -t UTF8_STRING
+xdotool key ctrl+a ctrl+v
 xdotool key Return
 for _ in $(seq 150); do [[ -s $surface ]] && break; sleep 0.2; done
 [[ -s $surface ]] || fail "no surface picture was written"

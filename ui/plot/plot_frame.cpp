@@ -25,6 +25,26 @@ double TextWidth(const std::string& text, double fontSize) {
   return width;
 }
 
+std::vector<double> FittingTicks(const PlotFrame& frame, double fontSize,
+                                 int* decimals) {
+  std::vector<double> ticks;
+  for (int count = 8; count >= 2; --count) {
+    ticks = NiceTicks(frame.x.domainLo(), frame.x.domainHi(), count);
+    *decimals = TickDecimals(ticks);
+    bool fit = true;
+    for (std::size_t i = 1; i < ticks.size() && fit; ++i) {
+      // Centred labels meet where half of each fills the space between;
+      // a gap of a word keeps them apart to the eye.
+      const double room = frame.x(ticks[i]) - frame.x(ticks[i - 1]);
+      const double half = (TextWidth(FixedText(ticks[i - 1], *decimals), fontSize) +
+                           TextWidth(FixedText(ticks[i], *decimals), fontSize)) / 2;
+      fit = room >= half + 1.5 * fontSize;
+    }
+    if (fit) break;
+  }
+  return ticks;
+}
+
 void DrawAxes(SvgWriter& svg, const PlotFrame& frame, const std::string& xTitle,
               const std::string& yTitle) {
   const Box& b = frame.box;
@@ -34,8 +54,8 @@ void DrawAxes(SvgWriter& svg, const PlotFrame& frame, const std::string& xTitle,
                      {"height", SvgNumber(b.height)}, {"fill", "#ffffff"},
                      {"stroke", "#000000"}, {"stroke-width", "1"}});
 
-  const auto xTicks = NiceTicks(frame.x.domainLo(), frame.x.domainHi(), 8);
-  const int xDecimals = TickDecimals(xTicks);
+  int xDecimals = 0;
+  const auto xTicks = FittingTicks(frame, 13, &xDecimals);
   for (const double t : xTicks) {
     const std::string px = SvgNumber(frame.x(t));
     svg.Empty("line", {{"x1", px}, {"y1", SvgNumber(b.y)}, {"x2", px},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/plot/plot_scale.h"
 #include "ui/plot/svg_writer.h"
@@ -28,6 +29,11 @@ struct PlotFrame {
         x(xs.lo, xs.hi, area.x, area.Right()),
         y(ys.lo, ys.hi, area.Bottom(), area.y) {}
 };
+
+// The ticks of the x axis, as many as eight, fewer where their labels at
+// this font size would run into each other.
+std::vector<double> FittingTicks(const PlotFrame& frame, double fontSize,
+                                 int* decimals);
 
 // The frame's border, grid, tick labels and axis titles ("step (セクタ)",
 // "rpm", ...); the data is drawn over it afterwards.

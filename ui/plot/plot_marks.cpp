@@ -51,6 +51,13 @@ void DrawMarker(SvgWriter& svg, const MarkStyle& style, double x, double y) {
                          {"width", SvgNumber(s * 1.7)},
                          {"height", SvgNumber(s * 1.7)}, {"fill", c}});
       break;
+    case Marker::kOpenSquare:
+      svg.Empty("rect", {{"x", SvgNumber(x - s * 0.8)},
+                         {"y", SvgNumber(y - s * 0.8)},
+                         {"width", SvgNumber(s * 1.6)},
+                         {"height", SvgNumber(s * 1.6)}, {"fill", "#ffffff"},
+                         {"stroke", c}, {"stroke-width", "1.3"}});
+      break;
     case Marker::kDiamond:
       svg.Empty("polygon", {{"points", Points({{x, y - s * 1.1}, {x + s, y},
                                                {x, y + s * 1.1}, {x - s, y}})},

@@ -10,7 +10,8 @@
 
 namespace qv::plot {
 
-enum class Marker { kDot, kRing, kTriangle, kCross, kSquare, kDiamond };
+// kOpenSquare: a kSquare drawn hollow, for a point in doubt.
+enum class Marker { kDot, kRing, kTriangle, kCross, kSquare, kOpenSquare, kDiamond };
 
 struct MarkStyle {
   Marker marker = Marker::kDot;

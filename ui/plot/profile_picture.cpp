@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/plot/picture_layout.h"
+#include "ui/plot/zone_steps.h"
 
 namespace qv::plot {
 
@@ -14,6 +15,7 @@ const LineStyle kRateLine{"#1f4e9c", 1.2, ""};
 const LineStyle kMediaLine{"#a04800", 1.8, "6 3"};
 const LineStyle kTrackLine{"#1a7a3a", 2, ""};
 const MarkStyle kSeekMark{Marker::kSquare, "#000000", 4};
+const MarkStyle kUnsureSeekMark{Marker::kOpenSquare, "#000000", 4};
 const LineStyle kSeekLine{"#000000", 1.6, ""};
 const MarkStyle kAccessMark{Marker::kCross, "#8a8a8a", 3};
 
@@ -39,26 +41,44 @@ ValueRange PercentRange(const ProfileRecord& r) {
   return xs.Padded(0, 1);
 }
 
-// Each zone's value as a flat step from its first to its last block.
+// Each zone's value as a flat step from its first to its last block, as
+// sure as the zone.
 void DrawSteps(SvgWriter& svg, const PlotFrame& frame, const ProfileRecord& r,
-               double (*value)(const ProfileZone&), const LineStyle& style) {
-  std::vector<double> xs;
-  std::vector<double> ys;
+               double (*value)(const ProfileZone&), const LineStyle& style,
+               bool labels) {
+  std::vector<ZoneStep> steps;
   for (const ProfileZone& z : r.zones) {
-    const double y = frame.y.Clamped(value(z));
-    xs.push_back(frame.x.Clamped(ZoneStartPercent(r, z)));
-    ys.push_back(y);
-    xs.push_back(frame.x.Clamped(ZoneEndPercent(r, z)));
-    ys.push_back(y);
+    steps.push_back({ZoneStartPercent(r, z), ZoneEndPercent(r, z), value(z), z.certainty});
   }
-  DrawPolyline(svg, xs, ys, style);
+  DrawZoneSteps(svg, frame, steps, style, labels);
+}
+
+template <typename T>
+std::vector<T> Joined(std::vector<T> items, const std::vector<T>& more) {
+  items.insert(items.end(), more.begin(), more.end());
+  return items;
+}
+
+// "9 区画", "9 区画 (不確か 3)"
+std::string ZoneCountText(const std::vector<ProfileZone>& zones) {
+  std::string doubts;
+  for (const ZoneCertainty c : {ZoneCertainty::kMedium, ZoneCertainty::kLow}) {
+    const auto n = std::count_if(zones.begin(), zones.end(),
+                                 [c](const ProfileZone& z) { return z.certainty == c; });
+    if (n == 0) continue;
+    doubts += (doubts.empty() ? "" : "、") + std::string(TextOf(c).log) + " " +
+              std::to_string(n);
+  }
+  return std::to_string(zones.size()) + " 区画" + (doubts.empty() ? "" : " (" + doubts + ")");
 }
 
 void DrawRateRow(SvgWriter& svg, double top, const ProfileRecord& r) {
   svg.Open("g", {{"id", "rate-curve"}});
   DrawRowHeading(svg, top, "転送速度 — 位置ごとの連続読み出し (1 MB = 1000×1000 bytes)",
-                 {{LegendItem::Kind::kMarkOnLine, kRateMark, kRateLine, "読み出し"},
-                  {LegendItem::Kind::kLine, {}, kMediaLine, "区画の媒体速度"}});
+                 Joined<LegendItem>(
+                     {{LegendItem::Kind::kMarkOnLine, kRateMark, kRateLine, "読み出し"},
+                      {LegendItem::Kind::kLine, {}, kMediaLine, "区画の媒体速度"}},
+                     DoubtLegend(r.zones, kMediaLine, "媒体速度")));
   const Box left = PlotBox(top, 0);
   const Box box{left.x, left.y, PlotBox(top, 1).Right() - left.x, left.height};
   ValueRange ys;
@@ -73,7 +93,7 @@ void DrawRateRow(SvgWriter& svg, double top, const ProfileRecord& r) {
   }
   const PlotFrame frame(box, PercentRange(r), ys);
   DrawAxes(svg, frame, "位置 (%)", "転送速度 (MB/s)");
-  DrawSteps(svg, frame, r, MediaRate, kMediaLine);
+  DrawSteps(svg, frame, r, MediaRate, kMediaLine, false);
   std::vector<double> xs;
   std::vector<double> yv;
   for (const ProfilePlace& p : r.places) {
@@ -91,7 +111,7 @@ void DrawTrackPlot(SvgWriter& svg, double top, const ProfileRecord& r) {
   // A layout written surface by surface, or heads of their own track
   // lengths, are no zones of their own: a note.
   DrawColumnHeading(svg, top, 0, "区画ごとのトラック長",
-                    std::to_string(r.zones.size()) + " 区画" +
+                    ZoneCountText(r.zones) +
                         (r.layout == TrackLayout::kSerpentine ? "、トラックは蛇行" : "") +
                         (r.headSectorsPerTrack.empty() ? "" : "、ヘッドごとに長さが違う"));
   const Box box = PlotBox(top, 0);
@@ -106,7 +126,7 @@ void DrawTrackPlot(SvgWriter& svg, double top, const ProfileRecord& r) {
   ys.hi *= 1.1;
   const PlotFrame frame(box, PercentRange(r), ys);
   DrawAxes(svg, frame, "位置 (%)", "セクタ/周");
-  DrawSteps(svg, frame, r, TrackLength, kTrackLine);
+  DrawSteps(svg, frame, r, TrackLength, kTrackLine, true);
   svg.Close();
 }
 
@@ -143,14 +163,22 @@ void DrawSeekPlot(SvgWriter& svg, double top, const ProfileRecord& r) {
   std::sort(seeks.begin(), seeks.end(), [](const SeekPoint& a, const SeekPoint& b) {
     return a.distanceTracks < b.distanceTracks;
   });
+  // The curve joins the sure points only: one whose wait may be anywhere
+  // stands on its own, hollow.
   std::vector<double> px;
   std::vector<double> py;
   for (const SeekPoint& s : seeks) {
+    if (!s.sure) continue;
     px.push_back(frame.x(s.distanceTracks));
     py.push_back(frame.y.Clamped(s.seekMs));
   }
   DrawPolyline(svg, px, py, kSeekLine);
-  for (std::size_t i = 0; i < px.size(); ++i) DrawMarker(svg, kSeekMark, px[i], py[i]);
+  for (const SeekPoint& s : seeks) {
+    svg.Open("g", {{"class", s.sure ? "seek sure" : "seek unsure"}});
+    DrawMarker(svg, s.sure ? kSeekMark : kUnsureSeekMark, frame.x(s.distanceTracks),
+               frame.y.Clamped(s.seekMs));
+    svg.Close();
+  }
   svg.Close();
 }
 
@@ -186,11 +214,18 @@ std::string ProfilePictureSvg(const ProfileRecord& record,
   DrawRateRow(svg, kHeaderHeight, record);
   const double second = kHeaderHeight + kRowHeight;
   svg.Open("g", {{"id", "zones-and-seeks"}});
-  DrawRowHeading(svg, second, "区画とシーク",
-                 {{LegendItem::Kind::kLine, {}, kTrackLine, "トラック長"},
-                  {LegendItem::Kind::kMarkOnLine, kSeekMark, kSeekLine,
-                   "シーク (回転待ちを除く)"},
-                  {LegendItem::Kind::kMark, kAccessMark, {}, "ランダム読み出し"}});
+  std::vector<LegendItem> legend =
+      Joined<LegendItem>({{LegendItem::Kind::kLine, {}, kTrackLine, "トラック長"}},
+                         DoubtLegend(record.zones, kTrackLine, "トラック長"));
+  legend.push_back({LegendItem::Kind::kMarkOnLine, kSeekMark, kSeekLine,
+                    "シーク (回転待ちを除く)"});
+  if (std::any_of(record.seeks.begin(), record.seeks.end(),
+                  [](const SeekPoint& s) { return !s.sure; })) {
+    legend.push_back({LegendItem::Kind::kMark, kUnsureSeekMark, {},
+                      "シーク (不確か: 起点の区画が不確か)"});
+  }
+  legend.push_back({LegendItem::Kind::kMark, kAccessMark, {}, "ランダム読み出し"});
+  DrawRowHeading(svg, second, "区画とシーク", legend);
   DrawTrackPlot(svg, second, record);
   DrawSeekPlot(svg, second, record);
   svg.Close();

@@ -1,0 +1,75 @@
+#include "estimate/track_grid.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+std::int64_t Residue(std::int64_t x, std::int64_t m) {
+  const std::int64_t r = x % m;
+  return r < 0 ? r + m : r;
+}
+
+}  // namespace
+
+bool TrackGrid::Holds(std::int64_t sector) const {
+  if (!known()) return false;
+  const std::int64_t r = Residue(sector - origin, length);
+  return r < tolerance || length - r < tolerance;
+}
+
+int WindowsOnGrid(const std::vector<TrackWindow>& windows, const TrackGrid& grid) {
+  if (!grid.known()) return 0;
+  int on = 0;
+  for (const TrackWindow& w : windows) {
+    // The first grid start past the window's low end, the tolerance widening
+    // the window on both sides.
+    const std::int64_t low = w.low - (grid.tolerance - 1);
+    const std::int64_t next = low + 1 + Residue(grid.origin - (low + 1), grid.length);
+    on += next <= w.high + (grid.tolerance - 1);
+  }
+  return on;
+}
+
+std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
+                             std::int64_t from, std::int64_t to) {
+  if (!outer.known() || !inner.known() || to < from) return -1;
+  std::int64_t first = -1;
+  std::int64_t last = -1;
+  // Only the outer grid's starts need a look: a few hundred in any range a
+  // boundary search leaves.
+  const std::int64_t low = from - (outer.tolerance - 1);
+  for (std::int64_t c = low + Residue(outer.origin - low, outer.length);
+       c <= to + (outer.tolerance - 1); c += outer.length) {
+    for (std::int64_t s = std::max(from, c - (outer.tolerance - 1));
+         s <= std::min(to, c + (outer.tolerance - 1)); ++s) {
+      if (!outer.Holds(s) || !inner.Holds(s)) continue;
+      if (first < 0) first = s;
+      last = s;
+    }
+  }
+  // The sectors within the starts' doubt are one boundary: their middle.
+  if (first < 0 || last - first >= 2 * std::max(outer.tolerance, inner.tolerance)) {
+    return -1;
+  }
+  return first + (last - first) / 2;
+}
+
+void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
+                   const TrackGrid& inner, BoundaryFit* fit) {
+  if (!outer.known() || !inner.known() || fit->sector < 0) return;
+  const std::int64_t c =
+      BoundaryOnGrids(outer, inner, fit->firstCandidate, fit->lastCandidate);
+  if (c >= 0 &&
+      FitBoundary(windows, outer.length, inner.length, c, c).fitting >= fit->fitting) {
+    fit->sector = c;
+    fit->ambiguous = false;
+    return;
+  }
+  // Windows that fit both lengths alike fit a boundary anywhere: one off the
+  // grids is in doubt however well they fit it.
+  if (!outer.Holds(fit->sector) || !inner.Holds(fit->sector)) fit->ambiguous = true;
+}
+
+}  // namespace qv

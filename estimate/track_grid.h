@@ -1,0 +1,38 @@
+// The track starts of a zone as a grid: one start pinned down to the block
+// and the zone's length to the sector place every other start of the zone.
+// Where the windows of a short probe fit two neighbouring lengths alike, the
+// grids still tell the zones apart: a probe's starts lie on its own zone's
+// grid, and the other zone's grid, carried over thousands of tracks, lies
+// anywhere against them. A boundary lies on both grids at once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "estimate/zone_boundary.h"
+
+namespace qv {
+
+struct TrackGrid {
+  std::int64_t origin = -1;  // a track start, known to `tolerance` sectors below
+  std::int64_t length = 0;
+  std::int64_t tolerance = 1;
+  bool known() const { return origin >= 0 && length > 0; }
+  bool Holds(std::int64_t sector) const;
+};
+
+// How many windows hold a start of the grid.
+int WindowsOnGrid(const std::vector<TrackWindow>& windows, const TrackGrid& grid);
+
+// The one boundary in [from, to] that lies on both grids, or -1 when there
+// is none or several.
+std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
+                             std::int64_t from, std::int64_t to);
+
+// A fit settled on the one candidate that lies on both grids and that as
+// many windows fit as the best; without one, a fit off the grids is
+// ambiguous. Unknown grids leave the fit as it is.
+void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
+                   const TrackGrid& inner, BoundaryFit* fit);
+
+}  // namespace qv

@@ -1,0 +1,108 @@
+// Track-start grids on hand-made windows: which windows hold a start, the
+// one boundary on two grids, and a boundary fit settled or put in doubt.
+#include "estimate/track_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv {
+namespace {
+
+TEST(TrackGrid, WindowsHoldAStartOnlyWhereOneLies) {
+  const TrackGrid grid{1000, 1556, 1};
+  const TrackGrid coarse{1000, 1556, 8};  // starts known to a block of 8
+  const struct {
+    TrackWindow window;
+    const TrackGrid* grid;
+    bool holds;
+  } cases[] = {
+      {{990, 1000}, &grid, true},           // the origin at the high end
+      {{1000, 1010}, &grid, false},         // the low end is outside
+      {{1000 + 3 * 1556 - 5, 1000 + 3 * 1556 + 5}, &grid, true},
+      {{1000 - 2 * 1556 - 5, 1000 - 2 * 1556}, &grid, true},  // before the origin
+      {{1000 + 1556 + 1, 1000 + 1556 + 20}, &grid, false},
+      {{1000 + 6, 1000 + 20}, &coarse, true},  // within the block's doubt
+      {{1000 + 8, 1000 + 20}, &coarse, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowsOnGrid({c.window}, *c.grid), c.holds ? 1 : 0)
+        << c.window.low << ".." << c.window.high;
+  }
+  EXPECT_EQ(WindowsOnGrid({{990, 1000}}, TrackGrid{}), 0);
+}
+
+TEST(TrackGrid, FindsTheOneBoundaryOnBothGrids) {
+  // Zones of 1562 and 1556 sectors meeting at 5623200.
+  const std::int64_t boundary = 5623200;
+  const TrackGrid outer{boundary - 1000 * 1562, 1562, 1};
+  const TrackGrid inner{boundary + 700 * 1556, 1556, 1};
+  EXPECT_EQ(BoundaryOnGrids(outer, inner, boundary - 20 * 1562, boundary + 20 * 1556),
+            boundary);
+  EXPECT_EQ(BoundaryOnGrids(outer, inner, boundary + 1, boundary + 20 * 1556), -1);
+  EXPECT_EQ(BoundaryOnGrids(TrackGrid{}, inner, boundary - 10, boundary + 10), -1);
+  // Known to a block: the sectors of one block are one boundary, where the
+  // lengths differ by more than the doubt; where they differ by less, the
+  // neighbouring tracks' starts lie on both grids as well.
+  const TrackGrid blockOuter{boundary - 1000 * 1600, 1600, 8};
+  const TrackGrid blockInner{boundary + 700 * 1556, 1556, 8};
+  const std::int64_t found =
+      BoundaryOnGrids(blockOuter, blockInner, boundary - 20 * 1600, boundary + 20 * 1556);
+  EXPECT_GE(found, boundary - 7);
+  EXPECT_LE(found, boundary + 7);
+  EXPECT_EQ(BoundaryOnGrids(TrackGrid{outer.origin, 1562, 8}, TrackGrid{inner.origin, 1556, 8},
+                            boundary - 20 * 1562, boundary + 20 * 1556),
+            -1);
+}
+
+// The windows a probe with `step` sees from `first` over tracks of `outer`
+// sectors up to `boundary` and `inner` after it, to `end`.
+std::vector<TrackWindow> Windows(std::int64_t first, std::int64_t step,
+                                 std::int64_t boundary, std::int64_t outer,
+                                 std::int64_t inner, std::int64_t end) {
+  std::vector<TrackWindow> windows;
+  std::vector<std::int64_t> starts;
+  for (std::int64_t t = boundary; t > first; t -= outer) starts.push_back(t);
+  for (std::int64_t t = boundary + inner; t < end; t += inner) starts.push_back(t);
+  for (const std::int64_t t : starts) {
+    const std::int64_t i = (t - first + step - 1) / step;
+    windows.push_back({first + (i - 1) * step, first + i * step});
+  }
+  return windows;
+}
+
+TEST(TrackGrid, SettlesAFitOnTheGridsOrPutsItInDoubt) {
+  const std::int64_t outer = 2279, inner = 2203, step = 114;
+  const std::int64_t boundary = 1000000;
+  const std::vector<TrackWindow> w = Windows(boundary - 11 * outer - 37, step, boundary,
+                                             outer, inner, boundary + 14 * inner);
+  const TrackGrid outerGrid{boundary - 300 * outer, outer, 1};
+  const TrackGrid innerGrid{boundary + 90 * inner, inner, 1};
+  const BoundaryFit fit = FitBoundary(w, outer, inner, boundary - 6 * outer,
+                                      boundary + 6 * inner);
+  // Windows of 114 sectors cannot tell a 76-sector difference a track away.
+  ASSERT_TRUE(fit.ambiguous);
+  BoundaryFit settled = fit;
+  SettleOnGrids(w, outerGrid, innerGrid, &settled);
+  EXPECT_FALSE(settled.ambiguous);
+  EXPECT_EQ(settled.sector, boundary);
+  // Grids unknown: the fit stays as it is.
+  BoundaryFit unknown = fit;
+  SettleOnGrids(w, TrackGrid{}, innerGrid, &unknown);
+  EXPECT_TRUE(unknown.ambiguous);
+  EXPECT_EQ(unknown.sector, fit.sector);
+  // A fit that looked sure but lies off the grids, the true boundary out of
+  // its reach: in doubt.
+  BoundaryFit off = FitBoundary(w, outer, inner, boundary - 6 * outer, boundary - 2 * outer);
+  off.ambiguous = false;
+  SettleOnGrids(w, outerGrid, innerGrid, &off);
+  EXPECT_TRUE(off.ambiguous);
+  // One on both grids is left sure.
+  BoundaryFit sure = FitBoundary(w, outer, inner, boundary, boundary);
+  SettleOnGrids(w, outerGrid, innerGrid, &sure);
+  EXPECT_FALSE(sure.ambiguous);
+  EXPECT_EQ(sure.sector, boundary);
+}
+
+}  // namespace
+}  // namespace qv
