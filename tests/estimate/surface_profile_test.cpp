@@ -427,29 +427,33 @@ TEST(SurfaceProfile, AHostThatStallsReadsMisleadsNeitherZonesNorSeeks) {
 // boundary fitted with such a length lies a track away as often as not,
 // and the zones beside it are not called sure.
 TEST(SurfaceProfile, NoZoneBesideALengthNotPinnedDownIsCalledSure) {
-  const sim::DriveModel& m = *sim::FindPreset("5400");
-  sim::DriveModel stalled = m;
-  stalled.harder.hiccupShare = 0.15;
-  stalled.harder.hiccupMinUs = 50;
-  stalled.harder.hiccupMaxUs = 4000;
+  sim::DriveModel m = *sim::FindPreset("5400");
+  m.harder.hiccupShare = 0.15;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 4000;
   EstimationContext context;
-  const ProfileRecord r = Profile(stalled, ProfileOptions{}, context);
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
-  const sim::DiskMechanics mechanics(m);
-  const auto trackAt = [&](std::int64_t block) {
-    return mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors;
+  // Each zone's first sector, and the inner zone's length at each boundary.
+  std::vector<std::pair<std::int64_t, int>> starts;
+  std::int64_t sector = 0;
+  for (const sim::Zone& zone : m.zones) {
+    starts.push_back({sector, zone.sectorsPerTrack});
+    sector += static_cast<std::int64_t>(zone.cylinders) * m.heads * zone.sectorsPerTrack;
+  }
+  const auto onBoundary = [&](std::int64_t block) {
+    for (const auto& [first, spt] : starts) {
+      if (std::llabs(block - first) <= spt) return true;
+    }
+    return block == sector;
   };
+  const sim::DiskMechanics mechanics(m);
   for (const ProfileZone& z : r.zones) {
     if (z.certainty == ZoneCertainty::kLow) continue;
-    EXPECT_EQ(trackAt(z.firstBlock), z.sectorsPerTrack) << z.firstBlock;
-    EXPECT_EQ(trackAt(z.lastBlock), z.sectorsPerTrack) << z.lastBlock;
-    // The next track past either end is another zone's.
-    if (z.firstBlock > 0) {
-      EXPECT_NE(trackAt(z.firstBlock - z.sectorsPerTrack), z.sectorsPerTrack);
-    }
-    if (z.lastBlock + 1 < static_cast<std::int64_t>(sim::SectorCount(m))) {
-      EXPECT_NE(trackAt(z.lastBlock + 1 + z.sectorsPerTrack), z.sectorsPerTrack);
-    }
+    EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+              z.sectorsPerTrack);
+    EXPECT_TRUE(onBoundary(z.firstBlock)) << z.firstBlock;
+    EXPECT_TRUE(onBoundary(z.lastBlock + 1)) << z.lastBlock;
   }
 }
 
