@@ -1214,7 +1214,7 @@ void Profiler::Boundaries() {
 // True when a place pinned a track of `spt` sectors down.
 bool Pinned(const std::vector<ProfilePlace>& places, int spt) {
   return std::any_of(places.begin(), places.end(), [&](const ProfilePlace& p) {
-    return p.exact && p.period.sectorsPerTrack == spt;
+    return Pinned(p) && p.period.sectorsPerTrack == spt;
   });
 }
 
