@@ -245,7 +245,9 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
           << z;
     }
   }
-  EXPECT_GT(sure, 10);
+  // A step just past the one seen waiting still waits now and then, and its
+  // turns pass for crossings that fit no boundary.
+  EXPECT_EQ(sure, static_cast<int>(r.zones.size()));
 }
 
 // A read-ahead that goes on when the next command arrives answers at once a
