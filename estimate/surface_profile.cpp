@@ -1171,8 +1171,10 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
   }
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
   boundaries_.push_back(boundary);
+  // In the heads' order where the fit put them in it.
   AppendLogNotify(context_, "%6s → %6s セクタ/周： %lld ブロック目から (%d/%d)\r\n",
-                  HeadLengthsText(a).c_str(), HeadLengthsText(b).c_str(),
+                  HeadLengthsText(boundary.outerHeads.empty() ? a : boundary.outerHeads).c_str(),
+                  HeadLengthsText(boundary.innerHeads.empty() ? b : boundary.innerHeads).c_str(),
                   static_cast<long long>(boundary.sector / LogicalSectors()),
                   boundary.fitting, boundary.windows);
 }
