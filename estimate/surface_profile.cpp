@@ -11,6 +11,7 @@
 #include "estimate/followed_stride.h"
 #include "estimate/head_tracks.h"
 #include "estimate/host_pace.h"
+#include "estimate/stalled_reads.h"
 #include "estimate/track_blocks.h"
 #include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
@@ -106,6 +107,7 @@ constexpr double kLayoutRatio = 1.41421356;
 // hundredths of one.
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
+constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
 // The time before a read is found again this many times.
 constexpr int kOverheadRepeats = 6;
@@ -156,7 +158,8 @@ class Profiler {
         options_(options),
         r_(record),
         device_(record.drive),
-        ms_(kMostStridedReads) {}
+        ms_(kMostStridedReads),
+        again_(kMostStridedReads) {}
 
   bool ok() const { return device_.ok(); }
   void Run();
@@ -184,6 +187,24 @@ class Profiler {
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
                     int* reads, double deadline = -1);
+  // On a host that stalls reads, or where the probe's reads in ms_ stand
+  // apart more often than it crossed tracks of `spt`, runs it once more and
+  // keeps the faster time of each read; true when ms_ changed.
+  bool OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
+                     double untilSeconds, int spt);
+  // The windows of a probe that crossings account for: where the host
+  // stalls, no more than the tracks of `spt` it crossed, the rest stalls
+  // that fit no length.
+  int Crossings(std::size_t windows, int reads, std::int64_t stride, int spt) const {
+    const std::int64_t tracks = (reads - kSkippedReads) * stride / spt;
+    return static_cast<int>(stalls_ && reads > kSkippedReads
+                                ? std::min<std::int64_t>(windows, std::max<std::int64_t>(1, tracks))
+                                : windows);
+  }
+  // Reads `timeAt` gives, each timed twice where the host stalls.
+  UnitTime Outvoted(const UnitTime& timeAt) const {
+    return stalls_ ? FasterOfTwo(timeAt) : timeAt;
+  }
   // A probe of a boundary between tracks of `a` and `b` sectors at the step
   // that tells them apart, coarser where the drive does not follow that one:
   // such a probe is stopped soon and taken again at a coarser step. *step:
@@ -249,8 +270,6 @@ class Profiler {
   // showed no tracks.
   void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
   void Zones();
-  // `unpinned`: each zone's length measured inside it, but not to the sector.
-  void DoubtNextToInexactLengths(const std::vector<bool>& unpinned);
   int TrackAt(std::int64_t offset) const;
   // The zone holding `offset`; the last one past them all (zones not empty).
   const ProfileZone& ZoneAt(std::int64_t offset) const;
@@ -274,6 +293,9 @@ class Profiler {
   ProfileRecord& r_;
   ProfileDevice device_;
   std::vector<double> ms_;
+  std::vector<double> again_;  // a probe's second run
+  bool stalls_ = false;        // the host stalls reads now and then
+  bool stallsTested_ = false;
   double start_ = 0;
   double periodMs_ = 0;
   double lastReadMs_ = 0;  // the mean read of the last probe
@@ -359,9 +381,8 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   // stops it before it overruns the budget.
   int timed = 0;
   const double end = start_ + options_.budgetSeconds;
-  const bool all = device_.Strided(offset, stride, *reads,
-                                   deadline < 0 ? end : std::min(deadline, end),
-                                   ms_.data(), &timed);
+  const double until = deadline < 0 ? end : std::min(deadline, end);
+  const bool all = device_.Strided(offset, stride, *reads, until, ms_.data(), &timed);
   double sum = 0;
   for (int i = 0; i < timed; ++i) {
     sum += ms_[i];
@@ -375,8 +396,43 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
     *reads = 0;
     return ProbePeriod{};
   }
-  return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
-                            static_cast<int>(*strideSectors));
+  ProbePeriod period = AnalyseProbePeriod(ms_.data() + kSkippedReads,
+                                         *reads - kSkippedReads,
+                                         static_cast<int>(*strideSectors));
+  if (OutvoteStalls(offset, stride, *reads, until,
+                    period.fits() ? period.sectorsPerTrack : spt)) {
+    period = AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
+                                static_cast<int>(*strideSectors));
+  }
+  return period;
+}
+
+bool Profiler::OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
+                             double untilSeconds, int spt) {
+  const int within = reads - kSkippedReads;
+  // The test is made at the first place, once whatever two runs show: a
+  // host path whose reads wait as they will is not asked at every probe.
+  if (!stalls_ && (stallsTested_ || !r_.places.empty() ||
+                   !SlowerThanItsTracks(SlowReads(ms_.data() + kSkippedReads, within),
+                                        within, stride / kSectorBytes, spt))) {
+    return false;
+  }
+  int timed = 0;
+  if (!device_.Strided(offset, stride, reads, untilSeconds, again_.data(), &timed)) {
+    return false;
+  }
+  if (!stalls_) {
+    stallsTested_ = true;
+    if (!RunsShowStalls(ReadsStalledInOneRun(ms_.data() + kSkippedReads,
+                                             again_.data() + kSkippedReads, within),
+                        within)) {
+      return false;
+    }
+    stalls_ = true;
+    AppendLogNotify(context_, "読み出しが時々止まる： 2 回ずつ読んで速い方を取る\r\n");
+  }
+  KeepFaster(ms_.data(), again_.data(), reads);
+  return true;
 }
 
 ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
@@ -570,9 +626,11 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     at = device_.Align(place.trackStart * kSectorBytes + track / 2);
   }
   if (at + longBytes <= r_.toByte && !Spent(1)) {
-    const double shortMs = After(at, at, static_cast<std::uint32_t>(shortBytes));
-    const double longMs =
-        shortMs < 0 ? -1 : After(at, at, static_cast<std::uint32_t>(longBytes));
+    const std::uint32_t bytes[] = {static_cast<std::uint32_t>(shortBytes),
+                                   static_cast<std::uint32_t>(longBytes)};
+    const UnitTime read = Outvoted([&](int i) { return After(at, at, bytes[i]); });
+    const double shortMs = read(0);
+    const double longMs = shortMs < 0 ? -1 : read(1);
     if (shortMs >= 0 && longMs > shortMs) {
       place.mbps = static_cast<double>(longBytes - shortBytes) / (longMs - shortMs) /
                    1000;
@@ -595,28 +653,34 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
   const auto crosses = [&](std::int64_t at) {
     const std::int64_t offset = at * block * kSectorBytes;
     const std::int64_t next = offset + stride * kSectorBytes;
-    for (int tries = 0; tries < 2; ++tries) {
-      if (Spent(1)) return -1;
-      // A read far from the pair first, so that its lead is no read-ahead's.
-      const std::int64_t away = offset - kAwayBytes >= r_.fromByte
-                                    ? offset - kAwayBytes
-                                    : next + kAwayBytes;
-      if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
-                            After(away, away, device_.blockBytes()) < 0)) {
-        return -1;
+    const auto apart = [&] {
+      for (int tries = 0; tries < 2; ++tries) {
+        if (Spent(1)) return -1;
+        // A read far from the pair first, so that its lead is no read-ahead's.
+        const std::int64_t away = offset - kAwayBytes >= r_.fromByte
+                                      ? offset - kAwayBytes
+                                      : next + kAwayBytes;
+        if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
+                              After(away, away, device_.blockBytes()) < 0)) {
+          return -1;
+        }
+        const double ms = After(offset, next, device_.blockBytes());
+        if (ms < 0) return -1;
+        // Sooner than the platter brings the sector after the lead: a
+        // read-ahead begun by an earlier pair held the lead, and perhaps more.
+        if (followed && ms < modalMs - margin) {
+          if (cacheAnswers_) return -1;
+          cacheAnswers_ = true;
+          continue;
+        }
+        return std::fabs(ms - modalMs) > margin ? 1 : 0;
       }
-      const double ms = After(offset, next, device_.blockBytes());
-      if (ms < 0) return -1;
-      // Sooner than the platter brings the sector after the lead: a
-      // read-ahead begun by an earlier pair held the lead, and perhaps more.
-      if (followed && ms < modalMs - margin) {
-        if (cacheAnswers_) return -1;
-        cacheAnswers_ = true;
-        continue;
-      }
-      return std::fabs(ms - modalMs) > margin ? 1 : 0;
-    }
-    return -1;
+      return -1;
+    };
+    const int c = apart();
+    // A stall only lengthens a read: a pair that stands apart must do so
+    // twice on a host that stalls.
+    return c == 1 && stalls_ ? apart() : c;
   };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
@@ -710,30 +774,64 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
                                  stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
-  std::vector<std::int64_t> starts;
-  std::vector<std::int64_t> lengths;
-  for (int i = 0; i < kHeadStarts; ++i) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
-    if (start < 0) return {};
-    if (!starts.empty()) lengths.push_back(start - starts.back());
-    starts.push_back(start);
-  }
+  // Rows of consecutive starts: a start that a host's hiccup kept from
+  // being pinned down ends one, and a new one begins after it where the
+  // rows so far already repeat heads of their own lengths.
+  std::vector<std::vector<std::int64_t>> rows(1);
   const auto same = [&](std::int64_t x, std::int64_t y) {
     return std::llabs(x - y) < BlockSectors();
   };
-  for (std::size_t heads = 1; 2 * heads <= lengths.size(); ++heads) {
-    bool repeats = true;
-    for (std::size_t i = heads; i < lengths.size(); ++i) {
-      repeats = repeats && same(lengths[i], lengths[i - heads]);
+  const auto longest = [&]() -> const std::vector<std::int64_t>& {
+    return *std::max_element(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+      return x.size() < y.size();
+    });
+  };
+  // Every row follows the longest one's first `heads` lengths from one of
+  // its heads on.
+  const auto follows = [&](const std::vector<std::int64_t>& row, std::size_t heads) {
+    const std::vector<std::int64_t>& model = longest();
+    for (std::size_t from = 0; from < heads; ++from) {
+      bool all = true;
+      for (std::size_t i = 1; i < row.size() && all; ++i) {
+        const std::size_t h = (from + i - 1) % heads;
+        all = same(row[i] - row[i - 1], model[h + 1] - model[h]);
+      }
+      if (all) return true;
     }
-    if (!repeats) continue;
-    if (heads == 1) return {};
-    *first = starts.front();
-    *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited,
-                                 starts);
-    return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
+    return false;
+  };
+  // The fewest heads whose lengths repeat in every row, twice in the
+  // longest; 0: none.
+  const auto repeating = [&]() -> std::size_t {
+    for (std::size_t heads = 1; 2 * heads + 1 <= longest().size(); ++heads) {
+      bool all = true;
+      for (const std::vector<std::int64_t>& row : rows) all = all && follows(row, heads);
+      if (all) return heads;
+    }
+    return 0;
+  };
+  std::size_t lengths = 0;
+  for (std::size_t i = 0; i < windows.size() && lengths + 1 < kHeadStarts; ++i) {
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    if (start < 0) {
+      if (repeating() < 2) return {};
+      if (!rows.back().empty()) rows.emplace_back();
+      continue;
+    }
+    lengths += !rows.back().empty();
+    rows.back().push_back(start);
   }
-  return {};
+  if (lengths + 1 < kHeadStarts) return {};
+  const std::size_t heads = repeating();
+  if (heads < 2) return {};
+  const std::vector<std::int64_t> starts = longest();
+  *first = starts.front();
+  *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited, starts);
+  std::vector<int> pattern;
+  for (std::size_t h = 0; h < heads; ++h) {
+    pattern.push_back(static_cast<int>(starts[h + 1] - starts[h]));
+  }
+  return pattern;
 }
 
 double Profiler::MedianRead(int reads) const {
@@ -886,6 +984,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     // Windows too wide fit a boundary a track away as well: once more over
     // those boundaries and a few tracks either side, with narrower windows.
     const std::int64_t fitStride = stride;
+    bool oneProbe = true;
     if (fit.ambiguous && step > BlockSectors()) {
       const std::int64_t probeFirst = device_.Align(std::max(
           r_.fromByte, (fit.firstCandidate - kRefitTracks * a) * kSectorBytes));
@@ -912,13 +1011,15 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
         const std::vector<TrackWindow> more = ShiftedWindows(
             probeFirst, fitStride, refitTracks, std::min(a, b));
         windows.insert(windows.end(), more.begin(), more.end());
+        oneProbe = false;
       }
       fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
       SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
-    boundary.windows = fit.windows;
+    boundary.windows =
+        oneProbe ? Crossings(fit.windows, reads, stride, std::min(a, b)) : fit.windows;
     boundary.ambiguous = fit.ambiguous;
   }
   // The zone starts at a whole block.
@@ -998,7 +1099,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     failures = 0;
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
-    const int most = static_cast<int>(windows.size());
+    const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
     const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
@@ -1188,8 +1289,10 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
   }
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
   boundaries_.push_back(boundary);
+  // In the heads' order where the fit put them in it.
   AppendLogNotify(context_, "%6s → %6s セクタ/周： %lld ブロック目から (%d/%d)\r\n",
-                  HeadLengthsText(a).c_str(), HeadLengthsText(b).c_str(),
+                  HeadLengthsText(boundary.outerHeads.empty() ? a : boundary.outerHeads).c_str(),
+                  HeadLengthsText(boundary.innerHeads.empty() ? b : boundary.innerHeads).c_str(),
                   static_cast<long long>(boundary.sector / LogicalSectors()),
                   boundary.fitting, boundary.windows);
 }
@@ -1269,6 +1372,13 @@ void Profiler::Boundaries() {
   }
 }
 
+// True when a place pinned a track of `spt` sectors down.
+bool Pinned(const std::vector<ProfilePlace>& places, int spt) {
+  return std::any_of(places.begin(), places.end(), [&](const ProfilePlace& p) {
+    return Pinned(p) && p.period.sectorsPerTrack == spt;
+  });
+}
+
 void Profiler::Zones() {
   std::vector<ProfilePlace> all = r_.places;
   all.insert(all.end(), found_.begin(), found_.end());
@@ -1276,6 +1386,7 @@ void Profiler::Zones() {
             [](const Boundary& x, const Boundary& y) { return x.sector < y.sector; });
   int firstSpt = 0;
   std::vector<int> firstHeads;
+  bool firstOrdered = true;
   bool anyExact = false;
   bool anyHeads = false;
   for (const ProfilePlace& p : r_.places) anyExact = anyExact || Pinned(p);
@@ -1294,13 +1405,13 @@ void Profiler::Zones() {
         ordered = boundaries_[0].outerHeads;
       }
       if (!ordered.empty()) firstHeads = ordered;
+      firstOrdered = firstHeads.empty() || !ordered.empty();
       break;
     }
   }
   if (firstSpt == 0) return;
   const std::int64_t block = LogicalSectors();
   const std::int64_t lastBlock = r_.toByte / r_.blockBytes - 1;
-  std::vector<bool> unpinned;
   for (std::size_t z = 0; z <= boundaries_.size(); ++z) {
     ProfileZone zone;
     zone.firstBlock = z == 0 ? r_.fromByte / r_.blockBytes
@@ -1350,10 +1461,9 @@ void Profiler::Zones() {
         trackStart = p.trackStart;
       }
     }
-    // Each head's lengths are pinned down where the places agree on them.
-    const bool lengthPinned =
-        trackStart >= 0 ||
-        (!zone.headSectorsPerTrack.empty() && heads == HeadsEvidence::kAgrees);
+    // A length that no place inside pinned down is the period's estimate,
+    // off by a few sectors as often as not.
+    const bool unpinned = trackStart < 0 && zone.headSectorsPerTrack.empty();
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
     // A cylinder's tracks pass one a turn: the heads' mean length a turn.
     zone.mediaMBps = zone.headSectorsPerTrack.empty()
@@ -1365,7 +1475,9 @@ void Profiler::Zones() {
     for (std::size_t e : {z, z - 1}) {
       if (e >= boundaries_.size()) continue;
       const Boundary& edge = boundaries_[e];
-      if (edge.windows == 0) {
+      // Crossings fitted with a length a sector or two off fit a boundary a
+      // track away as well: both lengths must have been pinned down.
+      if (edge.windows == 0 || !Pinned(all, edge.outer) || !Pinned(all, edge.inner)) {
         edgeDoubt = ZoneDoubt::kOpenBoundary;
       } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
                  edgeDoubt == ZoneDoubt::kNone) {
@@ -1386,8 +1498,9 @@ void Profiler::Zones() {
     zone.doubt = heads == HeadsEvidence::kUnknown ? ZoneDoubt::kPerHeadTracks
                  : toTheBlock                     ? ZoneDoubt::kHeadsToTheBlock
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
+                 : z == 0 && !firstOrdered        ? ZoneDoubt::kHeadOrder
                  : measured == 0               ? ZoneDoubt::kUnmeasured
-                 : !lengthPinned               ? ZoneDoubt::kInexactLength
+                 : unpinned                    ? ZoneDoubt::kUnpinnedLength
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
                                                : ZoneDoubt::kNone;
     zone.certainty = zone.doubt == ZoneDoubt::kNone       ? ZoneCertainty::kHigh
@@ -1395,22 +1508,6 @@ void Profiler::Zones() {
                                                           : ZoneCertainty::kLow;
     r_.zones.push_back(zone);
     zoneStarts_.push_back(trackStart);
-    unpinned.push_back(measured > 0 && !lengthPinned);
-  }
-  DoubtNextToInexactLengths(unpinned);
-}
-
-void Profiler::DoubtNextToInexactLengths(const std::vector<bool>& unpinned) {
-  // A boundary is fitted to the lengths on both sides of it: next to one that
-  // nothing pinned down it lies where that length put it, tracks off.
-  const auto inexact = [&](std::size_t z) { return z < unpinned.size() && unpinned[z]; };
-  for (std::size_t z = 0; z < r_.zones.size(); ++z) {
-    ProfileZone& zone = r_.zones[z];
-    if (zone.certainty == ZoneCertainty::kLow || !(inexact(z - 1) || inexact(z + 1))) {
-      continue;
-    }
-    zone.doubt = ZoneDoubt::kOpenBoundary;
-    zone.certainty = ZoneCertainty::kLow;
   }
 }
 
@@ -1475,16 +1572,18 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const int units = static_cast<int>(on.count);
   // Reads at lower addresses than the heads': no read-ahead serves them.
   const CaughtRead c = FindCaughtRead(
-      [&](int u) {
+      Outvoted([&](int u) {
         return Spent(1) ? -1.0
                         : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
-      },
+      }),
       units, periodMs_, std::max(1, units / resolution));
   if (!c.ok) return false;
   s->fromOffset = x;
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
-  return true;
+  // No seek of a track or more is that short: a read-ahead segment kept
+  // from an earlier read held the block.
+  return s->seekMs >= kLeastSeekMs;
 }
 
 // Written cylinder by cylinder, a farther block never lies on a nearer
@@ -1537,9 +1636,9 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const UnitTime afterLead = [&](int u) {
+    const UnitTime afterLead = Outvoted([&](int u) {
       return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-    };
+    });
     int caught = FirstCaughtUnit(afterLead, most, periodMs_);
     // The block right after the lead caught where a read-ahead answered
     // pairs of reads before: it held that block too, and the time before a
@@ -1550,9 +1649,9 @@ void Profiler::Seeks() {
       // Found once, the time is known to a block: every seek is off by as
       // much. The jitter of reads found again spreads it over the blocks.
       const double mean = MeanFirstCaughtUnit(
-          [&](int u) {
+          Outvoted([&](int u) {
             return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-          },
+          }),
           caught, most, periodMs_, kOverheadRepeats);
       r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }
@@ -1711,12 +1810,14 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"trackOfBoundary", "境目のトラックが決まらない"};
     case ZoneDoubt::kOpenBoundary: return {"openBoundary", "境目が決まらない"};
     case ZoneDoubt::kUnmeasured: return {"unmeasured", "区画内を測っていない"};
-    case ZoneDoubt::kInexactLength:
-      return {"inexactLength", "トラック長が決まらない"};
     case ZoneDoubt::kPerHeadTracks:
       return {"perHeadTracks", "ヘッドごとにトラック長が違う"};
     case ZoneDoubt::kHeadsToTheBlock:
       return {"headsToTheBlock", "ヘッドごとの長さはブロック単位まで"};
+    case ZoneDoubt::kHeadOrder:
+      return {"headOrder", "ヘッドの順が決まらない"};
+    case ZoneDoubt::kUnpinnedLength:
+      return {"unpinnedLength", "トラック長がセクタまで決まらない"};
   }
   return {nullptr, ""};
 }

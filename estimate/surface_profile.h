@@ -57,10 +57,11 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // only, a boundary that its crossings fit badly, that they fit as well a
 // track away, or that was never pinned down (a place inside it that fits
 // another length holds one never looked for), no place measured in it at all,
-// no place inside that pinned its track length down to the sector, heads
-// whose tracks differ in length where no place inside pinned each head's
-// down, so that no one length stands for them, or pinned each down to a
-// block only, on a disk whose tracks may end inside a block.
+// heads whose tracks differ in length where no place inside pinned each
+// head's down, so that no one length stands for them, or pinned each down
+// to a block only, on a disk whose tracks may end inside a block, or whose
+// order from head to head nothing tells, or a length that no place inside
+// pinned down to the sector, only the period's estimate.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -68,9 +69,10 @@ enum class ZoneDoubt {
   kTrackOfBoundary,
   kOpenBoundary,
   kUnmeasured,
-  kInexactLength,
   kPerHeadTracks,
-  kHeadsToTheBlock
+  kHeadsToTheBlock,
+  kHeadOrder,
+  kUnpinnedLength
 };
 
 struct ProfileZone {

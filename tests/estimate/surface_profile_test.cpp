@@ -253,45 +253,66 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
           << z;
     }
   }
-  EXPECT_GT(sure, 10);
+  // A step just past the one seen waiting still waits now and then, and its
+  // turns pass for crossings that fit no boundary.
+  EXPECT_EQ(sure, static_cast<int>(r.zones.size()));
 }
 
-// A read-ahead that goes on when the next command arrives answers at once a
-// pair's lead that an earlier pair's prefetch has passed, and the read after
-// it sooner than the platter brings it: taken for a crossing, that moved
-// the track starts and called wrong lengths sure. It also holds the block
-// right after any read, so the time before a read from the platter, taken
-// out of every seek, is not known: no seek is then called sure.
+// Read-ahead designs whose answers look like the platter's: a prefetch
+// that goes on when the next command arrives answers at once a pair's lead
+// that an earlier pair's prefetch has passed, and the read after it sooner
+// than the platter brings it; taken for a crossing, that moved the track
+// starts and called wrong lengths sure. It also holds the block right after
+// any read, so the time before a read from the platter, taken out of every
+// seek, is not known. Segments kept side by side answer reads behind the
+// heads too: track starts that none pinned down, and seeks that took no
+// time at all.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
-  sim::DriveModel m = *sim::FindPreset("7200");
-  m.harder.missOverheadUs = 400;
-  m.harder.readAheadSectors = 384;
-  m.harder.readAheadPolicy = sim::ReadAheadPolicy::kContinue;
-  m.harder.cacheHitUs = 15;
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  const sim::DiskMechanics mechanics(m);
-  int sure = 0;
-  for (const ProfileZone& z : r.zones) {
-    if (z.certainty == ZoneCertainty::kLow) continue;
-    ++sure;
-    for (const std::int64_t block :
-         {z.firstBlock + z.sectorsPerTrack, z.lastBlock - z.sectorsPerTrack}) {
-      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
-                z.sectorsPerTrack)
-          << z.firstBlock;
+  const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
+                         int segments) {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.harder.missOverheadUs = 400;
+    m.harder.readAheadSectors = sectors;
+    m.harder.readAheadPolicy = policy;
+    m.harder.readAheadSegments = segments;
+    m.harder.cacheHitUs = 15;
+    return m;
+  };
+  const struct {
+    const char* name;
+    sim::DriveModel model;
+    int leastSure;
+  } cases[] = {
+      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6},
+      {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 0},
+  };
+  for (const auto& c : cases) {
+    const sim::DriveModel& m = c.model;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.name;
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const ProfileZone& z : r.zones) {
+      if (z.certainty == ZoneCertainty::kLow) continue;
+      ++sure;
+      for (const std::int64_t block :
+           {z.firstBlock + z.sectorsPerTrack, z.lastBlock - z.sectorsPerTrack}) {
+        EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
+                  z.sectorsPerTrack)
+            << c.name << ", zone from " << z.firstBlock;
+      }
     }
-  }
-  EXPECT_GT(sure, 5);
-  ASSERT_FALSE(r.seeks.empty());
-  for (const SeekPoint& s : r.seeks) {
-    if (!s.sure || s.distanceTracks <= 1.5) continue;
-    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
-    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
-    const double model =
-        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
-    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+    EXPECT_GE(sure, c.leastSure) << c.name;
+    ASSERT_FALSE(r.seeks.empty()) << c.name;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+      const double model =
+          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << c.name << ", " << s.distanceTracks;
+    }
   }
 }
 
@@ -413,6 +434,40 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
     EXPECT_NE(context.m_resultText.find("1500/1440"), std::string::npos) << c.name;
     EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos)
         << c.name;
+  }
+  // A host that delays a command in 200: a start it keeps from being pinned
+  // down ends a row of them, and the next row goes on with the heads'
+  // lengths.
+  {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.zones.resize(2);
+    m.zones[0].headSectorsPerTrack = {2279, 2188};
+    m.zones[1].headSectorsPerTrack = {m.zones[1].sectorsPerTrack, 2100};
+    m.harder.hiccupShare = 0.005;
+    m.harder.hiccupMinUs = 50;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 4;
+    const ProfileRecord r = Profile(m, options, context);
+    std::vector<int> first = r.headSectorsPerTrack;
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<int>{2188, 2279}));
+  }
+  // Inside one zone, from a track that may be any head's, nothing tells
+  // which head is which.
+  {
+    sim::DriveModel m = SmallDisk();
+    m.zones[0].headSectorsPerTrack = changing[0];
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 8;
+    options.fromByte = (1000LL * 3700 + 500) * 512;
+    options.toByte = 2000LL * 3700 * 512;
+    const ProfileRecord r = Profile(m, options, context);
+    ASSERT_EQ(r.zones.size(), 1u);
+    EXPECT_EQ(r.zones[0].certainty, ZoneCertainty::kLow);
+    EXPECT_EQ(r.zones[0].doubt, ZoneDoubt::kHeadOrder);
   }
   // Blocks of 4096 bytes that tracks may end inside: track starts, and with
   // them each head's length, are known to a block only.
@@ -606,6 +661,77 @@ TEST(SurfaceProfile, BehindAHostThatFollowsNoUsefulStrideEveryReadWaitsATurn) {
              z.sectorsPerTrack;
   }
   EXPECT_GT(right, static_cast<int>(m.zones.size()) / 3);
+}
+
+// A host that stalls one command in ten by up to 2 ms: every zone, its
+// length and boundary, and the seeks timed from its track starts, as on a
+// calm host.
+TEST(SurfaceProfile, AHostThatStallsReadsMisleadsNeitherZonesNorSeeks) {
+  sim::DriveModel m = SmallDisk();
+  m.harder.hiccupShare = 0.1;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 2000;
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 12;
+  const ProfileRecord r = Profile(m, options, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_NE(context.m_allText.find("読み出しが時々止まる"), std::string::npos);
+  ASSERT_EQ(r.zones.size(), 3u);
+  const std::int64_t starts[] = {0, 3000LL * 2 * 2000, 3000LL * 2 * 2000 + 2000LL * 2 * 1800};
+  const int lengths[] = {2000, 1800, 1500};
+  for (int z = 0; z < 3; ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, lengths[z]) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), lengths[z]) << z;
+    EXPECT_NE(r.zones[z].certainty, ZoneCertainty::kLow) << z;
+  }
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (const SeekPoint& s : r.seeks) {
+    if (!s.sure || s.distanceTracks <= 1.5) continue;
+    ++sure;
+    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+    const double model =
+        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
+  EXPECT_GT(sure, 10);
+}
+
+// Stalls on one command in seven by up to 4 ms leave places whose starts
+// could not be pinned down and whose lengths are a sector or two off: a
+// boundary fitted with such a length lies a track away as often as not,
+// and the zones beside it are not called sure.
+TEST(SurfaceProfile, NoZoneBesideALengthNotPinnedDownIsCalledSure) {
+  sim::DriveModel m = *sim::FindPreset("5400");
+  m.harder.hiccupShare = 0.15;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 4000;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  // Each zone's first sector, and the inner zone's length at each boundary.
+  std::vector<std::pair<std::int64_t, int>> starts;
+  std::int64_t sector = 0;
+  for (const sim::Zone& zone : m.zones) {
+    starts.push_back({sector, zone.sectorsPerTrack});
+    sector += static_cast<std::int64_t>(zone.cylinders) * m.heads * zone.sectorsPerTrack;
+  }
+  const auto onBoundary = [&](std::int64_t block) {
+    for (const auto& [first, spt] : starts) {
+      if (std::llabs(block - first) <= spt) return true;
+    }
+    return block == sector;
+  };
+  const sim::DiskMechanics mechanics(m);
+  for (const ProfileZone& z : r.zones) {
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+              z.sectorsPerTrack);
+    EXPECT_TRUE(onBoundary(z.firstBlock)) << z.firstBlock;
+    EXPECT_TRUE(onBoundary(z.lastBlock + 1)) << z.lastBlock;
+  }
 }
 
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
