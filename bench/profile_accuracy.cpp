@@ -49,22 +49,47 @@ void AddFolder(const std::string& folder, std::vector<Named>& models) {
 struct ZoneTruth {
   std::int64_t first;  // sector
   int spt;
+  std::vector<int> heads;  // each head's own length, where they have one
 };
 
 std::vector<ZoneTruth> Truth(const DriveModel& m) {
   std::vector<ZoneTruth> zones;
   std::int64_t lba = 0;
   for (const qv::sim::Zone& z : m.zones) {
-    zones.push_back({lba, z.sectorsPerTrack});
-    lba += z.cylinders * m.heads * z.sectorsPerTrack;
+    zones.push_back({lba, z.sectorsPerTrack, z.headSectorsPerTrack});
+    lba += z.cylinders * qv::sim::CylinderSectors(m, z);
   }
   return zones;
+}
+
+// A cylinder's tracks pass one a turn: its heads' mean length a turn.
+double MeanTrack(const ZoneTruth& t) {
+  if (t.heads.empty()) return t.spt;
+  double sum = 0;
+  for (const int l : t.heads) sum += l;
+  return sum / static_cast<double>(t.heads.size());
+}
+
+// The length found against the truth: each head's, head by head, where
+// they differ.
+bool LengthWrong(const qv::ProfileZone& f, const ZoneTruth& t) {
+  if (!t.heads.empty() || !f.headSectorsPerTrack.empty()) {
+    return f.headSectorsPerTrack != t.heads;
+  }
+  return f.sectorsPerTrack != t.spt;
 }
 
 int ZoneOf(const std::vector<ZoneTruth>& zones, std::int64_t sector) {
   int z = 0;
   while (z + 1 < static_cast<int>(zones.size()) && zones[z + 1].first <= sector) ++z;
   return z;
+}
+
+std::string Lengths(int spt, const std::vector<int>& heads) {
+  if (heads.empty()) return std::to_string(spt);
+  std::string text;
+  for (const int l : heads) text += (text.empty() ? "" : "/") + std::to_string(l);
+  return text;
 }
 
 struct Row {
@@ -133,19 +158,19 @@ Row Measure(const Named& named) {
     const qv::ProfileZone& f = r.zones[i];
     const std::int64_t middle = (f.firstBlock + f.lastBlock) / 2 * block;
     const ZoneTruth& t = zones[ZoneOf(zones, middle)];
-    row.wrongLengths += f.sectorsPerTrack != t.spt;
-    const bool wrong = f.sectorsPerTrack != t.spt ||
+    row.wrongLengths += LengthWrong(f, t);
+    const bool wrong = LengthWrong(f, t) ||
                        endWrong(f.firstBlock * block, i == 0) ||
                        endWrong((f.lastBlock + 1) * block, i + 1 == r.zones.size());
     if (wrong && std::getenv("QV_PROFILE_WRONG") != nullptr) {
-      std::fprintf(stderr, "%s: zone %zu %lld..%lld spt %d (true %d) %s\n",
+      std::fprintf(stderr, "%s: zone %zu %lld..%lld spt %s (true %s) %s\n",
                    named.name.c_str(), i + 1, static_cast<long long>(f.firstBlock),
-                   static_cast<long long>(f.lastBlock), f.sectorsPerTrack, t.spt,
-                   qv::TextOf(f.certainty).name);
+                   static_cast<long long>(f.lastBlock), Lengths(f.sectorsPerTrack, f.headSectorsPerTrack).c_str(),
+                   Lengths(t.spt, t.heads).c_str(), qv::TextOf(f.certainty).name);
     }
     row.wrongSure += wrong && f.certainty == qv::ZoneCertainty::kHigh;
     row.wrongFairly += wrong && f.certainty == qv::ZoneCertainty::kMedium;
-    const double media = t.spt * 512.0 * rpm / 60 / 1e6;
+    const double media = MeanTrack(t) * 512.0 * rpm / 60 / 1e6;
     row.worstRate = std::max(row.worstRate, std::fabs(f.mediaMBps / media - 1) * 100);
   }
   for (const qv::ProfilePlace& p : r.places) {

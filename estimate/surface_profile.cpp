@@ -9,6 +9,7 @@
 #include "estimate/caught_read.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
+#include "estimate/head_tracks.h"
 #include "estimate/track_blocks.h"
 #include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
@@ -49,9 +50,13 @@ constexpr double kFinestReadsPerTrack = 64;
 // track, a large part of a millisecond; a host path's noise stays below.
 constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
+// Farther than any read-ahead segment reaches.
+constexpr std::int64_t kAwayBytes = 67108864;  // 64 MiB
 // Track starts pinned down in a row to see each head's length twice, up to
 // eight heads.
 constexpr int kHeadStarts = 17;
+// Probes between zones of heads of their own lengths span a few cylinders.
+constexpr int kHeadCylinders = 3;
 // Host stalls add windows that fit no length; most must fit the one found.
 constexpr double kLeastExactShare = 0.6;
 // A boundary that fits a track away as well is fitted again with windows
@@ -119,7 +124,24 @@ struct Boundary {
   int fitting = 0;
   int windows = 0;
   bool ambiguous = false;
+  // The heads' own lengths of the zones on either side, head by head,
+  // where they differ.
+  std::vector<int> outerHeads;
+  std::vector<int> innerHeads;
 };
+
+// Each head's length where they differ, else the one length.
+std::vector<int> HeadsOf(const ProfilePlace& place) {
+  return place.headSectorsPerTrack.empty()
+             ? std::vector<int>{place.period.sectorsPerTrack}
+             : place.headSectorsPerTrack;
+}
+
+// A length that tells zones apart: pinned down to the sector, or each
+// head's.
+bool Pinned(const ProfilePlace& place) {
+  return place.exact || !place.headSectorsPerTrack.empty();
+}
 
 
 class Profiler {
@@ -171,12 +193,30 @@ class Profiler {
                                           std::int64_t tracks, int spt);
   std::int64_t StepFor(int spt, int other) const;
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
-  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs);
+  // `followed`: the reads of the probe came in time, none waited a turn.
+  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
+                          bool followed = false);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
-                               int step, std::int64_t stride, double modalMs);
-  std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads);
+                               int step, std::int64_t stride, double modalMs,
+                               bool followed);
+  // Each head's length from consecutive track starts pinned down, where
+  // they differ: the first start in *first, and the revolution from the
+  // reads within the tracks in *periodMs.
+  // With `slowOnly`, the crossings are the reads slower than a switch's
+  // least cost: heads whose lengths differ much.
+  std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads,
+                               int turnsWaited, bool slowOnly, std::int64_t* first,
+                               double* periodMs);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
+  // The median of a probe's reads, and the windows of those that a switch
+  // to another track slows down: heads of lengths of their own make the
+  // reads within their tracks differ as well.
+  double MedianRead(int reads) const;
+  std::vector<TrackWindow> SwitchWindows(std::int64_t offset, std::int64_t stride,
+                                         int reads) const;
+  double RevolutionWithin(std::int64_t firstSector, std::int64_t stride, int reads,
+                          int turnsWaited, const std::vector<std::int64_t>& starts) const;
   std::int64_t PlaceSpan(int spt) const {
     return static_cast<std::int64_t>(kPlaceTracks + 2) * spt * kSectorBytes;
   }
@@ -193,6 +233,13 @@ class Profiler {
   // The boundary at sector `c` once a probe around it agrees; false, with
   // nothing noted, when it does not.
   bool FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi, int b);
+  // The same between zones of which one at least has heads of their own
+  // lengths.
+  std::int64_t HeadStep(const std::vector<int>& a, const std::vector<int>& b) const;
+  void HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
+                  const std::vector<int>& b, int depth);
+  void HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
+                    const std::vector<int>& b);
   // A boundary left between lo and hi: the budget ran out, or the probes
   // showed no tracks.
   void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
@@ -229,9 +276,16 @@ class Profiler {
   bool stopped_ = false;  // the last probe ended before its last read
   int timed_ = 0;         // and the reads it timed
   StrideFloor floor_;
+  // A read-ahead answered a pair of reads timed at a track start.
+  bool cacheAnswers_ = false;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
+  // The first sector of a cylinder of the zone whose inner boundary is
+  // looked for next, and its heads' lengths in their order; -1 unknown.
+  std::int64_t cylinderStart_ = -1;
+  std::vector<int> cylinderHeads_;
+  bool headsSeen_ = false;  // a place with each head's length
 };
 
 void Profiler::Report(double share) {
@@ -356,27 +410,74 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   place.offset = offset;
   std::int64_t stride = 0;
   int reads = 0;
+  // Where a place shows no one length, the heads may each have their own:
+  // the layout of the whole disk as a rule, which the first place tells.
+  bool triedHeads = false;
+  const auto tryHeads = [&](bool slowOnly) {
+    triedHeads = true;
+    double periodMs = 0;
+    place.headSectorsPerTrack =
+        HeadLengths(offset, stride, reads,
+                    place.period.fits() ? place.period.turnsWaited : 0, slowOnly,
+                    &place.trackStart, &periodMs);
+    if (periodMs <= 0) place.headSectorsPerTrack.clear();
+    if (place.headSectorsPerTrack.empty()) return false;
+    place.period.misfit = PeriodMisfit::kNone;
+    place.period.sectorsPerTrack =
+        static_cast<int>(std::lround(MeanLength(place.headSectorsPerTrack)));
+    place.period.periodMs = periodMs;
+    return true;
+  };
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (guess == 0) {
       const ProbePeriod pilot =
           Probe(offset, kPilotStep, kPilotReads * kPilotStep, 1, &stride, &reads);
+      triedHeads = false;
       place.period = pilot;
+      // Heads of lengths far apart fit no one length even coarsely: the
+      // crossings' spacing still gives a length near their mean.
+      if (!pilot.fits() && r_.places.empty() && reads > kSkippedReads) {
+        guess = static_cast<int>(MedianSpacing(CrossingWindows(
+            ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride)));
+        if (guess > 0) {
+          place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess, &stride,
+                               &reads);
+          if (!place.period.fits() && reads > kSkippedReads) tryHeads(true);
+        }
+        break;
+      }
       if (!pilot.fits()) break;
       guess = pilot.sectorsPerTrack;
     }
     place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
                          &stride, &reads);
+    triedHeads = false;
     if (place.period.fits()) {
       place.exact = ExactTrack(offset, stride, reads, place);
       break;
     }
+    // Heads of lengths far apart fit no one length at all.
+    if (headsSeen_ && reads > kSkippedReads && tryHeads(headsSeen_)) break;
     guess = 0;
   }
-  // Where the first place shows no one length, the heads may each have
-  // their own: the layout of the whole disk as a rule.
-  if (!place.exact && r_.places.empty() && reads > kSkippedReads) {
-    place.headSectorsPerTrack = HeadLengths(offset, stride, reads);
+  if (!place.exact && !triedHeads && reads > kSkippedReads &&
+      (r_.places.empty() || headsSeen_)) {
+    tryHeads(headsSeen_);
   }
+  // Two heads' lengths alternating fit their mean to the sector between
+  // starts an even number of tracks apart: on a disk whose heads have
+  // lengths of their own, one length pinned down is checked track by track.
+  if (place.exact && headsSeen_ && reads > kSkippedReads) {
+    const std::int64_t start = place.trackStart;
+    const ProbePeriod period = place.period;
+    if (tryHeads(headsSeen_)) {
+      place.exact = false;
+    } else {
+      place.trackStart = start;
+      place.period = period;
+    }
+  }
+  headsSeen_ = headsSeen_ || !place.headSectorsPerTrack.empty();
   const std::int64_t track =
       place.period.fits()
           ? static_cast<std::int64_t>(place.period.sectorsPerTrack) * kSectorBytes
@@ -410,18 +511,36 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
 // when it lies between them, so the pair's time tells on which side of a
 // sector the start lies; bisection pins it down to the block.
 std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
-                                  double modalMs) {
+                                  double modalMs, bool followed) {
   const std::int64_t block = BlockSectors();
   const double margin = std::max(kLeastCrossingMs, 0.05 * modalMs);
   // 1 when the pair from block `at` crosses a track start, 0 when not, -1
   // when a read fails.
   const auto crosses = [&](std::int64_t at) {
-    if (Spent(1)) return -1;
     const std::int64_t offset = at * block * kSectorBytes;
-    const double ms =
-        After(offset, offset + stride * kSectorBytes, device_.blockBytes());
-    if (ms < 0) return -1;
-    return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    const std::int64_t next = offset + stride * kSectorBytes;
+    for (int tries = 0; tries < 2; ++tries) {
+      if (Spent(1)) return -1;
+      // A read far from the pair first, so that its lead is no read-ahead's.
+      const std::int64_t away = offset - kAwayBytes >= r_.fromByte
+                                    ? offset - kAwayBytes
+                                    : next + kAwayBytes;
+      if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
+                            After(away, away, device_.blockBytes()) < 0)) {
+        return -1;
+      }
+      const double ms = After(offset, next, device_.blockBytes());
+      if (ms < 0) return -1;
+      // Sooner than the platter brings the sector after the lead: a
+      // read-ahead begun by an earlier pair held the lead, and perhaps more.
+      if (followed && ms < modalMs - margin) {
+        if (cacheAnswers_) return -1;
+        cacheAnswers_ = true;
+        continue;
+      }
+      return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    }
+    return -1;
   };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
@@ -445,11 +564,11 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
 // (1 or -1) at a time, a few tries at most.
 std::int64_t Profiler::FirstTrackStart(const std::vector<TrackWindow>& windows,
                                        int from, int step, std::int64_t stride,
-                                       double modalMs) {
+                                       double modalMs, bool followed) {
   for (int i = from, tries = 0;
        i >= 0 && i < static_cast<int>(windows.size()) && tries < kStartTries;
        i += step, ++tries) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs, followed);
     if (start >= 0) return start;
   }
   return -1;
@@ -464,8 +583,11 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
       ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
   if (windows.size() < 2) return false;
   const int count = static_cast<int>(windows.size());
-  const std::int64_t a = FirstTrackStart(windows, 0, 1, stride, period.modalMs);
-  const std::int64_t b = FirstTrackStart(windows, count - 1, -1, stride, period.modalMs);
+  const bool followed = period.turnsWaited == 0;
+  const std::int64_t a =
+      FirstTrackStart(windows, 0, 1, stride, period.modalMs, followed);
+  const std::int64_t b =
+      FirstTrackStart(windows, count - 1, -1, stride, period.modalMs, followed);
   if (a < 0 || b <= a) return false;
   const std::int64_t tracks =
       std::llround(static_cast<double>(b - a) / period.sectorsPerTrack);
@@ -487,7 +609,7 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   // one pair that a noisy host path misjudged moves a start, and the length
   // with it, by less than the windows can tell.
   const std::int64_t m =
-      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs);
+      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs, followed);
   const std::int64_t before = std::llround(static_cast<double>(m - a) / spt);
   if (m < 0 || std::llabs(m - a - spt * before) >= BlockSectors() ||
       std::llabs(b - m - spt * (tracks - before)) >= BlockSectors()) {
@@ -504,20 +626,21 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
 // after as many tracks as the drive has heads when each head's tracks have
 // a length of their own.
 std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
-                                       int reads) {
-  const std::vector<TrackWindow> windows = CrossingWindows(
-      ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
+                                       int reads, int turnsWaited, bool slowOnly,
+                                       std::int64_t* first, double* periodMs) {
+  const double modalMs = MedianRead(reads);
+  const std::vector<TrackWindow> windows =
+      slowOnly ? SwitchWindows(offset, stride, reads)
+               : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
+                                 stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
-  std::vector<double> within(ms_.begin() + kSkippedReads, ms_.begin() + reads);
-  std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
-  const double modalMs = within[within.size() / 2];
+  std::vector<std::int64_t> starts;
   std::vector<std::int64_t> lengths;
-  std::int64_t last = -1;
   for (int i = 0; i < kHeadStarts; ++i) {
     const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
     if (start < 0) return {};
-    if (last >= 0) lengths.push_back(start - last);
-    last = start;
+    if (!starts.empty()) lengths.push_back(start - starts.back());
+    starts.push_back(start);
   }
   const auto same = [&](std::int64_t x, std::int64_t y) {
     return std::llabs(x - y) < BlockSectors();
@@ -529,15 +652,56 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
     }
     if (!repeats) continue;
     if (heads == 1) return {};
+    *first = starts.front();
+    *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited,
+                                 starts);
     return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
   }
   return {};
 }
 
+double Profiler::MedianRead(int reads) const {
+  std::vector<double> within(ms_.begin() + kSkippedReads, ms_.begin() + reads);
+  std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
+  return within[within.size() / 2];
+}
+
+std::vector<TrackWindow> Profiler::SwitchWindows(std::int64_t offset, std::int64_t stride,
+                                                 int reads) const {
+  const double modalMs = MedianRead(reads);
+  return SlowWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride,
+                     modalMs + std::max(kLeastCrossingMs, 0.05 * modalMs));
+}
+
+// A read within a track of L sectors takes turns x T + stride x T / L: the
+// median of what the reads between the starts give for T.
+double Profiler::RevolutionWithin(std::int64_t firstSector, std::int64_t stride,
+                                  int reads, int turnsWaited,
+                                  const std::vector<std::int64_t>& starts) const {
+  std::vector<double> turns;
+  std::size_t track = 0;
+  for (int j = kSkippedReads + 1; j < reads; ++j) {
+    const std::int64_t before = firstSector + (j - 1) * stride;
+    const std::int64_t at = before + stride;
+    while (track + 1 < starts.size() && starts[track + 1] <= before) ++track;
+    if (track + 1 >= starts.size()) break;
+    if (starts[track] > before || starts[track + 1] <= at) continue;
+    const double length = static_cast<double>(starts[track + 1] - starts[track]);
+    turns.push_back(ms_[j] * length / (turnsWaited * length + static_cast<double>(stride)));
+  }
+  if (turns.empty()) return 0;
+  std::nth_element(turns.begin(), turns.begin() + turns.size() / 2, turns.end());
+  return turns[turns.size() / 2];
+}
+
 void Profiler::LogPlace(const ProfilePlace& place) {
   const double percent = 100.0 * static_cast<double>(place.offset) /
                          static_cast<double>(std::max<std::int64_t>(1, r_.toByte));
-  if (place.period.fits()) {
+  if (!place.headSectorsPerTrack.empty()) {
+    AppendLogNotify(context_, "%6.2f%%  %8.1f MB/s  %6s セクタ/周  %8.1f rpm (ヘッドごと)\r\n",
+                    percent, place.mbps, HeadLengthsText(place.headSectorsPerTrack).c_str(),
+                    place.period.rpm());
+  } else if (place.period.fits()) {
     AppendLogNotify(context_, "%6.2f%%  %8.1f MB/s  %6d セクタ/周  %8.1f rpm\r\n",
                     percent, place.mbps, place.period.sectorsPerTrack,
                     place.period.rpm());
@@ -555,13 +719,6 @@ void Profiler::Places() {
   r_.places.push_back(place);
   LogPlace(place);
   r_.headSectorsPerTrack = place.headSectorsPerTrack;
-  if (!place.headSectorsPerTrack.empty()) {
-    std::string lengths;
-    for (const int l : place.headSectorsPerTrack) {
-      lengths += (lengths.empty() ? "" : ", ") + std::to_string(l);
-    }
-    AppendLogNotify(context_, "ヘッドごとのトラック長 ： %s セクタ/周\r\n", lengths.c_str());
-  }
   int n = options_.points;
   if (n <= 0) {
     n = static_cast<int>(std::clamp<double>(
@@ -709,6 +866,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   // The zone starts at a whole block.
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
   boundaries_.push_back(boundary);
+  cylinderStart_ = -1;
   AppendLogNotify(context_, "%6d → %6d セクタ/周： %lld ブロック目から (%d/%d)\r\n",
                   a, b,
                   static_cast<long long>(boundary.sector / LogicalSectors()),
@@ -743,6 +901,7 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
   boundary.inner = b;
   boundary.sector = device_.Align(lo + (hi - lo) / 2) / kSectorBytes;
   boundaries_.push_back(boundary);
+  cylinderStart_ = -1;
   AppendLogNotify(context_, "%6d → %6d セクタ/周： %s\r\n", a, b, why);
   r_.cuts.boundariesLeft += why == kOutOfBudget;
 }
@@ -847,6 +1006,138 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
   FinalFit(lo, a, hi, b);
 }
 
+std::int64_t Profiler::HeadStep(const std::vector<int>& a,
+                               const std::vector<int>& b) const {
+  const int shortest =
+      std::min(*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
+  // The mean lengths differ by a cylinder's difference over the heads.
+  const int other = shortest + static_cast<int>(std::lround(
+                                   std::fabs(MeanLength(a) - MeanLength(b))));
+  return StepFor(shortest, other);
+}
+
+void Profiler::HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
+                          const std::vector<int>& b, int depth) {
+  const int meanA = static_cast<int>(std::lround(MeanLength(a)));
+  const int meanB = static_cast<int>(std::lround(MeanLength(b)));
+  const int shortest =
+      std::min(*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
+  const int longest =
+      std::max(*std::max_element(a.begin(), a.end()), *std::max_element(b.begin(), b.end()));
+  // A few cylinders, for a pattern's error to add up cylinder by cylinder.
+  const int heads = static_cast<int>(std::max(a.size(), b.size()));
+  const int tracks = std::max(kClassifyTracks, kHeadCylinders * heads);
+  const std::int64_t span = static_cast<std::int64_t>(tracks) * longest * kSectorBytes;
+  int failures = 0;
+  while (hi - lo > span) {
+    if (Spent(kBoundariesBudget)) {
+      Unresolved(lo, meanA, hi, meanB, kOutOfBudget);
+      return;
+    }
+    const std::int64_t middle =
+        device_.Align(lo + (hi - lo) / (failures == 0 ? 2 : 3));
+    std::int64_t stride = 0;
+    int reads = 0;
+    Probe(middle, HeadStep(a, b), tracks, shortest, &stride, &reads);
+    const std::vector<TrackWindow> windows =
+        reads > kSkippedReads ? SwitchWindows(middle, stride, reads)
+                              : std::vector<TrackWindow>{};
+    if (static_cast<int>(windows.size()) < tracks / 2) {
+      if (++failures < 3) continue;
+      Unresolved(lo, meanA, hi, meanB, "見つからない");
+      return;
+    }
+    failures = 0;
+    const int fitsA = HeadWindowsFitting(windows, a);
+    const int fitsB = HeadWindowsFitting(windows, b);
+    const int most = static_cast<int>(windows.size());
+    if (fitsA > fitsB && fitsA >= kLeastFittingShare * most) {
+      lo = middle;
+      continue;
+    }
+    if (fitsB > fitsA && fitsB >= kLeastFittingShare * most) {
+      hi = middle;
+      continue;
+    }
+    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span) {
+      if (fitsA >= fitsB) {
+        lo = middle;
+      } else {
+        hi = middle;
+      }
+      continue;
+    }
+    // A zone of its own between the two, or a probe across a boundary,
+    // which pins no lengths down: the better fitting side then.
+    const ProfilePlace place = MeasurePlace(middle, (meanA + meanB) / 2);
+    const std::vector<int> c = Pinned(place) ? HeadsOf(place) : std::vector<int>{};
+    if (!c.empty()) found_.push_back(place);
+    if (c.empty() ? fitsA >= fitsB : SameHeadLengths(c, a)) {
+      lo = middle;
+    } else if (c.empty() || SameHeadLengths(c, b)) {
+      hi = middle;
+    } else {
+      HeadSearch(lo, a, middle, c, depth + 1);
+      HeadSearch(middle, c, hi, b, depth + 1);
+      return;
+    }
+  }
+  HeadFinalFit(lo, a, hi, b);
+}
+
+void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
+                            const std::vector<int>& b) {
+  const int shortest =
+      std::min(*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
+  const int longest =
+      std::max(*std::max_element(a.begin(), a.end()), *std::max_element(b.begin(), b.end()));
+  const int heads = static_cast<int>(std::max(a.size(), b.size()));
+  const std::int64_t track = static_cast<std::int64_t>(longest) * kSectorBytes;
+  const std::int64_t span = std::max(kClassifyTracks, kHeadCylinders * heads) * track;
+  const std::int64_t around = std::max(kFitTracks, kHeadCylinders * heads) * track;
+  const std::int64_t first = device_.Align(std::max(r_.fromByte, lo - around));
+  const std::int64_t end = std::min(r_.toByte, hi + span + around);
+  Boundary boundary;
+  boundary.outer = static_cast<int>(std::lround(MeanLength(a)));
+  boundary.inner = static_cast<int>(std::lround(MeanLength(b)));
+  boundary.sector = (hi + lo) / 2 / kSectorBytes;
+  if (b.size() > 1) boundary.innerHeads = b;
+  std::int64_t stride = 0;
+  int reads = 0;
+  Probe(first, HeadStep(a, b), (end - first) / kSectorBytes / shortest + 1, shortest,
+        &stride, &reads);
+  if (reads > kSkippedReads) {
+    const std::vector<TrackWindow> windows = SwitchWindows(first, stride, reads);
+    std::vector<int> outer;
+    std::vector<int> inner;
+    const bool known = cylinderStart_ >= 0 && SameHeadLengths(cylinderHeads_, a);
+    const BoundaryFit fit = FitHeadBoundary(
+        windows, known ? cylinderHeads_ : a, b, lo / kSectorBytes,
+        std::min(end, hi + span) / kSectorBytes, known ? cylinderStart_ : -1, &outer,
+        &inner);
+    if (fit.sector >= 0) {
+      boundary.sector = fit.sector;
+      if (a.size() > 1) boundary.outerHeads = outer;
+      if (b.size() > 1) boundary.innerHeads = inner;
+    }
+    // The next zone's cylinders start at this boundary when it is sure.
+    cylinderStart_ = -1;
+    if (fit.sector >= 0 && !fit.ambiguous && fit.fitting >= kLeastBoundaryFit * fit.windows) {
+      cylinderStart_ = fit.sector;
+      cylinderHeads_ = inner;
+    }
+    boundary.fitting = fit.fitting;
+    boundary.windows = fit.windows;
+    boundary.ambiguous = fit.ambiguous;
+  }
+  boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
+  boundaries_.push_back(boundary);
+  AppendLogNotify(context_, "%6s → %6s セクタ/周： %lld ブロック目から (%d/%d)\r\n",
+                  HeadLengthsText(a).c_str(), HeadLengthsText(b).c_str(),
+                  static_cast<long long>(boundary.sector / LogicalSectors()),
+                  boundary.fitting, boundary.windows);
+}
+
 TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
   TrackGrid grid;
   grid.length = spt;
@@ -871,25 +1162,38 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 
 void Profiler::Boundaries() {
   int previous = -1;
+  // The disk's first track is its first head's.
+  if (r_.fromByte == 0 && !r_.places.empty() && r_.places.front().trackStart >= 0 &&
+      !r_.places.front().headSectorsPerTrack.empty()) {
+    cylinderHeads_ = InHeadOrder(r_.places.front().headSectorsPerTrack,
+                                 r_.places.front().trackStart, 0);
+    if (!cylinderHeads_.empty()) cylinderStart_ = 0;
+  }
   const int count = static_cast<int>(r_.places.size());
   // Only lengths pinned down to the sector tell zones apart: a place whose
   // probe lay across a boundary or whose starts could not be pinned gives
   // a length between.
   bool anyExact = false;
-  for (const ProfilePlace& p : r_.places) anyExact = anyExact || p.exact;
+  for (const ProfilePlace& p : r_.places) anyExact = anyExact || Pinned(p);
   for (int i = 0; i < count; ++i) {
     const ProfilePlace& place = r_.places[i];
     if (!place.period.fits()) continue;
     // One that could not be pinned still marks a zone of its own when its
     // length lies well away from the last one taken.
-    if (anyExact && !place.exact &&
+    if (anyExact && !Pinned(place) &&
         (previous < 0 ||
          std::abs(place.period.sectorsPerTrack -
                   r_.places[previous].period.sectorsPerTrack) <=
              kNearLengthShare * place.period.sectorsPerTrack)) {
       continue;
     }
-    if (previous >= 0) {
+    const bool heads = previous >= 0 && (!place.headSectorsPerTrack.empty() ||
+                                         !r_.places[previous].headSectorsPerTrack.empty());
+    if (heads && !SameHeadLengths(HeadsOf(r_.places[previous]), HeadsOf(place))) {
+      if (boundaries_.empty()) AppendLogNotify(context_, "\r\n区画の境目--->\r\n");
+      HeadSearch(r_.places[previous].offset, HeadsOf(r_.places[previous]), place.offset,
+                 HeadsOf(place), 0);
+    } else if (previous >= 0 && !heads) {
       const int a = r_.places[previous].period.sectorsPerTrack;
       const int b = r_.places[i].period.sectorsPerTrack;
       if (a != b) {
@@ -908,11 +1212,25 @@ void Profiler::Zones() {
   std::sort(boundaries_.begin(), boundaries_.end(),
             [](const Boundary& x, const Boundary& y) { return x.sector < y.sector; });
   int firstSpt = 0;
+  std::vector<int> firstHeads;
   bool anyExact = false;
-  for (const ProfilePlace& p : r_.places) anyExact = anyExact || p.exact;
+  bool anyHeads = false;
+  for (const ProfilePlace& p : r_.places) anyExact = anyExact || Pinned(p);
+  for (const ProfilePlace& p : all) anyHeads = anyHeads || !p.headSectorsPerTrack.empty();
   for (const ProfilePlace& p : r_.places) {
-    if (p.period.fits() && (p.exact || !anyExact)) {
+    if (p.period.fits() && (Pinned(p) || !anyExact)) {
       firstSpt = p.period.sectorsPerTrack;
+      firstHeads = p.headSectorsPerTrack;
+      // The disk's first track is its first head's; from elsewhere, the
+      // boundary after the zone tells which head its last track is.
+      std::vector<int> ordered =
+          r_.fromByte == 0 && !firstHeads.empty() ? InHeadOrder(firstHeads, p.trackStart, 0)
+                                                  : std::vector<int>{};
+      if (ordered.empty() && !boundaries_.empty() && !boundaries_[0].ambiguous &&
+          SameHeadLengths(boundaries_[0].outerHeads, firstHeads)) {
+        ordered = boundaries_[0].outerHeads;
+      }
+      if (!ordered.empty()) firstHeads = ordered;
       break;
     }
   }
@@ -927,7 +1245,11 @@ void Profiler::Zones() {
                          ? lastBlock
                          : boundaries_[z].sector / block - 1;
     zone.sectorsPerTrack = z == 0 ? firstSpt : boundaries_[z - 1].inner;
+    zone.headSectorsPerTrack = z == 0 ? firstHeads : boundaries_[z - 1].innerHeads;
     if (zone.lastBlock < zone.firstBlock) continue;
+    const std::vector<int> zoneHeads = zone.headSectorsPerTrack.empty()
+                                           ? std::vector<int>{zone.sectorsPerTrack}
+                                           : zone.headSectorsPerTrack;
     double rpmSum = 0;
     int measured = 0;
     for (const ProfilePlace& p : all) {
@@ -947,6 +1269,15 @@ void Profiler::Zones() {
                      (inside && std::abs(p.period.sectorsPerTrack - zone.sectorsPerTrack) >
                                     kNearLengthShare * zone.sectorsPerTrack);
     }
+    std::vector<std::vector<int>> pinned;
+    for (const ProfilePlace& p : all) {
+      const std::int64_t b = p.offset / r_.blockBytes;
+      if (p.period.fits() && b >= zone.firstBlock && b <= zone.lastBlock) {
+        pinned.push_back(Pinned(p) ? HeadsOf(p) : std::vector<int>{});
+      }
+    }
+    const HeadsEvidence heads = JudgeHeads(zoneHeads, pinned, anyHeads);
+    contradicted = contradicted || heads == HeadsEvidence::kContradicted;
     std::int64_t trackStart = -1;
     for (const ProfilePlace& p : all) {
       const std::int64_t b = p.offset / r_.blockBytes;
@@ -956,7 +1287,10 @@ void Profiler::Zones() {
       }
     }
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
-    zone.mediaMBps = zone.sectorsPerTrack * 512.0 * zone.rpm / 60 / 1e6;
+    // A cylinder's tracks pass one a turn: the heads' mean length a turn.
+    zone.mediaMBps = zone.headSectorsPerTrack.empty()
+                         ? zone.sectorsPerTrack * 512.0 * zone.rpm / 60 / 1e6
+                         : MeanLength(zone.headSectorsPerTrack) * 512.0 * zone.rpm / 60 / 1e6;
     // A boundary that a share of its crossings contradict lies tracks away
     // from where the rest put it, as often as not.
     ZoneDoubt edgeDoubt = contradicted ? ZoneDoubt::kOpenBoundary : ZoneDoubt::kNone;
@@ -972,7 +1306,7 @@ void Profiler::Zones() {
         edgeDoubt = ZoneDoubt::kTrackOfBoundary;
       }
     }
-    zone.doubt = !r_.headSectorsPerTrack.empty() ? ZoneDoubt::kPerHeadTracks
+    zone.doubt = heads == HeadsEvidence::kUnknown ? ZoneDoubt::kPerHeadTracks
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : measured == 0               ? ZoneDoubt::kUnmeasured
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
@@ -1106,11 +1440,16 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const int caught = FirstCaughtUnit(
+    int caught = FirstCaughtUnit(
         [&](int u) {
           return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
         },
         most, periodMs_);
+    // The block right after the lead caught where a read-ahead answered
+    // pairs of reads before: it held that block too, and the time before a
+    // read from the platter, which each seek holds, is not known.
+    const bool cacheCaught = caught == 1 && cacheAnswers_;
+    if (cacheCaught) caught = 0;
     if (caught >= 1 && caught <= most) {
       // Found once, the time is known to a block: every seek is off by as
       // much. The jitter of reads found again spreads it over the blocks.
@@ -1142,7 +1481,7 @@ void Profiler::Seeks() {
         SeekPoint s;
         if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
-        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");
@@ -1173,21 +1512,23 @@ void Profiler::WriteTable() {
             "区画  先頭ブロック      末尾ブロック      セクタ/周  媒体速度     確かさ\r\n");
   int n = 0;
   for (const ProfileZone& z : r_.zones) {
-    AppendLog(context_, "%4d  %16lld  %16lld  %9d  %7.1f MB/s  %s%s%s%s\r\n", ++n,
+    // Heads of their own lengths: each head's, head by head.
+    const std::string length = z.headSectorsPerTrack.empty()
+                                   ? std::to_string(z.sectorsPerTrack)
+                                   : HeadLengthsText(z.headSectorsPerTrack);
+    AppendLog(context_, "%4d  %16lld  %16lld  %9s  %7.1f MB/s  %s%s%s%s\r\n", ++n,
               static_cast<long long>(z.firstBlock),
-              static_cast<long long>(z.lastBlock), z.sectorsPerTrack,
+              static_cast<long long>(z.lastBlock), length.c_str(),
               z.mediaMBps, TextOf(z.certainty).log,
               z.doubt == ZoneDoubt::kNone ? "" : " (", TextOf(z.doubt).log,
               z.doubt == ZoneDoubt::kNone ? "" : ")");
   }
   if (r_.zones.empty()) AppendLog(context_, "区画は分からない\r\n");
-  if (!r_.headSectorsPerTrack.empty()) {
-    std::string lengths;
-    for (const int l : r_.headSectorsPerTrack) {
-      lengths += (lengths.empty() ? "" : ", ") + std::to_string(l);
-    }
-    AppendLog(context_, "トラック長 ： ヘッドごとに違う (%s セクタ/周、先頭で)\r\n",
-              lengths.c_str());
+  bool heads = !r_.headSectorsPerTrack.empty();
+  for (const ProfileZone& z : r_.zones) heads = heads || !z.headSectorsPerTrack.empty();
+  if (heads) {
+    AppendLog(context_,
+              "トラック長 ： ヘッドごとに違う (セクタ/周はヘッドの順、媒体速度はその平均から)\r\n");
   }
   if (r_.layout == TrackLayout::kSerpentine) {
     AppendLog(context_, "トラックの並び ： %s\r\n", TextOf(r_.layout).log);

@@ -43,8 +43,10 @@ struct ProfilePlace {
   double mbps = 0;          // 10^6 bytes per second; 0 when it failed
   ProbePeriod period;       // the track length and the revolution there
   bool exact = false;       // the track length pinned down to the sector
-  std::int64_t trackStart = -1;  // a sector where a track starts, when exact
-  // Each head's own track length, in the order met, where they differ.
+  // A sector where a track starts, when exact or with each head's length.
+  std::int64_t trackStart = -1;
+  // Each head's own track length, in the order met from trackStart on,
+  // where they differ.
   std::vector<int> headSectorsPerTrack;
 };
 
@@ -55,7 +57,8 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // only, a boundary that its crossings fit badly, that they fit as well a
 // track away, or that was never pinned down (a place inside it that fits
 // another length holds one never looked for), no place measured in it at all,
-// heads whose tracks differ in length, which no one length stands for.
+// heads whose tracks differ in length where no place inside pinned each
+// head's down, so that no one length stands for them.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -69,9 +72,11 @@ enum class ZoneDoubt {
 struct ProfileZone {
   std::int64_t firstBlock = 0;
   std::int64_t lastBlock = 0;
-  int sectorsPerTrack = 0;  // 512-byte sectors
+  int sectorsPerTrack = 0;  // 512-byte sectors; the heads' mean, rounded
+  // Each head's own track length, head by head, where they differ.
+  std::vector<int> headSectorsPerTrack;
   double rpm = 0;
-  double mediaMBps = 0;     // track length x block x rpm / 60
+  double mediaMBps = 0;     // (mean) track length x block x rpm / 60
   int places = 0;           // places measured inside it
   ZoneCertainty certainty = ZoneCertainty::kLow;
   ZoneDoubt doubt = ZoneDoubt::kNone;

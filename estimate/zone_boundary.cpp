@@ -80,20 +80,11 @@ int WindowsFitting(const std::vector<TrackWindow>& windows,
   return best;
 }
 
-BoundaryFit FitBoundary(const std::vector<TrackWindow>& windows,
-                        std::int64_t outer, std::int64_t inner,
-                        std::int64_t from, std::int64_t to) {
+BoundaryFit BestBoundary(const std::vector<int>& scores, std::int64_t from,
+                         std::int64_t apart) {
   BoundaryFit fit;
-  fit.windows = static_cast<int>(windows.size());
-  if (windows.empty() || outer < 1 || inner < 1 || to < from) return fit;
-  std::vector<int> scores;
-  scores.reserve(static_cast<std::size_t>(to - from + 1));
-  for (std::int64_t c = from; c <= to; ++c) {
-    int score = 0;
-    for (const TrackWindow& w : windows) score += Fits(w, c, outer, inner);
-    scores.push_back(score);
-    fit.fitting = std::max(fit.fitting, score);
-  }
+  if (scores.empty()) return fit;
+  fit.fitting = *std::max_element(scores.begin(), scores.end());
   // The runs of sectors that the most windows fit.
   std::vector<std::pair<std::int64_t, std::int64_t>> runs;  // begin, length
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(scores.size()); ++i) {
@@ -113,12 +104,29 @@ BoundaryFit FitBoundary(const std::vector<TrackWindow>& windows,
   fit.lastCandidate = runs.back().first + runs.back().second - 1;
   // Runs split by a sector or two of jitter are one; one a good share of a
   // track away is another boundary as good.
-  const std::int64_t apart = std::min(outer, inner) / 4;
   for (const auto& [begin, length] : runs) {
     if (begin > fit.sector + apart || begin + length - 1 < fit.sector - apart) {
       fit.ambiguous = true;
     }
   }
+  return fit;
+}
+
+BoundaryFit FitBoundary(const std::vector<TrackWindow>& windows,
+                        std::int64_t outer, std::int64_t inner,
+                        std::int64_t from, std::int64_t to) {
+  BoundaryFit fit;
+  fit.windows = static_cast<int>(windows.size());
+  if (windows.empty() || outer < 1 || inner < 1 || to < from) return fit;
+  std::vector<int> scores;
+  scores.reserve(static_cast<std::size_t>(to - from + 1));
+  for (std::int64_t c = from; c <= to; ++c) {
+    int score = 0;
+    for (const TrackWindow& w : windows) score += Fits(w, c, outer, inner);
+    scores.push_back(score);
+  }
+  fit = BestBoundary(scores, from, std::min(outer, inner) / 4);
+  fit.windows = static_cast<int>(windows.size());
   return fit;
 }
 

@@ -39,6 +39,12 @@ struct BoundaryFit {
   std::int64_t lastCandidate = -1;
 };
 
+// The boundary that the most windows fit, from every sector's count of them
+// (scores[i] for sector from + i): the middle of the longest run of the
+// best; ambiguous when another such run lies more than `apart` from it.
+BoundaryFit BestBoundary(const std::vector<int>& scores, std::int64_t from,
+                         std::int64_t apart);
+
 // The boundary in [from, to] between tracks of `outer` and of `inner`
 // sectors that the most windows fit: the middle of the longest run of such
 // sectors; ambiguous when another such run lies apart from it.

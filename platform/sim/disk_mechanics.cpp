@@ -156,8 +156,12 @@ std::int64_t DiskMechanics::SlotOf(const Place& place) const {
   const std::int64_t skew =
       ((place.cylinder - zone.firstCylinder) * zone.skewPerCylinder +
        place.head * zone.trackSkew) %
-      place.trackSectors;
-  return (place.sector + skew) % place.trackSectors;
+      (zone.headFirst.empty() ? place.trackSectors : zone.sectorsPerTrack);
+  if (zone.headFirst.empty()) return (place.sector + skew) % place.trackSectors;
+  // Heads of their own lengths: the skew is an angle, the zone's sectors'
+  // share of a turn, so that every switch still costs the same.
+  return (place.sector + skew * place.trackSectors / zone.sectorsPerTrack) %
+         place.trackSectors;
 }
 
 namespace {

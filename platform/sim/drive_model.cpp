@@ -251,7 +251,17 @@ int CylinderSkew(const DriveModel& model, int zone) {
 
 double StreamingRate(const DriveModel& model, int zone) {
   if (!IsRotating(model)) return 0;
-  const double spt = model.zones[zone].sectorsPerTrack;
+  const Zone& z = model.zones[zone];
+  const double spt = z.sectorsPerTrack;
+  if (!z.headSectorsPerTrack.empty()) {
+    // A cylinder's tracks one a turn each, and the skews' angles between
+    // them, shares of a turn of the zone's sectors.
+    const double turns =
+        model.heads +
+        ((model.heads - 1) * TrackSkew(model, zone) + CylinderSkew(model, zone)) / spt;
+    return static_cast<double>(CylinderSectors(model, z)) * 512.0 /
+           (RevolutionSeconds(model) * turns);
+  }
   const double meanSkew =
       ((model.heads - 1) * TrackSkew(model, zone) + CylinderSkew(model, zone)) /
       static_cast<double>(model.heads);

@@ -160,8 +160,9 @@ int TrackSkew(const DriveModel& model, int zone);
 int CylinderSkew(const DriveModel& model, int zone);
 
 // Bytes per second that a long sequential read gets from zone `zone`: the
-// zone's media rate, every track also costing the skew that lets the heads
-// switch; 0 without rotation.
+// zone's media rate (its heads' mean where each has a length of its own),
+// every track also costing the skew that lets the heads switch; 0 without
+// rotation.
 double StreamingRate(const DriveModel& model, int zone);
 
 // The seek curve of a model, ready to evaluate. Distances may have

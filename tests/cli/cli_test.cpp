@@ -479,7 +479,9 @@ TEST(Cli, ProfileRefusesBadOptionsAndRepeatsFromItsTrace) {
   EXPECT_FALSE(result["zones"].empty());
   EXPECT_EQ(ReadFile(live), ReadFile(replayed));
   const std::string curve = ReadFile(csv);
-  EXPECT_EQ(curve.rfind("offset_bytes,percent,mb_per_s,sectors_per_track,rpm\n", 0), 0u);
+  EXPECT_EQ(curve.rfind(
+                "offset_bytes,percent,mb_per_s,sectors_per_track,rpm,head_sectors_per_track\n", 0),
+            0u);
   EXPECT_EQ(std::count(curve.begin(), curve.end(), '\n'), 7);
   for (const std::string& f : {trace, live, csv, replayed}) std::remove(f.c_str());
 }

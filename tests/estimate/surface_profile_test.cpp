@@ -296,6 +296,45 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
   EXPECT_GT(sure, 10);
 }
 
+// A read-ahead that goes on when the next command arrives answers at once a
+// pair's lead that an earlier pair's prefetch has passed, and the read after
+// it sooner than the platter brings it: taken for a crossing, that moved
+// the track starts and called wrong lengths sure. It also holds the block
+// right after any read, so the time before a read from the platter, taken
+// out of every seek, is not known: no seek is then called sure.
+TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.harder.missOverheadUs = 400;
+  m.harder.readAheadSectors = 384;
+  m.harder.readAheadPolicy = sim::ReadAheadPolicy::kContinue;
+  m.harder.cacheHitUs = 15;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (const ProfileZone& z : r.zones) {
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    for (const std::int64_t block :
+         {z.firstBlock + z.sectorsPerTrack, z.lastBlock - z.sectorsPerTrack}) {
+      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
+                z.sectorsPerTrack)
+          << z.firstBlock;
+    }
+  }
+  EXPECT_GT(sure, 5);
+  ASSERT_FALSE(r.seeks.empty());
+  for (const SeekPoint& s : r.seeks) {
+    if (!s.sure || s.distanceTracks <= 1.5) continue;
+    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+    const double model =
+        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
+}
+
 // Seeks that fall again as the distance grows tell a layout written surface
 // by surface; a host too slow to catch a sector, whose zones are then in
 // doubt, must not make one up.
@@ -348,29 +387,80 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   }
 }
 
-// Each head with a track length of its own: the lengths are reported as
-// such, and no zone built from their mean is called sure.
-TEST(SurfaceProfile, ReportsEachHeadsOwnTrackLength) {
-  sim::DriveModel m = SmallDisk();
-  for (sim::Zone& z : m.zones) {
-    z.headSectorsPerTrack = {z.sectorsPerTrack, z.sectorsPerTrack - z.sectorsPerTrack / 25};
+// Each head with a track length of its own, head 0 keeping its length
+// across the first boundary or every head changing: every zone with its
+// heads' lengths, head by head, found where they change, its media rate
+// from their mean. From the disk's first track on, which is head 0's, each
+// boundary lies whole cylinders from the last; from the middle of a zone,
+// which head a track there is remains open, and with it whether head 0's
+// track at the first boundary is the outer zone's last or the inner one's
+// first.
+TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
+  using Heads = std::vector<std::vector<int>>;
+  const Heads keeping = {{2000, 1920}, {2000, 1800}, {1500, 1440}};
+  const Heads changing = {{2000, 1700}, {1800, 1500}, {1500, 1440}};
+  const struct {
+    const char* name;
+    Heads heads;
+    std::int64_t fromByte;
+    bool firstBoundarySure;
+  } cases[] = {
+      {"whole disk", keeping, 0, true},
+      {"from inside the first zone", keeping, 1000LL * 3920 * 512, false},
+      // Heads far apart: no one length fits their tracks even coarsely, and
+      // two of them alternating fit their mean between every other track.
+      {"every head changing", changing, 0, true},
+      // Every head changes, by more than a window: the boundary tells the
+      // first zone's order.
+      {"every head changing, from inside", changing, (1000LL * 3700 + 2000) * 512, true},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel m = SmallDisk();
+    std::vector<std::int64_t> starts = {0};
+    for (std::size_t z = 0; z < 3; ++z) {
+      m.zones[z].headSectorsPerTrack = c.heads[z];
+      starts.push_back(starts.back() +
+                       m.zones[z].cylinders *
+                           static_cast<std::int64_t>(c.heads[z][0] + c.heads[z][1]));
+    }
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 12;
+    options.fromByte = c.fromByte;
+    const ProfileRecord r = Profile(m, options, context);
+    ASSERT_TRUE(r.done) << c.name;
+    ASSERT_EQ(r.zones.size(), 3u) << c.name;
+    for (std::size_t z = 0; z < 3; ++z) {
+      const ProfileZone& zone = r.zones[z];
+      const std::vector<int>& heads = c.heads[z];
+      const bool sure = z == 2 || c.firstBoundarySure;
+      EXPECT_EQ(zone.certainty == ZoneCertainty::kLow, !sure) << c.name << z;
+      if (!sure) {
+        EXPECT_EQ(zone.doubt, ZoneDoubt::kTrackOfBoundary) << c.name << z;
+        continue;
+      }
+      EXPECT_EQ(zone.headSectorsPerTrack, heads) << c.name << z;
+      // From the disk's first track on, to the sector; else to the window.
+      if (z > 0) {
+        EXPECT_LE(std::llabs(zone.firstBlock - starts[z]), c.fromByte == 0 ? 0 : 20)
+            << c.name << z;
+      }
+      const double mean = (heads[0] + heads[1]) / 2.0;
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.001 * zone.mediaMBps)
+          << c.name << z;
+    }
+    EXPECT_EQ(r.zones.back().lastBlock, starts[3] - 1) << c.name;
+    EXPECT_NE(context.m_resultText.find("1500/1440"), std::string::npos) << c.name;
+    EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos)
+        << c.name;
   }
-  EstimationContext context;
-  ProfileOptions options;
-  options.points = 12;
-  const ProfileRecord r = Profile(m, options, context);
-  ASSERT_TRUE(r.done);
-  std::vector<int> lengths = r.headSectorsPerTrack;
-  std::sort(lengths.begin(), lengths.end());
-  EXPECT_EQ(lengths, (std::vector<int>{1920, 2000}));
-  for (const ProfileZone& z : r.zones) {
-    EXPECT_EQ(z.certainty, ZoneCertainty::kLow);
-    EXPECT_EQ(z.doubt, ZoneDoubt::kPerHeadTracks);
-  }
-  EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos);
   // One length for every head is no such thing.
   EstimationContext plain;
-  EXPECT_TRUE(Profile(SmallDisk(), options, plain).headSectorsPerTrack.empty());
+  ProfileOptions options;
+  options.points = 12;
+  const ProfileRecord r = Profile(SmallDisk(), options, plain);
+  EXPECT_TRUE(r.headSectorsPerTrack.empty());
+  for (const ProfileZone& z : r.zones) EXPECT_TRUE(z.headSectorsPerTrack.empty());
 }
 
 // A host too slow to catch a sector leaves the zones in doubt, and with

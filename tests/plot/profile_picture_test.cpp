@@ -127,5 +127,28 @@ TEST(ProfilePicture, AllSureLooksAsBefore) {
   EXPECT_NE(svg.find(">3 区画</text>"), std::string::npos);
 }
 
+// Heads of their own lengths: each head's step beside the mean's, and a
+// note that says which is which.
+TEST(ProfilePicture, EachHeadsOwnLengthIsAStepOfItsOwn) {
+  const auto stepsInTrackPlot = [](const std::string& svg) {
+    const std::size_t from = svg.find("id=\"track-length\"");
+    const std::size_t to = svg.find("id=\"seek-curve\"");
+    int n = 0;
+    for (std::size_t at = svg.find("<g class=\"zone-steps high\">", from); at < to;
+         at = svg.find("<g class=\"zone-steps high\">", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  ProfileRecord r = Record(ZoneCertainty::kHigh, true);
+  r.zones[2].certainty = ZoneCertainty::kHigh;
+  EXPECT_EQ(stepsInTrackPlot(ProfilePictureSvg(r, "0.1.5")), 1);
+  r.zones[0].headSectorsPerTrack = {2050, 1950};
+  r.zones[1].headSectorsPerTrack = {1850, 1750};
+  const std::string svg = ProfilePictureSvg(r, "0.1.5");
+  EXPECT_EQ(stepsInTrackPlot(svg), 3);
+  EXPECT_NE(svg.find("ヘッドごとに長さが違う (細線は各ヘッド、太線は平均)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qv::plot

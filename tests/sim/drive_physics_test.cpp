@@ -89,6 +89,19 @@ TEST(DrivePhysicsTest, EachFeatureShapesTheStridedIntervalsAsOnRealDrives) {
   }
 }
 
+// Each head with a track length of its own: the skew still lets a read
+// that crosses to the next track, head's or cylinder's, wait for the switch
+// only, never for most of a turn.
+TEST(DrivePhysicsTest, PerHeadTracksKeepEverySwitchShort) {
+  DriveModel model = Steady();
+  model.zones[0].headSectorsPerTrack = {1000, 800};
+  Reader read(model);
+  const std::vector<std::int64_t> ticks = read.Strided(0, 90, 400);
+  const std::int64_t longest = *std::max_element(ticks.begin(), ticks.end());
+  EXPECT_GT(longest, 90 * kSectorTicks + 10000);  // a switch of 1 ms
+  EXPECT_LT(longest, kTestRevolutionTicks / 2);
+}
+
 TEST(DrivePhysicsTest, PhysicalBlocksKeepTheMeanPaceAndWholeBlockTracks) {
   DriveModel model = Steady();
   model.physicalBlockBytes = 4096;

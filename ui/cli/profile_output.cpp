@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "estimate/head_tracks.h"
 #include "platform/console.h"
 #include "ui/cli/live_log.h"
 
@@ -47,13 +48,19 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
       curve.push_back({{"offsetBytes", p.offset},
                        {"percent", Percent(r, p.offset)},
                        {"MBps", p.mbps > 0 ? json(p.mbps) : json(nullptr)},
-                       {"period", Period(p.period)}});
+                       {"period", Period(p.period)},
+                       {"headSectorsPerTrack", p.headSectorsPerTrack.empty()
+                                                   ? json(nullptr)
+                                                   : json(p.headSectorsPerTrack)}});
     }
     json zones = json::array();
     for (const ProfileZone& z : r.zones) {
       zones.push_back({{"firstBlock", z.firstBlock},
                        {"lastBlock", z.lastBlock},
                        {"sectorsPerTrack", z.sectorsPerTrack},
+                       {"headSectorsPerTrack", z.headSectorsPerTrack.empty()
+                                                   ? json(nullptr)
+                                                   : json(z.headSectorsPerTrack)},
                        {"rpm", z.rpm},
                        {"mediaMBps", z.mediaMBps},
                        {"places", z.places},
@@ -107,7 +114,8 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
 }
 
 std::string ProfileCsv(const ProfileRecord& r) {
-  std::string text = "offset_bytes,percent,mb_per_s,sectors_per_track,rpm\n";
+  std::string text =
+      "offset_bytes,percent,mb_per_s,sectors_per_track,rpm,head_sectors_per_track\n";
   char line[160];
   for (const ProfilePlace& p : r.places) {
     int n = std::snprintf(line, sizeof line, "%lld,%.3f,%.3f,",
@@ -120,7 +128,8 @@ std::string ProfileCsv(const ProfileRecord& r) {
       std::snprintf(line + n, sizeof line - n, ",");
     }
     text += line;
-    text += '\n';
+    // Each head's length where they differ, in the order met: "2188/2279".
+    text += ',' + HeadLengthsText(p.headSectorsPerTrack) + '\n';
   }
   return text;
 }

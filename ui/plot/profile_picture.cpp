@@ -14,6 +14,7 @@ const MarkStyle kRateMark{Marker::kDot, "#1f4e9c", 2.6};
 const LineStyle kRateLine{"#1f4e9c", 1.2, ""};
 const LineStyle kMediaLine{"#a04800", 1.8, "6 3"};
 const LineStyle kTrackLine{"#1a7a3a", 2, ""};
+const LineStyle kHeadLine{"#1a7a3a", 0.8, ""};
 const MarkStyle kSeekMark{Marker::kSquare, "#000000", 4};
 const MarkStyle kUnsureSeekMark{Marker::kOpenSquare, "#000000", 4};
 const LineStyle kSeekLine{"#000000", 1.6, ""};
@@ -51,6 +52,12 @@ void DrawSteps(SvgWriter& svg, const PlotFrame& frame, const ProfileRecord& r,
     steps.push_back({ZoneStartPercent(r, z), ZoneEndPercent(r, z), value(z), z.certainty});
   }
   DrawZoneSteps(svg, frame, steps, style, labels);
+}
+
+bool HeadsOfTheirOwn(const ProfileRecord& r) {
+  return !r.headSectorsPerTrack.empty() ||
+         std::any_of(r.zones.begin(), r.zones.end(),
+                     [](const ProfileZone& z) { return !z.headSectorsPerTrack.empty(); });
 }
 
 template <typename T>
@@ -113,7 +120,8 @@ void DrawTrackPlot(SvgWriter& svg, double top, const ProfileRecord& r) {
   DrawColumnHeading(svg, top, 0, "区画ごとのトラック長",
                     ZoneCountText(r.zones) +
                         (r.layout == TrackLayout::kSerpentine ? "、トラックは蛇行" : "") +
-                        (r.headSectorsPerTrack.empty() ? "" : "、ヘッドごとに長さが違う"));
+                        (HeadsOfTheirOwn(r) ? "、ヘッドごとに長さが違う (細線は各ヘッド、太線は平均)"
+                                            : ""));
   const Box box = PlotBox(top, 0);
   if (r.zones.empty()) {
     DrawEmptyNote(svg, box, "区画は分からない");
@@ -122,10 +130,25 @@ void DrawTrackPlot(SvgWriter& svg, double top, const ProfileRecord& r) {
   }
   ValueRange ys;
   ys.Include(0);
-  for (const ProfileZone& z : r.zones) ys.Include(z.sectorsPerTrack);
+  std::size_t heads = 0;
+  for (const ProfileZone& z : r.zones) {
+    ys.Include(z.sectorsPerTrack);
+    for (const int l : z.headSectorsPerTrack) ys.Include(l);
+    heads = std::max(heads, z.headSectorsPerTrack.size());
+  }
   ys.hi *= 1.1;
   const PlotFrame frame(box, PercentRange(r), ys);
   DrawAxes(svg, frame, "位置 (%)", "セクタ/周");
+  // Each head's own length, head by head, thin beside the mean.
+  for (std::size_t h = 0; h < heads; ++h) {
+    std::vector<ZoneStep> steps;
+    for (const ProfileZone& z : r.zones) {
+      const double value = h < z.headSectorsPerTrack.size() ? z.headSectorsPerTrack[h]
+                                                            : z.sectorsPerTrack;
+      steps.push_back({ZoneStartPercent(r, z), ZoneEndPercent(r, z), value, z.certainty});
+    }
+    DrawZoneSteps(svg, frame, steps, kHeadLine, false);
+  }
   DrawSteps(svg, frame, r, TrackLength, kTrackLine, true);
   svg.Close();
 }
