@@ -1306,7 +1306,12 @@ void Profiler::Zones() {
         edgeDoubt = ZoneDoubt::kTrackOfBoundary;
       }
     }
+    // Track starts are pinned down to a read block: where the tracks need
+    // not hold whole ones, each head's length is known to a block only.
+    const bool toTheBlock =
+        zoneHeads.size() > 1 && BlockSectors() > 1 && r_.readBytes <= r_.blockBytes;
     zone.doubt = heads == HeadsEvidence::kUnknown ? ZoneDoubt::kPerHeadTracks
+                 : toTheBlock                     ? ZoneDoubt::kHeadsToTheBlock
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : measured == 0               ? ZoneDoubt::kUnmeasured
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
@@ -1607,6 +1612,8 @@ EnumText TextOf(ZoneDoubt doubt) {
     case ZoneDoubt::kUnmeasured: return {"unmeasured", "区画内を測っていない"};
     case ZoneDoubt::kPerHeadTracks:
       return {"perHeadTracks", "ヘッドごとにトラック長が違う"};
+    case ZoneDoubt::kHeadsToTheBlock:
+      return {"headsToTheBlock", "ヘッドごとの長さはブロック単位まで"};
   }
   return {nullptr, ""};
 }

@@ -58,7 +58,8 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // track away, or that was never pinned down (a place inside it that fits
 // another length holds one never looked for), no place measured in it at all,
 // heads whose tracks differ in length where no place inside pinned each
-// head's down, so that no one length stands for them.
+// head's down, so that no one length stands for them, or pinned each down
+// to a block only, on a disk whose tracks may end inside a block.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -66,7 +67,8 @@ enum class ZoneDoubt {
   kTrackOfBoundary,
   kOpenBoundary,
   kUnmeasured,
-  kPerHeadTracks
+  kPerHeadTracks,
+  kHeadsToTheBlock
 };
 
 struct ProfileZone {

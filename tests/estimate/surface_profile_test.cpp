@@ -454,6 +454,21 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
     EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos)
         << c.name;
   }
+  // Blocks of 4096 bytes that tracks may end inside: track starts, and with
+  // them each head's length, are known to a block only.
+  for (const std::vector<int>& lengths : {std::vector<int>{2000, 1920}, {2003, 1917}}) {
+    sim::DriveModel m = SmallDisk();
+    m.logicalBlockBytes = 4096;
+    m.zones = {m.zones[0]};
+    m.zones[0].headSectorsPerTrack = lengths;
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 8;
+    const ProfileRecord r = Profile(m, options, context);
+    ASSERT_EQ(r.zones.size(), 1u) << lengths[0];
+    EXPECT_EQ(r.zones[0].certainty, ZoneCertainty::kLow) << lengths[0];
+    EXPECT_EQ(r.zones[0].doubt, ZoneDoubt::kHeadsToTheBlock) << lengths[0];
+  }
   // One length for every head is no such thing.
   EstimationContext plain;
   ProfileOptions options;
