@@ -103,6 +103,8 @@ constexpr double kLayoutRatio = 1.41421356;
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// A caught read this much longer than when read again was stalled.
+constexpr double kStalledSeekMs = 0.05;
 // The time before a read is found again this many times.
 constexpr int kOverheadRepeats = 6;
 // The bisection of the rotational wait stops at this share of a turn.
@@ -1393,7 +1395,10 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   if (!c.ok) return false;
   s->fromOffset = x;
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
-  s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  // The caught read once more: a host that stalled it would leave the seek
+  // that much longer.
+  const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, kStalledSeekMs)) - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
   return true;
 }
 
