@@ -7,9 +7,10 @@ namespace qv {
 
 namespace {
 
-// The least share lies anywhere above the one seen waiting: a step this
-// much coarser, then the next if that one waits too.
-constexpr double kFloorMargin = 1.3;
+// The least share lies anywhere above the one seen waiting, and a step just
+// above it still waits in a read of ten as the drive's time varies: a step
+// this much coarser, then the next if that one waits too.
+constexpr double kFloorMargin = 1.6;
 
 double Share(std::int64_t stride, int spt) {
   return static_cast<double>(stride) / spt;

@@ -1215,6 +1215,7 @@ void Profiler::Zones() {
             [](const Boundary& x, const Boundary& y) { return x.sector < y.sector; });
   int firstSpt = 0;
   std::vector<int> firstHeads;
+  bool firstOrdered = true;
   bool anyExact = false;
   bool anyHeads = false;
   for (const ProfilePlace& p : r_.places) anyExact = anyExact || Pinned(p);
@@ -1233,6 +1234,7 @@ void Profiler::Zones() {
         ordered = boundaries_[0].outerHeads;
       }
       if (!ordered.empty()) firstHeads = ordered;
+      firstOrdered = firstHeads.empty() || !ordered.empty();
       break;
     }
   }
@@ -1315,6 +1317,7 @@ void Profiler::Zones() {
     zone.doubt = heads == HeadsEvidence::kUnknown ? ZoneDoubt::kPerHeadTracks
                  : toTheBlock                     ? ZoneDoubt::kHeadsToTheBlock
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
+                 : z == 0 && !firstOrdered        ? ZoneDoubt::kHeadOrder
                  : measured == 0               ? ZoneDoubt::kUnmeasured
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
                                                : ZoneDoubt::kNone;
@@ -1619,6 +1622,8 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"perHeadTracks", "ヘッドごとにトラック長が違う"};
     case ZoneDoubt::kHeadsToTheBlock:
       return {"headsToTheBlock", "ヘッドごとの長さはブロック単位まで"};
+    case ZoneDoubt::kHeadOrder:
+      return {"headOrder", "ヘッドの順が決まらない"};
   }
   return {nullptr, ""};
 }

@@ -59,7 +59,8 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // another length holds one never looked for), no place measured in it at all,
 // heads whose tracks differ in length where no place inside pinned each
 // head's down, so that no one length stands for them, or pinned each down
-// to a block only, on a disk whose tracks may end inside a block.
+// to a block only, on a disk whose tracks may end inside a block, or whose
+// order from head to head nothing tells.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -68,7 +69,8 @@ enum class ZoneDoubt {
   kOpenBoundary,
   kUnmeasured,
   kPerHeadTracks,
-  kHeadsToTheBlock
+  kHeadsToTheBlock,
+  kHeadOrder
 };
 
 struct ProfileZone {

@@ -219,12 +219,32 @@ std::uint64_t DiskMechanics::FilledBy(std::int64_t at) const {
     lba += static_cast<std::uint64_t>(onTrack);
     left -= onTrackUnits;
     if (lba >= sectorCount_) break;
-    // The next track starts after its skew, the time of the switch.
-    place = Locate(lba);
-    left -= SlotStart(place.trackSectors, zones_[place.zone].trackSkew);
+    const Place next = Locate(lba);
+    left -= SwitchWait(place, next);
+    place = next;
     if (left < 0) break;
   }
   return std::min(lba, cap);
+}
+
+std::int64_t DiskMechanics::SwitchWait(const Place& last, const Place& next) const {
+  // Where the layout puts the next track's first sector: a head switch's
+  // skew or a cylinder switch's on, and whole turns more when the switch
+  // takes longer.
+  const std::int64_t ended =
+      SlotStart(last.trackSectors, SlotOf(last) + last.trackSectors - last.sector);
+  const std::int64_t starts = SlotStart(next.trackSectors, SlotOf(next));
+  const std::int64_t distance = next.cylinder > last.cylinder
+                                    ? next.cylinder - last.cylinder
+                                    : last.cylinder - next.cylinder;
+  const std::int64_t switching =
+      distance > 0 ? Units(seek_.Seconds(static_cast<double>(distance)))
+      : next.head != last.head ? headSwitchUnits_
+                               : 0;
+  std::int64_t wait =
+      ((starts - ended) % kUnitsPerRevolution + kUnitsPerRevolution) % kUnitsPerRevolution;
+  while (wait < switching) wait += kUnitsPerRevolution;
+  return wait;
 }
 
 std::int64_t DiskMechanics::FilledAt(std::uint64_t lba) const {

@@ -75,6 +75,9 @@ class DiskMechanics final : public DeviceTiming {
   Place LocateSerpentine(std::uint64_t relative, int zoneIndex) const;
   // The end of what the read-ahead holds at absolute time `at`.
   std::uint64_t FilledBy(std::int64_t at) const;
+  // The units from the end of the track of `last`, read from there on, until
+  // the first sector of `next`, the track after it, comes under the heads.
+  std::int64_t SwitchWait(const Place& last, const Place& next) const;
   // The first absolute time at which the read-ahead holds `lba` - 1.
   std::int64_t FilledAt(std::uint64_t lba) const;
   // The units of the elapsed time when the cache answers [lo, hi), or -1 for

@@ -18,11 +18,11 @@ TEST(StrideFloor, RaisesAStepPastEveryShareSeenWaitingWithinTheCoarsest) {
     std::int64_t raised;
   } cases[] = {
       {0, 0, 72, 1651, 136, 1, 72},        // nothing seen: as asked
-      {72, 1651, 72, 1651, 136, 1, 94},    // 72 x 1.3, up
-      {72, 1651, 100, 1651, 136, 1, 100},  // coarser already
-      {72, 1651, 40, 1000, 136, 1, 57},    // the same share of a shorter track
+      {72, 1651, 72, 1651, 136, 1, 116},   // 72 x 1.6, up
+      {72, 1651, 120, 1651, 136, 1, 120},  // coarser already
+      {72, 1651, 40, 1000, 136, 1, 70},    // the same share of a shorter track
       {72, 1651, 72, 1651, 80, 1, 80},     // never past the coarsest
-      {72, 1651, 72, 1651, 136, 8, 96},    // in whole blocks
+      {72, 1651, 72, 1651, 136, 8, 120},   // in whole blocks
   };
   for (const auto& c : cases) {
     StrideFloor floor;
@@ -35,9 +35,9 @@ TEST(StrideFloor, RaisesAStepPastEveryShareSeenWaitingWithinTheCoarsest) {
 
 TEST(StrideFloor, KeepsTheLargestShareSeenWaiting) {
   StrideFloor floor;
-  floor.Unfollowed(100, 1000);
+  floor.Unfollowed(101, 1000);
   floor.Unfollowed(50, 1000);
-  EXPECT_EQ(floor.Raise(10, 1000, 1000, 1), 130);
+  EXPECT_EQ(floor.Raise(10, 1000, 1000, 1), 162);  // 161.6 up
 }
 
 // A share seen followed needs no second look, nor does any coarser one.

@@ -293,7 +293,9 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
           << z;
     }
   }
-  EXPECT_GT(sure, 10);
+  // A step just past the one seen waiting still waits now and then, and its
+  // turns pass for crossings that fit no boundary.
+  EXPECT_EQ(sure, static_cast<int>(r.zones.size()));
 }
 
 // A read-ahead that goes on when the next command arrives answers at once a
@@ -453,6 +455,21 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
     EXPECT_NE(context.m_resultText.find("1500/1440"), std::string::npos) << c.name;
     EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos)
         << c.name;
+  }
+  // Inside one zone, from a track that may be any head's, nothing tells
+  // which head is which.
+  {
+    sim::DriveModel m = SmallDisk();
+    m.zones[0].headSectorsPerTrack = changing[0];
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 8;
+    options.fromByte = (1000LL * 3700 + 500) * 512;
+    options.toByte = 2000LL * 3700 * 512;
+    const ProfileRecord r = Profile(m, options, context);
+    ASSERT_EQ(r.zones.size(), 1u);
+    EXPECT_EQ(r.zones[0].certainty, ZoneCertainty::kLow);
+    EXPECT_EQ(r.zones[0].doubt, ZoneDoubt::kHeadOrder);
   }
   // Blocks of 4096 bytes that tracks may end inside: track starts, and with
   // them each head's length, are known to a block only.

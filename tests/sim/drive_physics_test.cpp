@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/disk_mechanics.h"
@@ -163,6 +164,25 @@ TEST(DrivePhysicsTest, ReadAheadPoliciesAnswerTheNextCommandsDifferently) {
   Reader misses(Cached(ReadAheadPolicy::kSlide));
   misses(1000);
   EXPECT_GT(misses(1060), kTestRevolutionTicks);
+}
+
+// A prefetch reads the platter: the first sectors of the next track, after
+// a head switch or a cylinder switch with its own skew, come when a read
+// straight from the platter would have them.
+TEST(DrivePhysicsTest, APrefetchCrossesToTheNextTrackAsTheHeadsDo) {
+  DriveModel plain = Steady();
+  DriveModel cached = plain;
+  cached.harder.readAheadSectors = 4096;
+  cached.harder.readAheadPolicy = ReadAheadPolicy::kContinue;
+  // Track 0 ends at 1000 (a head switch), cylinder 0 at 2000.
+  for (const auto& [lead, next] : {std::pair<std::uint64_t, std::uint64_t>{990, 1005},
+                                   {1990, 2005}, {1990, 2100}}) {
+    Reader platter(plain);
+    Reader prefetch(cached);
+    platter(lead);
+    prefetch(lead);
+    EXPECT_EQ(prefetch(next), platter(next)) << lead << " " << next;
+  }
 }
 
 TEST(DrivePhysicsTest, SeveralSegmentsKeepTwoStreamsAnswered) {
