@@ -10,6 +10,7 @@
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
 #include "estimate/head_tracks.h"
+#include "estimate/stalled_reads.h"
 #include "estimate/track_blocks.h"
 #include "estimate/track_grid.h"
 #include "estimate/zone_boundary.h"
@@ -154,7 +155,8 @@ class Profiler {
         options_(options),
         r_(record),
         device_(record.drive),
-        ms_(kMostStridedReads) {}
+        ms_(kMostStridedReads),
+        again_(kMostStridedReads) {}
 
   bool ok() const { return device_.ok(); }
   void Run();
@@ -182,6 +184,24 @@ class Profiler {
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
                     int* reads, double deadline = -1);
+  // On a host that stalls reads, or where the probe's reads in ms_ stand
+  // apart more often than it crossed tracks of `spt`, runs it once more and
+  // keeps the faster time of each read; true when ms_ changed.
+  bool OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
+                     double untilSeconds, int spt);
+  // The windows of a probe that crossings account for: where the host
+  // stalls, no more than the tracks of `spt` it crossed, the rest stalls
+  // that fit no length.
+  int Crossings(std::size_t windows, int reads, std::int64_t stride, int spt) const {
+    const std::int64_t tracks = (reads - kSkippedReads) * stride / spt;
+    return static_cast<int>(stalls_ && reads > kSkippedReads
+                                ? std::min<std::int64_t>(windows, std::max<std::int64_t>(1, tracks))
+                                : windows);
+  }
+  // Reads `timeAt` gives, each timed twice where the host stalls.
+  UnitTime Outvoted(const UnitTime& timeAt) const {
+    return stalls_ ? FasterOfTwo(timeAt) : timeAt;
+  }
   // A probe of a boundary between tracks of `a` and `b` sectors at the step
   // that tells them apart, coarser where the drive does not follow that one:
   // such a probe is stopped soon and taken again at a coarser step. *step:
@@ -269,6 +289,9 @@ class Profiler {
   ProfileRecord& r_;
   ProfileDevice device_;
   std::vector<double> ms_;
+  std::vector<double> again_;  // a probe's second run
+  bool stalls_ = false;        // the host stalls reads now and then
+  bool stallsTested_ = false;
   double start_ = 0;
   double periodMs_ = 0;
   double lastReadMs_ = 0;  // the mean read of the last probe
@@ -344,9 +367,8 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   // stops it before it overruns the budget.
   int timed = 0;
   const double end = start_ + options_.budgetSeconds;
-  const bool all = device_.Strided(offset, stride, *reads,
-                                   deadline < 0 ? end : std::min(deadline, end),
-                                   ms_.data(), &timed);
+  const double until = deadline < 0 ? end : std::min(deadline, end);
+  const bool all = device_.Strided(offset, stride, *reads, until, ms_.data(), &timed);
   double sum = 0;
   for (int i = 0; i < timed; ++i) {
     sum += ms_[i];
@@ -360,8 +382,43 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
     *reads = 0;
     return ProbePeriod{};
   }
-  return AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
-                            static_cast<int>(*strideSectors));
+  ProbePeriod period = AnalyseProbePeriod(ms_.data() + kSkippedReads,
+                                         *reads - kSkippedReads,
+                                         static_cast<int>(*strideSectors));
+  if (OutvoteStalls(offset, stride, *reads, until,
+                    period.fits() ? period.sectorsPerTrack : spt)) {
+    period = AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
+                                static_cast<int>(*strideSectors));
+  }
+  return period;
+}
+
+bool Profiler::OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
+                             double untilSeconds, int spt) {
+  const int within = reads - kSkippedReads;
+  // The test is made at the first place, once whatever two runs show: a
+  // host path whose reads wait as they will is not asked at every probe.
+  if (!stalls_ && (stallsTested_ || !r_.places.empty() ||
+                   !SlowerThanItsTracks(SlowReads(ms_.data() + kSkippedReads, within),
+                                        within, stride / kSectorBytes, spt))) {
+    return false;
+  }
+  int timed = 0;
+  if (!device_.Strided(offset, stride, reads, untilSeconds, again_.data(), &timed)) {
+    return false;
+  }
+  if (!stalls_) {
+    stallsTested_ = true;
+    if (!RunsShowStalls(ReadsStalledInOneRun(ms_.data() + kSkippedReads,
+                                             again_.data() + kSkippedReads, within),
+                        within)) {
+      return false;
+    }
+    stalls_ = true;
+    AppendLogNotify(context_, "読み出しが時々止まる： 2 回ずつ読んで速い方を取る\r\n");
+  }
+  KeepFaster(ms_.data(), again_.data(), reads);
+  return true;
 }
 
 ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
@@ -496,9 +553,11 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     at = device_.Align(place.trackStart * kSectorBytes + track / 2);
   }
   if (at + longBytes <= r_.toByte && !Spent(1)) {
-    const double shortMs = After(at, at, static_cast<std::uint32_t>(shortBytes));
-    const double longMs =
-        shortMs < 0 ? -1 : After(at, at, static_cast<std::uint32_t>(longBytes));
+    const std::uint32_t bytes[] = {static_cast<std::uint32_t>(shortBytes),
+                                   static_cast<std::uint32_t>(longBytes)};
+    const UnitTime read = Outvoted([&](int i) { return After(at, at, bytes[i]); });
+    const double shortMs = read(0);
+    const double longMs = shortMs < 0 ? -1 : read(1);
     if (shortMs >= 0 && longMs > shortMs) {
       place.mbps = static_cast<double>(longBytes - shortBytes) / (longMs - shortMs) /
                    1000;
@@ -521,28 +580,34 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
   const auto crosses = [&](std::int64_t at) {
     const std::int64_t offset = at * block * kSectorBytes;
     const std::int64_t next = offset + stride * kSectorBytes;
-    for (int tries = 0; tries < 2; ++tries) {
-      if (Spent(1)) return -1;
-      // A read far from the pair first, so that its lead is no read-ahead's.
-      const std::int64_t away = offset - kAwayBytes >= r_.fromByte
-                                    ? offset - kAwayBytes
-                                    : next + kAwayBytes;
-      if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
-                            After(away, away, device_.blockBytes()) < 0)) {
-        return -1;
+    const auto apart = [&] {
+      for (int tries = 0; tries < 2; ++tries) {
+        if (Spent(1)) return -1;
+        // A read far from the pair first, so that its lead is no read-ahead's.
+        const std::int64_t away = offset - kAwayBytes >= r_.fromByte
+                                      ? offset - kAwayBytes
+                                      : next + kAwayBytes;
+        if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
+                              After(away, away, device_.blockBytes()) < 0)) {
+          return -1;
+        }
+        const double ms = After(offset, next, device_.blockBytes());
+        if (ms < 0) return -1;
+        // Sooner than the platter brings the sector after the lead: a
+        // read-ahead begun by an earlier pair held the lead, and perhaps more.
+        if (followed && ms < modalMs - margin) {
+          if (cacheAnswers_) return -1;
+          cacheAnswers_ = true;
+          continue;
+        }
+        return std::fabs(ms - modalMs) > margin ? 1 : 0;
       }
-      const double ms = After(offset, next, device_.blockBytes());
-      if (ms < 0) return -1;
-      // Sooner than the platter brings the sector after the lead: a
-      // read-ahead begun by an earlier pair held the lead, and perhaps more.
-      if (followed && ms < modalMs - margin) {
-        if (cacheAnswers_) return -1;
-        cacheAnswers_ = true;
-        continue;
-      }
-      return std::fabs(ms - modalMs) > margin ? 1 : 0;
-    }
-    return -1;
+      return -1;
+    };
+    const int c = apart();
+    // A stall only lengthens a read: a pair that stands apart must do so
+    // twice on a host that stalls.
+    return c == 1 && stalls_ ? apart() : c;
   };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
@@ -832,6 +897,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     // Windows too wide fit a boundary a track away as well: once more over
     // those boundaries and a few tracks either side, with narrower windows.
     const std::int64_t fitStride = stride;
+    bool oneProbe = true;
     if (fit.ambiguous && step > BlockSectors()) {
       const std::int64_t probeFirst = device_.Align(std::max(
           r_.fromByte, (fit.firstCandidate - kRefitTracks * a) * kSectorBytes));
@@ -856,13 +922,15 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
         const std::vector<TrackWindow> more = ShiftedWindows(
             probeFirst, fitStride, refitTracks, std::min(a, b));
         windows.insert(windows.end(), more.begin(), more.end());
+        oneProbe = false;
       }
       fit = FitBoundary(windows, a, b, fit.firstCandidate, fit.lastCandidate);
       SettleOnGrids(windows, outerGrid, innerGrid, &fit);
     }
     if (fit.sector >= 0) boundary.sector = fit.sector;
     boundary.fitting = fit.fitting;
-    boundary.windows = fit.windows;
+    boundary.windows =
+        oneProbe ? Crossings(fit.windows, reads, stride, std::min(a, b)) : fit.windows;
     boundary.ambiguous = fit.ambiguous;
   }
   // The zone starts at a whole block.
@@ -950,7 +1018,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     failures = 0;
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
-    const int most = static_cast<int>(windows.size());
+    const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
     const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
@@ -1208,6 +1276,13 @@ void Profiler::Boundaries() {
   }
 }
 
+// True when a place pinned a track of `spt` sectors down.
+bool Pinned(const std::vector<ProfilePlace>& places, int spt) {
+  return std::any_of(places.begin(), places.end(), [&](const ProfilePlace& p) {
+    return Pinned(p) && p.period.sectorsPerTrack == spt;
+  });
+}
+
 void Profiler::Zones() {
   std::vector<ProfilePlace> all = r_.places;
   all.insert(all.end(), found_.begin(), found_.end());
@@ -1301,7 +1376,9 @@ void Profiler::Zones() {
     for (std::size_t e : {z, z - 1}) {
       if (e >= boundaries_.size()) continue;
       const Boundary& edge = boundaries_[e];
-      if (edge.windows == 0) {
+      // Crossings fitted with a length a sector or two off fit a boundary a
+      // track away as well: both lengths must have been pinned down.
+      if (edge.windows == 0 || !Pinned(all, edge.outer) || !Pinned(all, edge.inner)) {
         edgeDoubt = ZoneDoubt::kOpenBoundary;
       } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
                  edgeDoubt == ZoneDoubt::kNone) {
@@ -1390,10 +1467,10 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const int units = static_cast<int>(on.count);
   // Reads at lower addresses than the heads': no read-ahead serves them.
   const CaughtRead c = FindCaughtRead(
-      [&](int u) {
+      Outvoted([&](int u) {
         return Spent(1) ? -1.0
                         : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
-      },
+      }),
       units, periodMs_, std::max(1, units / resolution));
   if (!c.ok) return false;
   s->fromOffset = x;
@@ -1454,9 +1531,9 @@ void Profiler::Seeks() {
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
     int caught = FirstCaughtUnit(
-        [&](int u) {
+        Outvoted([&](int u) {
           return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-        },
+        }),
         most, periodMs_);
     // The block right after the lead caught where a read-ahead answered
     // pairs of reads before: it held that block too, and the time before a
@@ -1467,9 +1544,9 @@ void Profiler::Seeks() {
       // Found once, the time is known to a block: every seek is off by as
       // much. The jitter of reads found again spreads it over the blocks.
       const double mean = MeanFirstCaughtUnit(
-          [&](int u) {
+          Outvoted([&](int u) {
             return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-          },
+          }),
           caught, most, periodMs_, kOverheadRepeats);
       r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }

@@ -517,6 +517,77 @@ TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
   }
 }
 
+// A host that stalls one command in ten by up to 2 ms: every zone, its
+// length and boundary, and the seeks timed from its track starts, as on a
+// calm host.
+TEST(SurfaceProfile, AHostThatStallsReadsMisleadsNeitherZonesNorSeeks) {
+  sim::DriveModel m = SmallDisk();
+  m.harder.hiccupShare = 0.1;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 2000;
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 12;
+  const ProfileRecord r = Profile(m, options, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_NE(context.m_allText.find("読み出しが時々止まる"), std::string::npos);
+  ASSERT_EQ(r.zones.size(), 3u);
+  const std::int64_t starts[] = {0, 3000LL * 2 * 2000, 3000LL * 2 * 2000 + 2000LL * 2 * 1800};
+  const int lengths[] = {2000, 1800, 1500};
+  for (int z = 0; z < 3; ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, lengths[z]) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), lengths[z]) << z;
+    EXPECT_NE(r.zones[z].certainty, ZoneCertainty::kLow) << z;
+  }
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (const SeekPoint& s : r.seeks) {
+    if (!s.sure || s.distanceTracks <= 1.5) continue;
+    ++sure;
+    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+    const double model =
+        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
+  EXPECT_GT(sure, 10);
+}
+
+// Stalls on one command in seven by up to 4 ms leave places whose starts
+// could not be pinned down and whose lengths are a sector or two off: a
+// boundary fitted with such a length lies a track away as often as not,
+// and the zones beside it are not called sure.
+TEST(SurfaceProfile, NoZoneBesideALengthNotPinnedDownIsCalledSure) {
+  sim::DriveModel m = *sim::FindPreset("5400");
+  m.harder.hiccupShare = 0.15;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 4000;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  // Each zone's first sector, and the inner zone's length at each boundary.
+  std::vector<std::pair<std::int64_t, int>> starts;
+  std::int64_t sector = 0;
+  for (const sim::Zone& zone : m.zones) {
+    starts.push_back({sector, zone.sectorsPerTrack});
+    sector += static_cast<std::int64_t>(zone.cylinders) * m.heads * zone.sectorsPerTrack;
+  }
+  const auto onBoundary = [&](std::int64_t block) {
+    for (const auto& [first, spt] : starts) {
+      if (std::llabs(block - first) <= spt) return true;
+    }
+    return block == sector;
+  };
+  const sim::DiskMechanics mechanics(m);
+  for (const ProfileZone& z : r.zones) {
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+              z.sectorsPerTrack);
+    EXPECT_TRUE(onBoundary(z.firstBlock)) << z.firstBlock;
+    EXPECT_TRUE(onBoundary(z.lastBlock + 1)) << z.lastBlock;
+  }
+}
+
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
   EstimationContext context;
   ProfileOptions options;
