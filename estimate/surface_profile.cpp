@@ -104,8 +104,10 @@ constexpr double kLayoutRatio = 1.41421356;
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
-// A caught read this much longer than when read again was stalled.
+// A caught read this much longer than when read again was stalled; a
+// slower host path jitters by as much more.
 constexpr double kStalledSeekMs = 0.05;
+constexpr double kStalledShare = 0.25;
 // The time before a read is found again this many times.
 constexpr int kOverheadRepeats = 6;
 // The bisection of the rotational wait stops at this share of a turn.
@@ -1478,7 +1480,8 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   // The caught read once more: a host that stalled it would leave the seek
   // that much longer.
   const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
-  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, kStalledSeekMs)) - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
   return true;
 }
 
