@@ -103,6 +103,7 @@ constexpr double kLayoutRatio = 1.41421356;
 // hundredths of one.
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
+constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
 // A caught read this much longer than when read again was stalled; a
 // slower host path jitters by as much more.
@@ -703,30 +704,64 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
                                  stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
-  std::vector<std::int64_t> starts;
-  std::vector<std::int64_t> lengths;
-  for (int i = 0; i < kHeadStarts; ++i) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
-    if (start < 0) return {};
-    if (!starts.empty()) lengths.push_back(start - starts.back());
-    starts.push_back(start);
-  }
+  // Rows of consecutive starts: a start that a host's hiccup kept from
+  // being pinned down ends one, and a new one begins after it where the
+  // rows so far already repeat heads of their own lengths.
+  std::vector<std::vector<std::int64_t>> rows(1);
   const auto same = [&](std::int64_t x, std::int64_t y) {
     return std::llabs(x - y) < BlockSectors();
   };
-  for (std::size_t heads = 1; 2 * heads <= lengths.size(); ++heads) {
-    bool repeats = true;
-    for (std::size_t i = heads; i < lengths.size(); ++i) {
-      repeats = repeats && same(lengths[i], lengths[i - heads]);
+  const auto longest = [&]() -> const std::vector<std::int64_t>& {
+    return *std::max_element(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+      return x.size() < y.size();
+    });
+  };
+  // Every row follows the longest one's first `heads` lengths from one of
+  // its heads on.
+  const auto follows = [&](const std::vector<std::int64_t>& row, std::size_t heads) {
+    const std::vector<std::int64_t>& model = longest();
+    for (std::size_t from = 0; from < heads; ++from) {
+      bool all = true;
+      for (std::size_t i = 1; i < row.size() && all; ++i) {
+        const std::size_t h = (from + i - 1) % heads;
+        all = same(row[i] - row[i - 1], model[h + 1] - model[h]);
+      }
+      if (all) return true;
     }
-    if (!repeats) continue;
-    if (heads == 1) return {};
-    *first = starts.front();
-    *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited,
-                                 starts);
-    return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
+    return false;
+  };
+  // The fewest heads whose lengths repeat in every row, twice in the
+  // longest; 0: none.
+  const auto repeating = [&]() -> std::size_t {
+    for (std::size_t heads = 1; 2 * heads + 1 <= longest().size(); ++heads) {
+      bool all = true;
+      for (const std::vector<std::int64_t>& row : rows) all = all && follows(row, heads);
+      if (all) return heads;
+    }
+    return 0;
+  };
+  std::size_t lengths = 0;
+  for (std::size_t i = 0; i < windows.size() && lengths + 1 < kHeadStarts; ++i) {
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    if (start < 0) {
+      if (repeating() < 2) return {};
+      if (!rows.back().empty()) rows.emplace_back();
+      continue;
+    }
+    lengths += !rows.back().empty();
+    rows.back().push_back(start);
   }
-  return {};
+  if (lengths + 1 < kHeadStarts) return {};
+  const std::size_t heads = repeating();
+  if (heads < 2) return {};
+  const std::vector<std::int64_t> starts = longest();
+  *first = starts.front();
+  *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited, starts);
+  std::vector<int> pattern;
+  for (std::size_t h = 0; h < heads; ++h) {
+    pattern.push_back(static_cast<int>(starts[h + 1] - starts[h]));
+  }
+  return pattern;
 }
 
 double Profiler::MedianRead(int reads) const {
@@ -1204,8 +1239,10 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
   }
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
   boundaries_.push_back(boundary);
+  // In the heads' order where the fit put them in it.
   AppendLogNotify(context_, "%6s → %6s セクタ/周： %lld ブロック目から (%d/%d)\r\n",
-                  HeadLengthsText(a).c_str(), HeadLengthsText(b).c_str(),
+                  HeadLengthsText(boundary.outerHeads.empty() ? a : boundary.outerHeads).c_str(),
+                  HeadLengthsText(boundary.innerHeads.empty() ? b : boundary.innerHeads).c_str(),
                   static_cast<long long>(boundary.sector / LogicalSectors()),
                   boundary.fitting, boundary.windows);
 }
@@ -1367,6 +1404,9 @@ void Profiler::Zones() {
         trackStart = p.trackStart;
       }
     }
+    // A length that no place inside pinned down is the period's estimate,
+    // off by a few sectors as often as not.
+    const bool unpinned = trackStart < 0 && zone.headSectorsPerTrack.empty();
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
     // A cylinder's tracks pass one a turn: the heads' mean length a turn.
     zone.mediaMBps = zone.headSectorsPerTrack.empty()
@@ -1398,6 +1438,7 @@ void Profiler::Zones() {
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : z == 0 && !firstOrdered        ? ZoneDoubt::kHeadOrder
                  : measured == 0               ? ZoneDoubt::kUnmeasured
+                 : unpinned                    ? ZoneDoubt::kUnpinnedLength
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
                                                : ZoneDoubt::kNone;
     zone.certainty = zone.doubt == ZoneDoubt::kNone       ? ZoneCertainty::kHigh
@@ -1481,8 +1522,11 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   // that much longer.
   const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
   const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
-  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
-  return true;
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) -
+              periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  // No seek of a track or more is that short: a read-ahead segment kept
+  // from an earlier read held the block.
+  return s->seekMs >= kLeastSeekMs;
 }
 
 // Written cylinder by cylinder, a farther block never lies on a nearer
@@ -1704,6 +1748,8 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"headsToTheBlock", "ヘッドごとの長さはブロック単位まで"};
     case ZoneDoubt::kHeadOrder:
       return {"headOrder", "ヘッドの順が決まらない"};
+    case ZoneDoubt::kUnpinnedLength:
+      return {"unpinnedLength", "トラック長がセクタまで決まらない"};
   }
   return {nullptr, ""};
 }

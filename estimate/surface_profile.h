@@ -60,7 +60,8 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // heads whose tracks differ in length where no place inside pinned each
 // head's down, so that no one length stands for them, or pinned each down
 // to a block only, on a disk whose tracks may end inside a block, or whose
-// order from head to head nothing tells.
+// order from head to head nothing tells, or a length that no place inside
+// pinned down to the sector, only the period's estimate.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -70,7 +71,8 @@ enum class ZoneDoubt {
   kUnmeasured,
   kPerHeadTracks,
   kHeadsToTheBlock,
-  kHeadOrder
+  kHeadOrder,
+  kUnpinnedLength
 };
 
 struct ProfileZone {
