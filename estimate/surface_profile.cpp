@@ -71,6 +71,9 @@ constexpr double kFollowedSlack = 2;
 constexpr std::int64_t kRefitTracks = 4;
 // The share of a boundary's crossings that must fit it.
 constexpr double kLeastBoundaryFit = 0.9;
+// Tracks either side of a boundary that both zones' grids place, to check it.
+constexpr int kGridFitTracks = 8;
+constexpr int kMostGridFitTracks = 64;
 // Lengths closer than this share are one zone's measured less well.
 constexpr double kNearLengthShare = 0.01;
 // The rate: the difference of a read of one track and one of five, both
@@ -102,6 +105,10 @@ constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// A caught read this much longer than when read again was stalled; a
+// slower host path jitters by as much more.
+constexpr double kStalledSeekMs = 0.05;
+constexpr double kStalledShare = 0.25;
 // The time before a read is found again this many times.
 constexpr int kOverheadRepeats = 6;
 // The bisection of the rotational wait stops at this share of a turn.
@@ -245,6 +252,12 @@ class Profiler {
   // pinned down at or before (after) `offset`.
   TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
+  // The one sector from lo to a span past hi (bytes) on both zones' grids;
+  // -1 when there is none or more.
+  std::int64_t GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b) const;
+  // The boundary at sector `c` once a probe around it agrees; false, with
+  // nothing noted, when it does not.
+  bool FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi, int b);
   // The same between zones of which one at least has heads of their own
   // lengths.
   std::int64_t HeadStep(const std::vector<int>& a, const std::vector<int>& b) const;
@@ -848,6 +861,51 @@ void Profiler::Places() {
   }
 }
 
+std::int64_t Profiler::GridBoundary(std::int64_t lo, int a, std::int64_t hi,
+                                    int b) const {
+  const std::int64_t span =
+      static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
+  return BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false), lo / kSectorBytes,
+                         std::min(r_.toByte, hi + span) / kSectorBytes);
+}
+
+bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi,
+                          int b) {
+  const TrackGrid outer = GridOf(a, lo, true);
+  const TrackGrid inner = GridOf(b, hi, false);
+  // The grids meet again every so many tracks, and near each meeting both
+  // hold the starts for as many tracks as the windows are wide over the
+  // lengths' difference: twice that either side tells the one meeting that
+  // is the boundary.
+  const std::int64_t tracks = std::clamp<std::int64_t>(
+      2 * StepFor(std::min(a, b), std::max(a, b)) / std::max(1, std::abs(a - b)) + 1,
+      kGridFitTracks, kMostGridFitTracks);
+  const std::int64_t first =
+      device_.Align(std::max(r_.fromByte, (c - tracks * a) * kSectorBytes));
+  const std::int64_t end = std::min(r_.toByte, (c + tracks * b) * kSectorBytes);
+  std::int64_t stride = 0;
+  std::int64_t step = 0;
+  int reads = 0;
+  BoundaryProbe(first, a, b, (end - first) / kSectorBytes / std::min(a, b) + 1, &stride,
+                &reads, &step);
+  if (reads <= kSkippedReads) return false;
+  const std::vector<TrackWindow> windows =
+      CrossingWindows(ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
+  if (!GridsAgree(windows, outer, inner, c, kLeastBoundaryFit)) return false;
+  Boundary boundary;
+  boundary.outer = a;
+  boundary.inner = b;
+  boundary.sector = c / BlockSectors() * BlockSectors();
+  boundary.fitting = FitBoundary(windows, a, b, c, c).fitting;
+  boundary.windows = static_cast<int>(windows.size());
+  boundaries_.push_back(boundary);
+  AppendLogNotify(context_, "%6d → %6d セクタ/周： %lld ブロック目から (%d/%d)\r\n",
+                  a, b,
+                  static_cast<long long>(boundary.sector / LogicalSectors()),
+                  boundary.fitting, boundary.windows);
+  return true;
+}
+
 void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
   std::int64_t step = 0;
   const std::int64_t span =
@@ -959,7 +1017,16 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
   const std::int64_t span =
       static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
   int failures = 0;
+  bool onGrids = false;  // tried once
   while (hi - lo > span) {
+    // Both zones' starts known, the boundary lies where their grids meet:
+    // once only one such place is left, a probe there settles it.
+    const std::int64_t c =
+        onGrids || Spent(kBoundariesBudget) ? -1 : GridBoundary(lo, a, hi, b);
+    if (c >= 0) {
+      onGrids = true;
+      if (FitOnGrids(c, lo, a, hi, b)) return;
+    }
     if (Spent(kBoundariesBudget)) {
       Unresolved(lo, a, hi, b, kOutOfBudget);
       return;
@@ -1447,7 +1514,12 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   if (!c.ok) return false;
   s->fromOffset = x;
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
-  s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  // The caught read once more: a host that stalled it would leave the seek
+  // that much longer.
+  const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
+  const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) -
+              periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
   // No seek of a track or more is that short: a read-ahead segment kept
   // from an earlier read held the block.
   return s->seekMs >= kLeastSeekMs;

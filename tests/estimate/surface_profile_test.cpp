@@ -201,6 +201,54 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
   EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
+// Zones whose lengths differ by one or two sectors: two zones' track starts
+// meet again every few hundred tracks and then lie on both grids for a good
+// many tracks, so a short probe there agrees with a boundary that is none.
+// No zone whose boundary lies off may be called sure or fairly sure, and
+// most must be.
+TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
+  std::vector<std::int64_t> starts;
+  sim::DriveModel m = SmallZonesDisk(&starts);
+  m.heads = 4;
+  m.seed = 15002;
+  m.zones.clear();
+  starts = {0};
+  int spt = 1200;
+  for (int z = 0; z < 120; ++z) {
+    sim::Zone zone;
+    zone.cylinders = 400;
+    zone.sectorsPerTrack = spt;
+    spt -= z % 2 == 0 ? 1 : 2;
+    m.zones.push_back(zone);
+    starts.push_back(starts.back() + 400LL * 4 * zone.sectorsPerTrack);
+  }
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  const sim::DiskMechanics mechanics(m);
+  const auto nearBoundary = [&](std::int64_t block) {
+    for (std::size_t z = 1; z < m.zones.size(); ++z) {
+      if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
+    }
+    return false;
+  };
+  int sure = 0;
+  for (std::size_t i = 0; i < r.zones.size(); ++i) {
+    const ProfileZone& z = r.zones[i];
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+              z.sectorsPerTrack)
+        << i;
+    EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i << " " << z.firstBlock;
+    EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1))
+        << i << " " << z.lastBlock;
+  }
+  // A probe of enough tracks either side of where the grids meet settles
+  // most of them.
+  EXPECT_GT(sure, 95);
+}
+
 // Neighbouring zones six sectors apart fit a short probe's crossings alike,
 // and a zone between two places fits the length of one of them: only their
 // track starts tell them apart, and every boundary then lies within a track.
