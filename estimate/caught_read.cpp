@@ -39,10 +39,12 @@ CaughtRead FindCaughtRead(const UnitTime& timeAt, int units, double periodMs,
     // The drop lies at the track's end, one turn after the start: the first
     // unit waited no more than the rest of the way.
     r.unit = 0;
+    r.readMs = first;
     r.ms = first - 0.5 * (high - low) * unitMs;
     return r;
   }
   r.unit = high;
+  r.readMs = highMs;
   r.ms = highMs - 0.5 * (high - low) * unitMs;
   return r;
 }
@@ -91,6 +93,10 @@ double MeanFirstCaughtUnit(const UnitTime& timeAt, int from, int most,
   double sum = 0;
   for (std::size_t i = trim; i + trim < found.size(); ++i) sum += found[i];
   return sum / static_cast<double>(found.size() - 2 * trim);
+}
+
+double UnstalledMs(double first, double again, double stallMs) {
+  return again >= 0 && again < first - stallMs ? again : first;
 }
 
 }  // namespace qv

@@ -15,6 +15,7 @@ using UnitTime = std::function<double(int u)>;
 struct CaughtRead {
   bool ok = false;
   double ms = 0;  // the read's time without its rotational wait
+  double readMs = 0;  // the caught read's own time
   int unit = 0;   // the first unit past the drop
   int reads = 0;
 };
@@ -35,5 +36,10 @@ int FirstCaughtUnit(const UnitTime& timeAt, int most, double periodMs);
 // one search stays on one. 0 when a read fails.
 double MeanFirstCaughtUnit(const UnitTime& timeAt, int from, int most,
                            double periodMs, int repeats);
+
+// The time of a read timed twice, `again` negative when the second failed:
+// the first, unless it took more than `stallMs` longer than the second,
+// which a host's stall makes and no jitter does.
+double UnstalledMs(double first, double again, double stallMs);
 
 }  // namespace qv

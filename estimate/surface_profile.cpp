@@ -71,6 +71,9 @@ constexpr double kFollowedSlack = 2;
 constexpr std::int64_t kRefitTracks = 4;
 // The share of a boundary's crossings that must fit it.
 constexpr double kLeastBoundaryFit = 0.9;
+// Tracks either side of a boundary that both zones' grids place, to check it.
+constexpr int kGridFitTracks = 8;
+constexpr int kMostGridFitTracks = 64;
 // Lengths closer than this share are one zone's measured less well.
 constexpr double kNearLengthShare = 0.01;
 // The rate: the difference of a read of one track and one of five, both
@@ -100,7 +103,12 @@ constexpr double kLayoutRatio = 1.41421356;
 // hundredths of one.
 constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
+constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// A caught read this much longer than when read again was stalled; a
+// slower host path jitters by as much more.
+constexpr double kStalledSeekMs = 0.05;
+constexpr double kStalledShare = 0.25;
 // The time before a read is found again this many times.
 constexpr int kOverheadRepeats = 6;
 // A read near the one first caught waits a turn for a stall of any length:
@@ -264,6 +272,12 @@ class Profiler {
   // pinned down at or before (after) `offset`.
   TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
+  // The one sector from lo to a span past hi (bytes) on both zones' grids;
+  // -1 when there is none or more.
+  std::int64_t GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b) const;
+  // The boundary at sector `c` once a probe around it agrees; false, with
+  // nothing noted, when it does not.
+  bool FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi, int b);
   // The same between zones of which one at least has heads of their own
   // lengths.
   std::int64_t HeadStep(const std::vector<int>& a, const std::vector<int>& b) const;
@@ -710,30 +724,64 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
                                  stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
-  std::vector<std::int64_t> starts;
-  std::vector<std::int64_t> lengths;
-  for (int i = 0; i < kHeadStarts; ++i) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
-    if (start < 0) return {};
-    if (!starts.empty()) lengths.push_back(start - starts.back());
-    starts.push_back(start);
-  }
+  // Rows of consecutive starts: a start that a host's hiccup kept from
+  // being pinned down ends one, and a new one begins after it where the
+  // rows so far already repeat heads of their own lengths.
+  std::vector<std::vector<std::int64_t>> rows(1);
   const auto same = [&](std::int64_t x, std::int64_t y) {
     return std::llabs(x - y) < BlockSectors();
   };
-  for (std::size_t heads = 1; 2 * heads <= lengths.size(); ++heads) {
-    bool repeats = true;
-    for (std::size_t i = heads; i < lengths.size(); ++i) {
-      repeats = repeats && same(lengths[i], lengths[i - heads]);
+  const auto longest = [&]() -> const std::vector<std::int64_t>& {
+    return *std::max_element(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+      return x.size() < y.size();
+    });
+  };
+  // Every row follows the longest one's first `heads` lengths from one of
+  // its heads on.
+  const auto follows = [&](const std::vector<std::int64_t>& row, std::size_t heads) {
+    const std::vector<std::int64_t>& model = longest();
+    for (std::size_t from = 0; from < heads; ++from) {
+      bool all = true;
+      for (std::size_t i = 1; i < row.size() && all; ++i) {
+        const std::size_t h = (from + i - 1) % heads;
+        all = same(row[i] - row[i - 1], model[h + 1] - model[h]);
+      }
+      if (all) return true;
     }
-    if (!repeats) continue;
-    if (heads == 1) return {};
-    *first = starts.front();
-    *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited,
-                                 starts);
-    return std::vector<int>(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(heads));
+    return false;
+  };
+  // The fewest heads whose lengths repeat in every row, twice in the
+  // longest; 0: none.
+  const auto repeating = [&]() -> std::size_t {
+    for (std::size_t heads = 1; 2 * heads + 1 <= longest().size(); ++heads) {
+      bool all = true;
+      for (const std::vector<std::int64_t>& row : rows) all = all && follows(row, heads);
+      if (all) return heads;
+    }
+    return 0;
+  };
+  std::size_t lengths = 0;
+  for (std::size_t i = 0; i < windows.size() && lengths + 1 < kHeadStarts; ++i) {
+    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    if (start < 0) {
+      if (repeating() < 2) return {};
+      if (!rows.back().empty()) rows.emplace_back();
+      continue;
+    }
+    lengths += !rows.back().empty();
+    rows.back().push_back(start);
   }
-  return {};
+  if (lengths + 1 < kHeadStarts) return {};
+  const std::size_t heads = repeating();
+  if (heads < 2) return {};
+  const std::vector<std::int64_t> starts = longest();
+  *first = starts.front();
+  *periodMs = RevolutionWithin(offset / kSectorBytes, stride, reads, turnsWaited, starts);
+  std::vector<int> pattern;
+  for (std::size_t h = 0; h < heads; ++h) {
+    pattern.push_back(static_cast<int>(starts[h + 1] - starts[h]));
+  }
+  return pattern;
 }
 
 double Profiler::MedianRead(int reads) const {
@@ -831,6 +879,51 @@ void Profiler::Places() {
                      periods.end());
     periodMs_ = periods[periods.size() / 2];
   }
+}
+
+std::int64_t Profiler::GridBoundary(std::int64_t lo, int a, std::int64_t hi,
+                                    int b) const {
+  const std::int64_t span =
+      static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
+  return BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false), lo / kSectorBytes,
+                         std::min(r_.toByte, hi + span) / kSectorBytes);
+}
+
+bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi,
+                          int b) {
+  const TrackGrid outer = GridOf(a, lo, true);
+  const TrackGrid inner = GridOf(b, hi, false);
+  // The grids meet again every so many tracks, and near each meeting both
+  // hold the starts for as many tracks as the windows are wide over the
+  // lengths' difference: twice that either side tells the one meeting that
+  // is the boundary.
+  const std::int64_t tracks = std::clamp<std::int64_t>(
+      2 * StepFor(std::min(a, b), std::max(a, b)) / std::max(1, std::abs(a - b)) + 1,
+      kGridFitTracks, kMostGridFitTracks);
+  const std::int64_t first =
+      device_.Align(std::max(r_.fromByte, (c - tracks * a) * kSectorBytes));
+  const std::int64_t end = std::min(r_.toByte, (c + tracks * b) * kSectorBytes);
+  std::int64_t stride = 0;
+  std::int64_t step = 0;
+  int reads = 0;
+  BoundaryProbe(first, a, b, (end - first) / kSectorBytes / std::min(a, b) + 1, &stride,
+                &reads, &step);
+  if (reads <= kSkippedReads) return false;
+  const std::vector<TrackWindow> windows =
+      CrossingWindows(ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);
+  if (!GridsAgree(windows, outer, inner, c, kLeastBoundaryFit)) return false;
+  Boundary boundary;
+  boundary.outer = a;
+  boundary.inner = b;
+  boundary.sector = c / BlockSectors() * BlockSectors();
+  boundary.fitting = FitBoundary(windows, a, b, c, c).fitting;
+  boundary.windows = static_cast<int>(windows.size());
+  boundaries_.push_back(boundary);
+  AppendLogNotify(context_, "%6d → %6d セクタ/周： %lld ブロック目から (%d/%d)\r\n",
+                  a, b,
+                  static_cast<long long>(boundary.sector / LogicalSectors()),
+                  boundary.fitting, boundary.windows);
+  return true;
 }
 
 void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
@@ -944,7 +1037,16 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
   const std::int64_t span =
       static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
   int failures = 0;
+  bool onGrids = false;  // tried once
   while (hi - lo > span) {
+    // Both zones' starts known, the boundary lies where their grids meet:
+    // once only one such place is left, a probe there settles it.
+    const std::int64_t c =
+        onGrids || Spent(kBoundariesBudget) ? -1 : GridBoundary(lo, a, hi, b);
+    if (c >= 0) {
+      onGrids = true;
+      if (FitOnGrids(c, lo, a, hi, b)) return;
+    }
     if (Spent(kBoundariesBudget)) {
       Unresolved(lo, a, hi, b, kOutOfBudget);
       return;
@@ -1170,8 +1272,10 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
   }
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
   boundaries_.push_back(boundary);
+  // In the heads' order where the fit put them in it.
   AppendLogNotify(context_, "%6s → %6s セクタ/周： %lld ブロック目から (%d/%d)\r\n",
-                  HeadLengthsText(a).c_str(), HeadLengthsText(b).c_str(),
+                  HeadLengthsText(boundary.outerHeads.empty() ? a : boundary.outerHeads).c_str(),
+                  HeadLengthsText(boundary.innerHeads.empty() ? b : boundary.innerHeads).c_str(),
                   static_cast<long long>(boundary.sector / LogicalSectors()),
                   boundary.fitting, boundary.windows);
 }
@@ -1449,8 +1553,15 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   if (!c.ok) return false;
   s->fromOffset = x;
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
-  s->seekMs = c.ms - periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
-  return true;
+  // The caught read once more: a host that stalled it would leave the seek
+  // that much longer.
+  const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
+  const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) -
+              periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  // No seek of a track or more is that short: a read-ahead segment kept
+  // from an earlier read held the block.
+  return s->seekMs >= kLeastSeekMs;
 }
 
 // Written cylinder by cylinder, a farther block never lies on a nearer

@@ -72,4 +72,21 @@ void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& out
   if (!outer.Holds(fit->sector) || !inner.Holds(fit->sector)) fit->ambiguous = true;
 }
 
+bool GridsAgree(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
+                const TrackGrid& inner, std::int64_t c, double leastShare) {
+  if (!outer.known() || !inner.known() || windows.empty()) return false;
+  std::vector<TrackWindow> before;
+  std::vector<TrackWindow> after;
+  for (const TrackWindow& w : windows) (w.high < c ? before : after).push_back(w);
+  // Tracks on both sides, or nothing is checked.
+  if (before.empty() || after.empty()) return false;
+  const double least = leastShare * static_cast<double>(windows.size());
+  // Where the grids meet away from the boundary, one zone's starts lie on
+  // both grids on both sides.
+  return WindowsOnGrid(before, outer) + WindowsOnGrid(after, inner) >= least &&
+         2 * WindowsOnGrid(before, inner) <= static_cast<int>(before.size()) &&
+         2 * WindowsOnGrid(after, outer) <= static_cast<int>(after.size()) &&
+         FitBoundary(windows, outer.length, inner.length, c, c).fitting >= least;
+}
+
 }  // namespace qv

@@ -35,4 +35,11 @@ std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
 void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
                    const TrackGrid& inner, BoundaryFit* fit);
 
+// Whether a probe's windows agree with a boundary at `c` that both grids
+// place: the windows before it on the outer grid, those after it on the
+// inner one, and their lengths fitting it, each for `leastShare` of them,
+// while at most half on either side lie on the other side's grid.
+bool GridsAgree(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
+                const TrackGrid& inner, std::int64_t c, double leastShare);
+
 }  // namespace qv

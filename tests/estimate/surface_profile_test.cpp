@@ -201,6 +201,54 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
   EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
+// Zones whose lengths differ by one or two sectors: two zones' track starts
+// meet again every few hundred tracks and then lie on both grids for a good
+// many tracks, so a short probe there agrees with a boundary that is none.
+// No zone whose boundary lies off may be called sure or fairly sure, and
+// most must be.
+TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
+  std::vector<std::int64_t> starts;
+  sim::DriveModel m = SmallZonesDisk(&starts);
+  m.heads = 4;
+  m.seed = 15002;
+  m.zones.clear();
+  starts = {0};
+  int spt = 1200;
+  for (int z = 0; z < 120; ++z) {
+    sim::Zone zone;
+    zone.cylinders = 400;
+    zone.sectorsPerTrack = spt;
+    spt -= z % 2 == 0 ? 1 : 2;
+    m.zones.push_back(zone);
+    starts.push_back(starts.back() + 400LL * 4 * zone.sectorsPerTrack);
+  }
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  const sim::DiskMechanics mechanics(m);
+  const auto nearBoundary = [&](std::int64_t block) {
+    for (std::size_t z = 1; z < m.zones.size(); ++z) {
+      if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
+    }
+    return false;
+  };
+  int sure = 0;
+  for (std::size_t i = 0; i < r.zones.size(); ++i) {
+    const ProfileZone& z = r.zones[i];
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    ++sure;
+    EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+              z.sectorsPerTrack)
+        << i;
+    EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i << " " << z.firstBlock;
+    EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1))
+        << i << " " << z.lastBlock;
+  }
+  // A probe of enough tracks either side of where the grids meet settles
+  // most of them.
+  EXPECT_GT(sure, 95);
+}
+
 // Neighbouring zones six sectors apart fit a short probe's crossings alike,
 // and a zone between two places fits the length of one of them: only their
 // track starts tell them apart, and every boundary then lies within a track.
@@ -250,42 +298,64 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
   EXPECT_EQ(sure, static_cast<int>(r.zones.size()));
 }
 
-// A read-ahead that goes on when the next command arrives answers at once a
-// pair's lead that an earlier pair's prefetch has passed, and the read after
-// it sooner than the platter brings it: taken for a crossing, that moved
-// the track starts and called wrong lengths sure. It also holds the block
-// right after any read, so the time before a read from the platter, taken
-// out of every seek, is not known: no seek is then called sure.
+// Read-ahead designs whose answers look like the platter's: a prefetch
+// that goes on when the next command arrives answers at once a pair's lead
+// that an earlier pair's prefetch has passed, and the read after it sooner
+// than the platter brings it; taken for a crossing, that moved the track
+// starts and called wrong lengths sure. It also holds the block right after
+// any read, so the time before a read from the platter, taken out of every
+// seek, is not known. Segments kept side by side answer reads behind the
+// heads too: track starts that none pinned down, and seeks that took no
+// time at all.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
-  sim::DriveModel m = *sim::FindPreset("7200");
-  m.harder.missOverheadUs = 400;
-  m.harder.readAheadSectors = 384;
-  m.harder.readAheadPolicy = sim::ReadAheadPolicy::kContinue;
-  m.harder.cacheHitUs = 15;
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  const sim::DiskMechanics mechanics(m);
-  int sure = 0;
-  for (const ProfileZone& z : r.zones) {
-    if (z.certainty == ZoneCertainty::kLow) continue;
-    ++sure;
-    for (const std::int64_t block :
-         {z.firstBlock + z.sectorsPerTrack, z.lastBlock - z.sectorsPerTrack}) {
-      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
-                z.sectorsPerTrack)
-          << z.firstBlock;
+  const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
+                         int segments) {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.harder.missOverheadUs = 400;
+    m.harder.readAheadSectors = sectors;
+    m.harder.readAheadPolicy = policy;
+    m.harder.readAheadSegments = segments;
+    m.harder.cacheHitUs = 15;
+    return m;
+  };
+  const struct {
+    const char* name;
+    sim::DriveModel model;
+    int leastSure;
+  } cases[] = {
+      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6},
+      {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 0},
+  };
+  for (const auto& c : cases) {
+    const sim::DriveModel& m = c.model;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.name;
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const ProfileZone& z : r.zones) {
+      if (z.certainty == ZoneCertainty::kLow) continue;
+      ++sure;
+      for (const std::int64_t block :
+           {z.firstBlock + z.sectorsPerTrack, z.lastBlock - z.sectorsPerTrack}) {
+        EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(block)).trackSectors,
+                  z.sectorsPerTrack)
+            << c.name << ", zone from " << z.firstBlock;
+      }
     }
-  }
-  EXPECT_GT(sure, 5);
-  ASSERT_FALSE(r.seeks.empty());
-  for (const SeekPoint& s : r.seeks) {
-    if (!s.sure || s.distanceTracks <= 1.5) continue;
-    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
-    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
-    const double model =
-        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
-    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+    EXPECT_GE(sure, c.leastSure) << c.name;
+    ASSERT_FALSE(r.seeks.empty()) << c.name;
+    for (const SeekPoint& s : r.seeks) {
+      if (s.distanceTracks <= 1.5) continue;
+      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+      const double model =
+          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      // Not even one in doubt is a read the cache answered.
+      EXPECT_GT(s.seekMs, 0.5 * model) << c.name << ", " << s.distanceTracks;
+      if (!s.sure) continue;
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << c.name << ", " << s.distanceTracks;
+    }
   }
 }
 
@@ -407,6 +477,25 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
     EXPECT_NE(context.m_resultText.find("1500/1440"), std::string::npos) << c.name;
     EXPECT_NE(context.m_resultText.find("トラック長 ： ヘッドごとに違う"), std::string::npos)
         << c.name;
+  }
+  // A host that delays a command in 200: a start it keeps from being pinned
+  // down ends a row of them, and the next row goes on with the heads'
+  // lengths.
+  {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.zones.resize(2);
+    m.zones[0].headSectorsPerTrack = {2279, 2188};
+    m.zones[1].headSectorsPerTrack = {m.zones[1].sectorsPerTrack, 2100};
+    m.harder.hiccupShare = 0.005;
+    m.harder.hiccupMinUs = 50;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 4;
+    const ProfileRecord r = Profile(m, options, context);
+    std::vector<int> first = r.headSectorsPerTrack;
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<int>{2188, 2279}));
   }
   // Inside one zone, from a track that may be any head's, nothing tells
   // which head is which.

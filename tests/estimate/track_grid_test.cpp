@@ -104,5 +104,42 @@ TEST(TrackGrid, SettlesAFitOnTheGridsOrPutsItInDoubt) {
   EXPECT_EQ(sure.sector, boundary);
 }
 
+// Zones of 1056 and 1055 sectors: their grids meet at the boundary and
+// again every 1056 x 1055 sectors, and near such a meeting both hold one
+// zone's starts for a good many tracks. A probe of few tracks agrees with
+// the meeting that is no boundary as well, so it agrees with neither; one of
+// enough tracks either side tells them apart.
+TEST(TrackGrid, AgreesWithTheBoundaryAndNotWithAnotherMeetingOfTheGrids) {
+  const std::int64_t outer = 1056, inner = 1055, step = 17;
+  const std::int64_t boundary = 175104000;
+  const TrackGrid outerGrid{boundary - 500 * outer, outer, 1};
+  const TrackGrid innerGrid{boundary + 300 * inner, inner, 1};
+  const std::int64_t ghost = boundary - outer * inner;
+  ASSERT_TRUE(outerGrid.Holds(ghost) && innerGrid.Holds(ghost));
+  const struct {
+    std::int64_t at;
+    std::int64_t tracks;
+    bool agrees;
+  } cases[] = {
+      {boundary, 40, true},
+      {ghost, 40, false},  // the outer zone's starts all through
+      {boundary, 8, false},  // too few tracks: the grids cannot tell
+      {ghost, 8, false},
+      {boundary + 5, 40, false},
+  };
+  for (const auto& c : cases) {
+    const std::int64_t first = c.at - c.tracks * outer - 7;
+    // The probe sees the drive's starts, whatever place it checks.
+    const std::vector<TrackWindow> w =
+        Windows(first, step, boundary, outer, inner, c.at + c.tracks * inner);
+    EXPECT_EQ(GridsAgree(w, outerGrid, innerGrid, c.at, 0.9), c.agrees)
+        << c.at - boundary << " " << c.tracks;
+  }
+  EXPECT_FALSE(GridsAgree({}, outerGrid, innerGrid, boundary, 0.9));
+  EXPECT_FALSE(GridsAgree(Windows(boundary - 40 * outer, step, boundary, outer, inner,
+                                  boundary + 40 * inner),
+                          TrackGrid{}, innerGrid, boundary, 0.9));
+}
+
 }  // namespace
 }  // namespace qv

@@ -159,5 +159,23 @@ TEST(CaughtRead, FindsTheUnitCaughtAgainBetweenTheUnits) {
   EXPECT_EQ(MeanFirstCaughtUnit([](int) { return -1.0; }, 4, 100, period, 10), 0);
 }
 
+// A read timed twice: the jitter of the two stays within the stall margin;
+// a stall of one of them does not.
+TEST(CaughtRead, LeavesOutAReadThatTheHostStalled) {
+  const struct {
+    double first, again, expected;
+  } cases[] = {
+      {1.02, 1.00, 1.02},   // jitter: the first stands
+      {1.00, 1.04, 1.00},
+      {1.80, 1.01, 1.01},   // the first stalled
+      {1.01, 1.80, 1.01},   // the second stalled
+      {1.80, -1.0, 1.80},   // the second failed
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(UnstalledMs(c.first, c.again, 0.05), c.expected)
+        << c.first << " " << c.again;
+  }
+}
+
 }  // namespace
 }  // namespace qv
