@@ -1581,6 +1581,7 @@ TrackLayout Profiler::Layout() {
     if (y < 0 || ZoneAt(y).certainty == ZoneCertainty::kLow) continue;
     const double track = static_cast<double>(spt) * kSectorBytes;
     double previous = -1;
+    std::int64_t previousD = 0;
     double tracks = kLayoutNearest;
     for (; tracks <= kLayoutFarthest; tracks *= kLayoutRatio) {
       const std::int64_t d = device_.Align(static_cast<std::int64_t>(tracks * track));
@@ -1589,9 +1590,22 @@ TrackLayout Profiler::Layout() {
           !SeekTo(y, spt, d, kLayoutResolution, &s)) {
         return TrackLayout::kUnknown;
       }
-      const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
-      if (previous >= 0 && s.seekMs < previous - margin) return TrackLayout::kSerpentine;
+      const auto drops = [&] {
+        const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
+        return previous >= 0 && s.seekMs < previous - margin;
+      };
+      // A stall lengthens a seek, never shortens one: where the host stalls,
+      // the longer seek before a drop is timed again.
+      if (drops() && stalls_) {
+        SeekPoint again;
+        if (Spent(kSeeksBudget) || !SeekTo(y, spt, previousD, kLayoutResolution, &again)) {
+          return TrackLayout::kUnknown;
+        }
+        previous = std::min(previous, again.seekMs);
+      }
+      if (drops()) return TrackLayout::kSerpentine;
       previous = s.seekMs;
+      previousD = d;
     }
     ++origins;
   }

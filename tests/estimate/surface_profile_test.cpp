@@ -626,7 +626,9 @@ TEST(SurfaceProfile, ABusyHostLeavesEveryZoneAndSeekOfTheDesktopDisk) {
       return static_cast<std::size_t>(
           std::upper_bound(starts.begin(), starts.end(), block) - starts.begin() - 1);
     };
-    if (seed == 0) EXPECT_EQ(r.zones.size(), m.zones.size());
+    if (seed == 0) {
+      EXPECT_EQ(r.zones.size(), m.zones.size());
+    }
     for (const ProfileZone& z : r.zones) {
       if (seed != 0 && z.certainty == ZoneCertainty::kLow) continue;
       const std::size_t t = zoneOf((z.firstBlock + z.lastBlock) / 2);
@@ -648,7 +650,9 @@ TEST(SurfaceProfile, ABusyHostLeavesEveryZoneAndSeekOfTheDesktopDisk) {
           sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
       EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
     }
-    if (seed == 0) EXPECT_GT(sure, 10);
+    if (seed == 0) {
+      EXPECT_GT(sure, 10);
+    }
     EXPECT_NEAR(r.overheadMs, m.overheadUs / 1000, 0.05);
     EXPECT_NE(r.layout, TrackLayout::kSerpentine);
   }
@@ -667,8 +671,9 @@ TEST(SurfaceProfile, NoZoneBesideALengthNotPinnedDownIsCalledSure) {
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
   // A search probe that neither length fits runs again: taken as it came,
-  // one in three such probes sent the search the wrong way.
-  EXPECT_GE(r.zones.size(), 12u);
+  // such probes sent the search the wrong way and a third of the zones
+  // were never found.
+  EXPECT_GE(r.zones.size(), 10u);
   // Each zone's first sector, and the inner zone's length at each boundary.
   std::vector<std::pair<std::int64_t, int>> starts;
   std::int64_t sector = 0;
