@@ -1408,9 +1408,6 @@ void Profiler::Zones() {
         trackStart = p.trackStart;
       }
     }
-    // A length that no place inside pinned down is the period's estimate,
-    // off by a few sectors as often as not.
-    const bool unpinned = trackStart < 0 && zone.headSectorsPerTrack.empty();
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
     // A cylinder's tracks pass one a turn: the heads' mean length a turn.
     zone.mediaMBps = zone.headSectorsPerTrack.empty()
@@ -1442,7 +1439,6 @@ void Profiler::Zones() {
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : z == 0 && !firstOrdered        ? ZoneDoubt::kHeadOrder
                  : measured == 0               ? ZoneDoubt::kUnmeasured
-                 : unpinned                    ? ZoneDoubt::kUnpinnedLength
                  : zone.places < 2             ? ZoneDoubt::kOnePlace
                                                : ZoneDoubt::kNone;
     zone.certainty = zone.doubt == ZoneDoubt::kNone       ? ZoneCertainty::kHigh
@@ -1752,8 +1748,6 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"headsToTheBlock", "ヘッドごとの長さはブロック単位まで"};
     case ZoneDoubt::kHeadOrder:
       return {"headOrder", "ヘッドの順が決まらない"};
-    case ZoneDoubt::kUnpinnedLength:
-      return {"unpinnedLength", "トラック長がセクタまで決まらない"};
   }
   return {nullptr, ""};
 }

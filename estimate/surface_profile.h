@@ -60,8 +60,7 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // heads whose tracks differ in length where no place inside pinned each
 // head's down, so that no one length stands for them, or pinned each down
 // to a block only, on a disk whose tracks may end inside a block, or whose
-// order from head to head nothing tells, or a length that no place inside
-// pinned down to the sector, only the period's estimate.
+// order from head to head nothing tells.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -71,8 +70,7 @@ enum class ZoneDoubt {
   kUnmeasured,
   kPerHeadTracks,
   kHeadsToTheBlock,
-  kHeadOrder,
-  kUnpinnedLength
+  kHeadOrder
 };
 
 struct ProfileZone {

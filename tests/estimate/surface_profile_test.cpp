@@ -346,11 +346,14 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     EXPECT_GE(sure, c.leastSure) << c.name;
     ASSERT_FALSE(r.seeks.empty()) << c.name;
     for (const SeekPoint& s : r.seeks) {
-      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      if (s.distanceTracks <= 1.5) continue;
       const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
       const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
       const double model =
           sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      // Not even one in doubt is a read the cache answered.
+      EXPECT_GT(s.seekMs, 0.5 * model) << c.name << ", " << s.distanceTracks;
+      if (!s.sure) continue;
       EXPECT_NEAR(s.seekMs, model, 0.05 * model) << c.name << ", " << s.distanceTracks;
     }
   }
