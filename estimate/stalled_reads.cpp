@@ -79,12 +79,26 @@ void KeepFaster(double* ms, const double* again, int count) {
   for (int i = 0; i < count; ++i) ms[i] = std::min(ms[i], again[i]);
 }
 
-UnitTime FasterOfTwo(const UnitTime& timeAt) {
-  return [timeAt](int u) {
-    const double first = timeAt(u);
-    if (first < 0) return first;
-    const double second = timeAt(u);
-    return second < 0 ? second : std::min(first, second);
+UnitTime FastestOf(const UnitTime& timeAt, int times) {
+  return [timeAt, times](int u) {
+    double fastest = timeAt(u);
+    for (int k = 1; k < times && fastest >= 0; ++k) {
+      const double ms = timeAt(u);
+      fastest = ms < 0 ? ms : std::min(fastest, ms);
+    }
+    return fastest;
+  };
+}
+
+UnitTime AgainWhileSlow(const UnitTime& timeAt, double limitMs, int times) {
+  return [timeAt, limitMs, times](int u) {
+    double fastest = timeAt(u);
+    for (int k = 1; k < times && fastest >= limitMs; ++k) {
+      const double ms = timeAt(u);
+      if (ms < 0) return ms;
+      fastest = std::min(fastest, ms);
+    }
+    return fastest;
   };
 }
 

@@ -34,7 +34,12 @@ bool RunsShowStalls(int stalled, int reads);
 // Keeps the faster of the two times of each read in `ms`.
 void KeepFaster(double* ms, const double* again, int count);
 
-// Times each unit twice and keeps the faster; a failed read fails it.
-UnitTime FasterOfTwo(const UnitTime& timeAt);
+// Times each unit `times` times and keeps the fastest; a failed read fails
+// it.
+UnitTime FastestOf(const UnitTime& timeAt, int times);
+
+// Times each unit again, up to `times` in all, while it takes `limitMs` or
+// more, and keeps the fastest: a read that came in time was no stall's.
+UnitTime AgainWhileSlow(const UnitTime& timeAt, double limitMs, int times);
 
 }  // namespace qv

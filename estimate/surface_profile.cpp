@@ -111,6 +111,12 @@ constexpr double kStalledSeekMs = 0.05;
 constexpr double kStalledShare = 0.25;
 // The time before a read is found again this many times.
 constexpr int kOverheadRepeats = 6;
+// A read near the one first caught waits a turn for a stall of any length:
+// it must wait three times to count as waiting.
+constexpr int kWaitedReads = 3;
+// A seek's bisection takes a dozen reads, each of which a stall would lead
+// astray: where the host stalls, the fastest of three.
+constexpr int kSeekReads = 3;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
 // Shares of the work: places, boundaries, seeks.
@@ -149,6 +155,14 @@ bool Pinned(const ProfilePlace& place) {
   return place.exact || !place.headSectorsPerTrack.empty();
 }
 
+// The length of the first place after `i` that pinned one down; 0: none.
+int NextPinnedLength(const std::vector<ProfilePlace>& places, int i) {
+  for (std::size_t k = static_cast<std::size_t>(i) + 1; k < places.size(); ++k) {
+    if (places[k].period.fits() && Pinned(places[k])) return places[k].period.sectorsPerTrack;
+  }
+  return 0;
+}
+
 
 class Profiler {
  public:
@@ -184,9 +198,10 @@ class Profiler {
   // would overrun the budget at the slowest pace seen.
   double After(std::int64_t lead, std::int64_t offset, std::uint32_t bytes);
   // Gives up at `deadline` (drive seconds; the budget's end when earlier).
+  // `outvote`: on a host that stalls, run twice (OutvoteStalls).
   ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
                     std::int64_t tracks, int spt, std::int64_t* strideSectors,
-                    int* reads, double deadline = -1);
+                    int* reads, double deadline = -1, bool outvote = true);
   // On a host that stalls reads, or where the probe's reads in ms_ stand
   // apart more often than it crossed tracks of `spt`, runs it once more and
   // keeps the faster time of each read; true when ms_ changed.
@@ -201,9 +216,14 @@ class Profiler {
                                 ? std::min<std::int64_t>(windows, std::max<std::int64_t>(1, tracks))
                                 : windows);
   }
-  // Reads `timeAt` gives, each timed twice where the host stalls.
-  UnitTime Outvoted(const UnitTime& timeAt) const {
-    return stalls_ ? FasterOfTwo(timeAt) : timeAt;
+  // Reads `timeAt` gives, each timed `times` times where the host stalls.
+  UnitTime Outvoted(const UnitTime& timeAt, int times = 2) const {
+    return stalls_ ? FastestOf(timeAt, times) : timeAt;
+  }
+  // Reads that either catch their sector or wait a turn: where the host
+  // stalls, one that waited is timed again, up to three times.
+  UnitTime CaughtOrWaited(const UnitTime& timeAt) const {
+    return stalls_ ? AgainWhileSlow(timeAt, periodMs_ / 2, kWaitedReads) : timeAt;
   }
   // A probe of a boundary between tracks of `a` and `b` sectors at the step
   // that tells them apart, coarser where the drive does not follow that one:
@@ -211,7 +231,7 @@ class Profiler {
   // the step it was taken at.
   ProbePeriod BoundaryProbe(std::int64_t offset, int a, int b, std::int64_t tracks,
                             std::int64_t* strideSectors, int* reads,
-                            std::int64_t* step);
+                            std::int64_t* step, bool outvote = true);
   // The windows of probes at `stride` from `first` on, each set off by a
   // share of it.
   std::vector<TrackWindow> ShiftedWindows(std::int64_t first, std::int64_t stride,
@@ -344,7 +364,7 @@ double Profiler::After(std::int64_t lead, std::int64_t offset,
 ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
                             std::int64_t tracks, int spt,
                             std::int64_t* strideSectors, int* reads,
-                            double deadline) {
+                            double deadline, bool outvote) {
   const std::int64_t stride =
       std::max<std::int64_t>(device_.blockBytes(),
                              WholeBlocks(stepSectors * kSectorBytes, device_.blockBytes()));
@@ -388,8 +408,8 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
   ProbePeriod period = AnalyseProbePeriod(ms_.data() + kSkippedReads,
                                          *reads - kSkippedReads,
                                          static_cast<int>(*strideSectors));
-  if (OutvoteStalls(offset, stride, *reads, until,
-                    period.fits() ? period.sectorsPerTrack : spt)) {
+  if (outvote && OutvoteStalls(offset, stride, *reads, until,
+                               period.fits() ? period.sectorsPerTrack : spt)) {
     period = AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
                                 static_cast<int>(*strideSectors));
   }
@@ -427,7 +447,7 @@ bool Profiler::OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads
 ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
                                     std::int64_t tracks,
                                     std::int64_t* strideSectors, int* reads,
-                                    std::int64_t* step) {
+                                    std::int64_t* step, bool outvote) {
   const int spt = std::min(a, b);
   const std::int64_t wanted = StepFor(spt, std::max(a, b));
   const std::int64_t coarsest = StepFor(spt, 0);
@@ -436,14 +456,14 @@ ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
     *step = floor_.Raise(wanted, spt, coarsest, BlockSectors());
     // The places followed the coarsest step already.
     if (turnWaiting_ || *step >= coarsest || floor_.Follows(*step, spt)) {
-      return Probe(offset, *step, tracks, spt, strideSectors, reads);
+      return Probe(offset, *step, tracks, spt, strideSectors, reads, -1, outvote);
     }
     // Followed, a probe takes a turn a track, and a seek to begin with.
     const double followedMs =
         static_cast<double>(tracks + 1) * periodMs_ + 2 * slowestMs_;
     const double deadline = device_.Seconds() + kFollowedSlack * followedMs / 1000;
     const ProbePeriod p =
-        Probe(offset, *step, tracks, spt, strideSectors, reads, deadline);
+        Probe(offset, *step, tracks, spt, strideSectors, reads, deadline, outvote);
     if (!stopped_ || deadline >= end || Spent(1)) return p;
     // Reads that waited a turn: the drive does not follow the step. A busy
     // host that delays a read in ten, some of them by a turn, leaves the
@@ -1041,16 +1061,29 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     std::int64_t stride = 0;
     int reads = 0;
     std::int64_t step = 0;
-    const ProbePeriod p =
-        BoundaryProbe(middle, a, b, kClassifyTracks, &stride, &reads, &step);
+    // Which zone a probe lies in its crossings tell, counted as far as it
+    // crossed tracks: the stalls that fit neither length need no second run
+    // unless neither length fits.
+    ProbePeriod p = BoundaryProbe(middle, a, b, kClassifyTracks, &stride, &reads,
+                                  &step, /*outvote=*/false);
     // The crossings fit one of the two lengths, at one track start, when
     // the probe lies inside its zone; the other's error adds up track by
     // track. A probe across the boundary fits neither well, and the period
     // analysis may find no track length in it at all.
-    const std::vector<TrackWindow> windows =
+    std::vector<TrackWindow> windows =
         reads > kSkippedReads ? CrossingWindows(ms_.data(), reads, kSkippedReads,
                                                 middle / kSectorBytes, stride)
                               : std::vector<TrackWindow>{};
+    if (stalls_ && reads > kSkippedReads &&
+        std::max(WindowsFitting(windows, a), WindowsFitting(windows, b)) <
+            kLeastFittingShare * Crossings(windows.size(), reads, stride, std::max(a, b)) &&
+        OutvoteStalls(middle, stride * kSectorBytes, reads, start_ + options_.budgetSeconds,
+                      std::min(a, b))) {
+      p = AnalyseProbePeriod(ms_.data() + kSkippedReads, reads - kSkippedReads,
+                             static_cast<int>(stride));
+      windows = CrossingWindows(ms_.data(), reads, kSkippedReads, middle / kSectorBytes,
+                                stride);
+    }
     if (!p.fits() && static_cast<int>(windows.size()) < kClassifyTracks / 2) {
       if (++failures < 3) continue;
       Unresolved(lo, a, hi, b, "見つからない");
@@ -1292,12 +1325,16 @@ void Profiler::Boundaries() {
     const ProfilePlace& place = r_.places[i];
     if (!place.period.fits()) continue;
     // One that could not be pinned still marks a zone of its own when its
-    // length lies well away from the last one taken.
+    // length lies well away from the last one taken, and from the next one
+    // pinned down, which else stands for its zone with the length to the
+    // sector.
+    const auto near = [&](int spt) {
+      return std::abs(place.period.sectorsPerTrack - spt) <=
+             kNearLengthShare * place.period.sectorsPerTrack;
+    };
     if (anyExact && !Pinned(place) &&
-        (previous < 0 ||
-         std::abs(place.period.sectorsPerTrack -
-                  r_.places[previous].period.sectorsPerTrack) <=
-             kNearLengthShare * place.period.sectorsPerTrack)) {
+        (previous < 0 || near(r_.places[previous].period.sectorsPerTrack) ||
+         near(NextPinnedLength(r_.places, i)))) {
       continue;
     }
     const bool heads = previous >= 0 && (!place.headSectorsPerTrack.empty() ||
@@ -1510,10 +1547,12 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const int units = static_cast<int>(on.count);
   // Reads at lower addresses than the heads': no read-ahead serves them.
   const CaughtRead c = FindCaughtRead(
-      Outvoted([&](int u) {
-        return Spent(1) ? -1.0
-                        : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
-      }),
+      Outvoted(
+          [&](int u) {
+            return Spent(1) ? -1.0
+                            : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
+          },
+          kSeekReads),
       units, periodMs_, std::max(1, units / resolution));
   if (!c.ok) return false;
   s->fromOffset = x;
@@ -1546,6 +1585,7 @@ TrackLayout Profiler::Layout() {
     if (y < 0 || ZoneAt(y).certainty == ZoneCertainty::kLow) continue;
     const double track = static_cast<double>(spt) * kSectorBytes;
     double previous = -1;
+    std::int64_t previousD = 0;
     double tracks = kLayoutNearest;
     for (; tracks <= kLayoutFarthest; tracks *= kLayoutRatio) {
       const std::int64_t d = device_.Align(static_cast<std::int64_t>(tracks * track));
@@ -1554,9 +1594,22 @@ TrackLayout Profiler::Layout() {
           !SeekTo(y, spt, d, kLayoutResolution, &s)) {
         return TrackLayout::kUnknown;
       }
-      const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
-      if (previous >= 0 && s.seekMs < previous - margin) return TrackLayout::kSerpentine;
+      const auto drops = [&] {
+        const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
+        return previous >= 0 && s.seekMs < previous - margin;
+      };
+      // A stall lengthens a seek, never shortens one: where the host stalls,
+      // the longer seek before a drop is timed again.
+      if (drops() && stalls_) {
+        SeekPoint again;
+        if (Spent(kSeeksBudget) || !SeekTo(y, spt, previousD, kLayoutResolution, &again)) {
+          return TrackLayout::kUnknown;
+        }
+        previous = std::min(previous, again.seekMs);
+      }
+      if (drops()) return TrackLayout::kSerpentine;
       previous = s.seekMs;
+      previousD = d;
     }
     ++origins;
   }
@@ -1578,7 +1631,7 @@ void Profiler::Seeks() {
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
     int caught = FirstCaughtUnit(
-        Outvoted([&](int u) {
+        CaughtOrWaited([&](int u) {
           return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
         }),
         most, periodMs_);
@@ -1591,7 +1644,7 @@ void Profiler::Seeks() {
       // Found once, the time is known to a block: every seek is off by as
       // much. The jitter of reads found again spreads it over the blocks.
       const double mean = MeanFirstCaughtUnit(
-          Outvoted([&](int u) {
+          CaughtOrWaited([&](int u) {
             return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
           }),
           caught, most, periodMs_, kOverheadRepeats);

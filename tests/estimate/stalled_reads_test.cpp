@@ -78,19 +78,52 @@ TEST(StalledReads, TheFasterOfTwoRunsKeepsTheCrossingsAndDropsTheStalls) {
   EXPECT_EQ(ms, Probe({}));
 }
 
-TEST(StalledReads, TheFasterOfTwoTimesOfAUnitOutvotesAStall) {
-  std::vector<double> times = {kTurnMs, 1.0, 2.0, -1, 2.5, 3.0};
-  std::size_t next = 0;
-  int asked = 0;
-  const UnitTime twice = FasterOfTwo([&](int u) {
-    ++asked;
-    EXPECT_EQ(u, 4);
-    return times[next++];
-  });
-  EXPECT_DOUBLE_EQ(twice(4), 1.0);  // a stalled read, then the drive's own
-  EXPECT_DOUBLE_EQ(twice(4), -1);   // a failed read fails it
-  EXPECT_DOUBLE_EQ(twice(4), 2.5);
-  EXPECT_EQ(asked, 6);
+TEST(StalledReads, TheFastestTimesOfAUnitOutvoteAStall) {
+  const struct {
+    std::vector<double> times;
+    int of;
+    double fastest;
+    int asked;
+  } cases[] = {
+      {{kTurnMs, 1.0}, 2, 1.0, 2},           // a stalled read, then the drive's own
+      {{1.0, kTurnMs}, 2, 1.0, 2},
+      {{kTurnMs, kTurnMs, 1.0}, 3, 1.0, 3},  // two stalls in a row
+      {{-1, 2.0}, 2, -1, 1},                 // a failed read fails it
+      {{2.0, -1, 1.0}, 3, -1, 2},
+  };
+  for (const auto& c : cases) {
+    std::size_t next = 0;
+    const UnitTime fastest = FastestOf(
+        [&](int u) {
+          EXPECT_EQ(u, 4);
+          return c.times[next++];
+        },
+        c.of);
+    EXPECT_DOUBLE_EQ(fastest(4), c.fastest);
+    EXPECT_EQ(static_cast<int>(next), c.asked);
+  }
+}
+
+// A read that came in time was no stall's: only one that waited is timed
+// again.
+TEST(StalledReads, OnlyAReadThatWaitedIsTimedAgain) {
+  const struct {
+    std::vector<double> times;
+    double fastest;
+    int asked;
+  } cases[] = {
+      {{1.0}, 1.0, 1},
+      {{kTurnMs, 1.0}, 1.0, 2},
+      {{kTurnMs, kTurnMs, kTurnMs}, kTurnMs, 3},
+      {{kTurnMs, -1}, -1, 2},
+  };
+  for (const auto& c : cases) {
+    std::size_t next = 0;
+    const UnitTime again =
+        AgainWhileSlow([&](int) { return c.times[next++]; }, kTurnMs / 2, 3);
+    EXPECT_DOUBLE_EQ(again(7), c.fastest);
+    EXPECT_EQ(static_cast<int>(next), c.asked);
+  }
 }
 
 }  // namespace

@@ -594,6 +594,70 @@ TEST(SurfaceProfile, AHostThatStallsReadsMisleadsNeitherZonesNorSeeks) {
   EXPECT_GT(sure, 10);
 }
 
+// The desktop disk on hosts that stall one command in ten or in two
+// hundred: the zones not in doubt with their lengths and boundaries within a
+// track, and with the preset's draws every zone; the seeks called sure within
+// 5 % of the drive's, the time before a read within a few blocks of it, and
+// no serpentine layout made up of a stalled seek.
+TEST(SurfaceProfile, ABusyHostLeavesEveryZoneAndSeekOfTheDesktopDisk) {
+  const struct {
+    double share;
+    std::uint64_t seed;  // 0: the preset's
+  } cases[] = {{0.1, 0},  {0.1, 2},  {0.1, 3},  {0.1, 4},  {0.1, 5},
+               {0.1, 13}, {0.1, 17}, {0.1, 22}, {0.005, 0}};
+  for (const auto& [share, seed] : cases) {
+    SCOPED_TRACE(testing::Message() << share << " seed " << seed);
+    sim::DriveModel m = *sim::FindPreset("7200");
+    if (seed != 0) m.seed = seed;
+    m.harder.hiccupShare = share;
+    m.harder.hiccupMinUs = 50;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    std::vector<std::int64_t> starts;
+    std::int64_t first = 0;
+    for (const sim::Zone& zone : m.zones) {
+      starts.push_back(first);
+      first += static_cast<std::int64_t>(zone.cylinders) * m.heads * zone.sectorsPerTrack;
+    }
+    starts.push_back(first);
+    const auto zoneOf = [&](std::int64_t block) {
+      return static_cast<std::size_t>(
+          std::upper_bound(starts.begin(), starts.end(), block) - starts.begin() - 1);
+    };
+    if (seed == 0) {
+      EXPECT_EQ(r.zones.size(), m.zones.size());
+    }
+    for (const ProfileZone& z : r.zones) {
+      if (seed != 0 && z.certainty == ZoneCertainty::kLow) continue;
+      const std::size_t t = zoneOf((z.firstBlock + z.lastBlock) / 2);
+      const int spt = m.zones[t].sectorsPerTrack;
+      EXPECT_EQ(z.sectorsPerTrack, spt) << z.firstBlock;
+      EXPECT_LE(std::llabs(z.firstBlock - starts[t]), spt) << z.firstBlock;
+      EXPECT_LE(std::llabs(z.lastBlock + 1 - starts[t + 1]),
+                t + 1 < m.zones.size() ? m.zones[t + 1].sectorsPerTrack : 0)
+          << z.lastBlock;
+    }
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure) continue;
+      ++sure;
+      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+      const double model =
+          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+    }
+    if (seed == 0) {
+      EXPECT_GT(sure, 10);
+    }
+    EXPECT_NEAR(r.overheadMs, m.overheadUs / 1000, 0.05);
+    EXPECT_NE(r.layout, TrackLayout::kSerpentine);
+  }
+}
+
 // Stalls on one command in seven by up to 4 ms leave places whose starts
 // could not be pinned down and whose lengths are a sector or two off: a
 // boundary fitted with such a length lies a track away as often as not,
@@ -606,6 +670,10 @@ TEST(SurfaceProfile, NoZoneBesideALengthNotPinnedDownIsCalledSure) {
   EstimationContext context;
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
+  // A search probe that neither length fits runs again: taken as it came,
+  // such probes sent the search the wrong way and a third of the zones
+  // were never found.
+  EXPECT_GE(r.zones.size(), 10u);
   // Each zone's first sector, and the inner zone's length at each boundary.
   std::vector<std::pair<std::int64_t, int>> starts;
   std::int64_t sector = 0;
