@@ -1005,17 +1005,21 @@ bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t h
   // hold the starts for as many tracks as the windows are wide over the
   // lengths' difference: twice that either side tells the one meeting that
   // is the boundary.
-  const std::int64_t tracks = std::clamp<std::int64_t>(
-      2 * StepFor(std::min(a, b), std::max(a, b)) / std::max(1, std::abs(a - b)) + 1,
-      kGridFitTracks, kMostGridFitTracks);
+  // As many either side: a probe's reads may not reach that far.
+  const std::int64_t step = StepFor(std::min(a, b), std::max(a, b));
+  const std::int64_t reach =
+      (kMostStridedReads - kSkippedReads - 1) * step / (2 * std::max(a, b));
+  const std::int64_t tracks = std::min(
+      reach, std::clamp<std::int64_t>(2 * step / std::max(1, std::abs(a - b)) + 1,
+                                      kGridFitTracks, kMostGridFitTracks));
   const std::int64_t first =
       device_.Align(std::max(r_.fromByte, (c - tracks * a) * kSectorBytes));
   const std::int64_t end = std::min(r_.toByte, (c + tracks * b) * kSectorBytes);
   std::int64_t stride = 0;
-  std::int64_t step = 0;
+  std::int64_t probeStep = 0;
   int reads = 0;
   BoundaryProbe(first, a, b, (end - first) / kSectorBytes / std::min(a, b) + 1, &stride,
-                &reads, &step);
+                &reads, &probeStep);
   if (reads <= kSkippedReads) return false;
   const std::vector<TrackWindow> windows =
       CrossingWindows(ms_.data(), reads, kSkippedReads, first / kSectorBytes, stride);

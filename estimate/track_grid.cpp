@@ -82,10 +82,11 @@ bool GridsAgree(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
   if (before.empty() || after.empty()) return false;
   const double least = leastShare * static_cast<double>(windows.size());
   // Where the grids meet away from the boundary, one zone's starts lie on
-  // both grids on both sides.
+  // both grids on both sides; at the boundary the other grid holds only
+  // those near it.
   return WindowsOnGrid(before, outer) + WindowsOnGrid(after, inner) >= least &&
-         2 * WindowsOnGrid(before, inner) <= static_cast<int>(before.size()) &&
-         2 * WindowsOnGrid(after, outer) <= static_cast<int>(after.size()) &&
+         4 * WindowsOnGrid(before, inner) < 3 * static_cast<int>(before.size()) &&
+         4 * WindowsOnGrid(after, outer) < 3 * static_cast<int>(after.size()) &&
          FitBoundary(windows, outer.length, inner.length, c, c).fitting >= least;
 }
 

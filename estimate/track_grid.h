@@ -38,7 +38,8 @@ void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& out
 // Whether a probe's windows agree with a boundary at `c` that both grids
 // place: the windows before it on the outer grid, those after it on the
 // inner one, and their lengths fitting it, each for `leastShare` of them,
-// while at most half on either side lie on the other side's grid.
+// while fewer than three in four on either side lie on the other side's
+// grid.
 bool GridsAgree(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
                 const TrackGrid& inner, std::int64_t c, double leastShare);
 
