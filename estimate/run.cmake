@@ -10,6 +10,11 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/quick_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/period_probes.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/surface_profile.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_reads.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_places.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_boundaries.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_zones.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_seeks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/zone_boundary.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_tracks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_grid.cpp

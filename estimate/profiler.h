@@ -1,0 +1,364 @@
+// The surface profile's measuring steps, one object shared by the files
+// that hold them: reads, places, boundaries, zones and seeks.
+#pragma once
+
+#include "estimate/surface_profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "drive/physical_drive.h"
+#include "estimate/caught_read.h"
+#include "estimate/estimation_context.h"
+#include "estimate/followed_stride.h"
+#include "estimate/head_tracks.h"
+#include "estimate/host_pace.h"
+#include "estimate/stalled_reads.h"
+#include "estimate/track_blocks.h"
+#include "estimate/track_grid.h"
+#include "estimate/zone_boundary.h"
+#include "probe/profile_reads.h"
+#include "probe/rate_probes.h"
+
+namespace qv::profiling {
+
+// The first probe of a place without a neighbour to go by: a stride of
+// 64 KiB shows a few tracks on any disk in a few hundred reads.
+constexpr int kPilotStep = 128;
+constexpr int kPilotReads = 256;
+// The first reads of a probe carry the seek to it.
+constexpr int kSkippedReads = 8;
+// Strides of about this share of a track, away from small fractions, so
+// that the crossings fall at ever other places within the stride and pin the
+// track length down to the sector.
+constexpr double kReadsPerTrack = 12.45;
+// Each read costs a turn when the host is late: fewer, coarser ones.
+constexpr double kTurnWaitingReadsPerTrack = 5.45;
+// Tries of how finely a host late for a fine stride still follows one.
+constexpr int kPaceTries = 3;
+// Tries of the turnaround behind such a host before its seeks.
+constexpr int kTurnaroundTries = 8;
+constexpr int kPlaceTracks = 24;
+// Enough tracks to tell two neighbouring zones' lengths apart, and tracks on
+// each side of a boundary for its final fit.
+constexpr int kClassifyTracks = 6;
+constexpr int kFitTracks = 8;
+// Coarser strides than wished make up with more tracks, up to this many.
+constexpr int kMostClassifyTracks = 32;
+// A short probe inside a zone fits nearly all its crossings to the zone's
+// track length; between two places at most this many zones are looked for.
+constexpr double kLeastFittingShare = 0.9;
+constexpr int kDeepestSplit = 6;
+constexpr std::int64_t kLoneProbeSpans = 16;
+// Where two zones' lengths differ by little the stride must be finer than
+// that difference for a track's error to show.
+constexpr double kStridesPerDifference = 1.5;
+constexpr double kFinestReadsPerTrack = 64;
+// A pair of reads across a track start waits for the switch to the next
+// track, a large part of a millisecond; a host path's noise stays below.
+constexpr double kLeastCrossingMs = 0.25;
+constexpr int kStartTries = 8;
+// Farther than any read-ahead segment reaches.
+constexpr std::int64_t kAwayBytes = 67108864;  // 64 MiB
+// Track starts pinned down in a row to see each head's length twice, up to
+// eight heads.
+constexpr int kHeadStarts = 17;
+// Probes between zones of heads of their own lengths span a few cylinders.
+constexpr int kHeadCylinders = 3;
+// Host stalls add windows that fit no length; most must fit the one found.
+constexpr double kLeastExactShare = 0.6;
+// A boundary that fits a track away as well is fitted again with windows
+// this many times narrower: a stride as much finer, or, where the host
+// cannot follow that one and would wait a turn a read, probes of the same
+// stride each set off by a share of it, whose windows overlap.
+constexpr std::int64_t kFinerFit = 3;
+// A finer probe that takes this many times as long as a followed one is
+// given up.
+constexpr double kFollowedSlack = 2;
+constexpr std::int64_t kRefitTracks = 4;
+// The share of a boundary's crossings that must fit it.
+constexpr double kLeastBoundaryFit = 0.9;
+// Tracks either side of a boundary that both zones' grids place, to check it.
+constexpr int kGridFitTracks = 8;
+constexpr int kMostGridFitTracks = 64;
+// Lengths closer than this share are one zone's measured less well.
+constexpr double kNearLengthShare = 0.01;
+// The rate: the difference of a read of one track and one of five, both
+// right after the same positioning read.
+constexpr int kShortTracks = 1;
+constexpr int kLongTracks = 5;
+constexpr std::uint32_t kUnknownTrackBytes = 1048576;
+// The share of the budget for the places of the rate curve, and their count.
+constexpr double kPlacesShare = 0.25;
+constexpr int kFewestPoints = 8;
+constexpr int kMostPoints = 256;
+// Seek distances from one track to the full stroke, each measured twice,
+// and the random reads of the scatter.
+constexpr int kSeekDistances = 12;
+constexpr int kSeekRepeats = 2;
+constexpr int kRandomReads = 96;
+constexpr std::uint32_t kRandomSeed = 20;
+// The layout: from a few track starts in the first part of the range,
+// seeks to distances growing by a ratio, and how much one must fall.
+constexpr int kLayoutOrigins = 3;
+constexpr int kLeastLayoutOrigins = 2;
+constexpr double kLayoutShare = 0.5;
+constexpr double kLayoutNearest = 8;
+constexpr double kLayoutFarthest = 4096;
+constexpr double kLayoutRatio = 1.41421356;
+// Seeks that must fall by a tenth of a millisecond need waits to a few
+// hundredths of one.
+constexpr int kLayoutResolution = 256;
+constexpr double kLeastSeekDropMs = 0.1;
+constexpr double kLeastSeekMs = 0.1;
+constexpr double kLeastSeekDropShare = 0.08;
+// A caught read this much longer than when read again was stalled; a
+// slower host path jitters by as much more.
+constexpr double kStalledSeekMs = 0.05;
+constexpr double kStalledShare = 0.25;
+// The time before a read is found again this many times.
+constexpr int kOverheadRepeats = 6;
+// A read near the one first caught waits a turn for a stall of any length:
+// it must wait three times to count as waiting.
+constexpr int kWaitedReads = 3;
+// A seek's bisection takes a dozen reads, each of which a stall would lead
+// astray: where the host stalls, the fastest of three.
+constexpr int kSeekReads = 3;
+// The bisection of the rotational wait stops at this share of a turn.
+constexpr int kWaitResolution = 512;
+// Shares of the work: places, boundaries, seeks.
+constexpr double kPlacesDone = 0.3;
+// Shares of the budget after which each part stops where it is.
+constexpr double kPlacesBudget = 0.35;
+constexpr double kBoundariesBudget = 0.86;
+constexpr double kSeeksBudget = 0.95;
+constexpr double kBoundariesDone = 0.8;
+
+constexpr const char* kOutOfBudget = "予算切れ";
+
+struct Boundary {
+  std::int64_t sector = 0;
+  int outer = 0;
+  int inner = 0;
+  int fitting = 0;
+  int windows = 0;
+  bool ambiguous = false;
+  // The heads' own lengths of the zones on either side, head by head,
+  // where they differ.
+  std::vector<int> outerHeads;
+  std::vector<int> innerHeads;
+};
+
+// Each head's length where they differ, else the one length.
+inline std::vector<int> HeadsOf(const ProfilePlace& place) {
+  return place.headSectorsPerTrack.empty()
+             ? std::vector<int>{place.period.sectorsPerTrack}
+             : place.headSectorsPerTrack;
+}
+
+// A length that tells zones apart: pinned down to the sector, or each
+// head's.
+inline bool Pinned(const ProfilePlace& place) {
+  return place.exact || !place.headSectorsPerTrack.empty();
+}
+
+// The length of the first place after `i` that pinned one down; 0: none.
+inline int NextPinnedLength(const std::vector<ProfilePlace>& places, int i) {
+  for (std::size_t k = static_cast<std::size_t>(i) + 1; k < places.size(); ++k) {
+    if (places[k].period.fits() && Pinned(places[k])) return places[k].period.sectorsPerTrack;
+  }
+  return 0;
+}
+
+class Profiler {
+ public:
+  Profiler(EstimationContext& context, const ProfileOptions& options,
+           ProfileRecord& record)
+      : context_(context),
+        options_(options),
+        r_(record),
+        device_(record.drive),
+        ms_(kMostStridedReads),
+        again_(kMostStridedReads) {}
+
+  bool ok() const { return device_.ok(); }
+  void Run();
+
+ private:
+  // Reads and places go by the read unit, the table by logical blocks.
+  std::int64_t BlockSectors() const { return device_.blockBytes() / kSectorBytes; }
+  std::int64_t LogicalSectors() const { return r_.blockBytes / kSectorBytes; }
+  std::int64_t AlignUp(std::int64_t bytes) const {
+    return device_.Align(bytes + device_.blockBytes() - 1);
+  }
+  void Report(double share);
+  // True once the run has used this share of its budget.
+  bool Spent(double share) const {
+    return device_.Seconds() - start_ > share * options_.budgetSeconds;
+  }
+  // True when `ms` more of drive time still fit the budget.
+  bool Affords(double ms) const {
+    return (device_.Seconds() - start_) * 1000 + ms <= options_.budgetSeconds * 1000;
+  }
+  // The device's read after a positioning one, left out (negative) when it
+  // would overrun the budget at the slowest pace seen.
+  double After(std::int64_t lead, std::int64_t offset, std::uint32_t bytes);
+  // Gives up at `deadline` (drive seconds; the budget's end when earlier).
+  // `outvote`: on a host that stalls, run twice (OutvoteStalls).
+  ProbePeriod Probe(std::int64_t offset, std::int64_t stepSectors,
+                    std::int64_t tracks, int spt, std::int64_t* strideSectors,
+                    int* reads, double deadline = -1, bool outvote = true);
+  // On a host that stalls reads, or where the probe's reads in ms_ stand
+  // apart more often than it crossed tracks of `spt`, runs it once more and
+  // keeps the faster time of each read; true when ms_ changed.
+  bool OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
+                     double untilSeconds, int spt);
+  // The windows of a probe that crossings account for: where the host
+  // stalls, no more than the tracks of `spt` it crossed, the rest stalls
+  // that fit no length.
+  int Crossings(std::size_t windows, int reads, std::int64_t stride, int spt) const {
+    const std::int64_t tracks = (reads - kSkippedReads) * stride / spt;
+    return static_cast<int>(stalls_ && reads > kSkippedReads
+                                ? std::min<std::int64_t>(windows, std::max<std::int64_t>(1, tracks))
+                                : windows);
+  }
+  // Reads `timeAt` gives, each timed `times` times where the host stalls.
+  UnitTime Outvoted(const UnitTime& timeAt, int times = 2) const {
+    return stalls_ ? FastestOf(timeAt, times) : timeAt;
+  }
+  // Reads that either catch their sector or wait a turn: where the host
+  // stalls, one that waited is timed again, up to three times.
+  UnitTime CaughtOrWaited(const UnitTime& timeAt) const {
+    return stalls_ ? AgainWhileSlow(timeAt, periodMs_ / 2, kWaitedReads) : timeAt;
+  }
+  // A probe of a boundary between tracks of `a` and `b` sectors at the step
+  // that tells them apart, coarser where the drive does not follow that one:
+  // such a probe is stopped soon and taken again at a coarser step. *step:
+  // the step it was taken at.
+  ProbePeriod BoundaryProbe(std::int64_t offset, int a, int b, std::int64_t tracks,
+                            std::int64_t* strideSectors, int* reads,
+                            std::int64_t* step, bool outvote = true);
+  // The windows of probes at `stride` from `first` on, each set off by a
+  // share of it.
+  std::vector<TrackWindow> ShiftedWindows(std::int64_t first, std::int64_t stride,
+                                          std::int64_t tracks, int spt);
+  std::int64_t StepFor(int spt, int other) const;
+  // The stride wished for before the host's pace is taken into account.
+  double FineStep(int spt, int other) const;
+  // The tracks of a probe that tells a zone of `a` from one of `b`.
+  int ClassifyTracks(int a, int b) const;
+  // How finely the host follows, learnt once from a probe at `offset` whose
+  // reads waited turns.
+  void LearnHostPace(std::int64_t offset, const ProbePeriod& p);
+  ProfilePlace MeasurePlace(std::int64_t offset, int guess);
+  // `followed`: the reads of the probe came in time, none waited a turn.
+  std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
+                          bool followed = false);
+  std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
+                               int step, std::int64_t stride, double modalMs,
+                               bool followed);
+  // Each head's length from consecutive track starts pinned down, where
+  // they differ: the first start in *first, and the revolution from the
+  // reads within the tracks in *periodMs.
+  // With `slowOnly`, the crossings are the reads slower than a switch's
+  // least cost: heads whose lengths differ much.
+  std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads,
+                               int turnsWaited, bool slowOnly, std::int64_t* first,
+                               double* periodMs);
+  bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
+                  ProfilePlace& place);
+  // The median of a probe's reads, and the windows of those that a switch
+  // to another track slows down: heads of lengths of their own make the
+  // reads within their tracks differ as well.
+  double MedianRead(int reads) const;
+  std::vector<TrackWindow> SwitchWindows(std::int64_t offset, std::int64_t stride,
+                                         int reads) const;
+  double RevolutionWithin(std::int64_t firstSector, std::int64_t stride, int reads,
+                          int turnsWaited, const std::vector<std::int64_t>& starts) const;
+  std::int64_t PlaceSpan(int spt) const {
+    return static_cast<std::int64_t>(kPlaceTracks + 2) * spt * kSectorBytes;
+  }
+  void Places();
+  void Boundaries();
+  void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  // The track starts of the zone of `spt` sectors from the nearest place
+  // pinned down at or before (after) `offset`.
+  TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
+  void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
+  // The one sector from lo to a span past hi (bytes) on both zones' grids;
+  // -1 when there is none or more.
+  std::int64_t GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b) const;
+  // The boundary at sector `c` once a probe around it agrees; false, with
+  // nothing noted, when it does not.
+  bool FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi, int b);
+  // The same between zones of which one at least has heads of their own
+  // lengths.
+  std::int64_t HeadStep(const std::vector<int>& a, const std::vector<int>& b) const;
+  void HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
+                  const std::vector<int>& b, int depth);
+  void HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
+                    const std::vector<int>& b);
+  // A boundary left between lo and hi: the budget ran out, or the probes
+  // showed no tracks.
+  void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
+  void Zones();
+  int TrackAt(std::int64_t offset) const;
+  // The zone holding `offset`; the last one past them all (zones not empty).
+  const ProfileZone& ZoneAt(std::int64_t offset) const;
+  double MeanTrack() const;
+  // True when every zone's track holds whole read blocks.
+  bool TracksOfWholeBlocks() const;
+  // The byte offset of a track start near `offset` in a zone whose track
+  // starts are known, and that zone's track length; -1 when none.
+  std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
+  void Seeks();
+  // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
+  // to it, its rotational wait taken out.
+  bool SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+              SeekPoint* s);
+  TrackLayout Layout();
+  void LogPlace(const ProfilePlace& place);
+  void WriteTable();
+
+  EstimationContext& context_;
+  const ProfileOptions& options_;
+  ProfileRecord& r_;
+  ProfileDevice device_;
+  std::vector<double> ms_;
+  std::vector<double> again_;  // a probe's second run
+  bool stalls_ = false;        // the host stalls reads now and then
+  bool stallsTested_ = false;
+  double start_ = 0;
+  double periodMs_ = 0;
+  double lastReadMs_ = 0;  // the mean read of the last probe
+  double slowestMs_ = 0;   // the slowest one-block read seen
+  double msPerByte_ = 0;   // the slowest transfer seen
+  bool turnWaiting_ = false;
+  // The least share of a turn between reads that the host follows; 0 when
+  // unknown or more than a usable stride.
+  double followedShare_ = 0;
+  // Where none is: a share short enough that every read waits one turn.
+  double waitedShare_ = 0;
+  bool paceLearned_ = false;
+  bool seeksInDoubt_ = false;  // the turnaround taken out of them varies
+  double probeStart_ = 0;  // when the last place's own probe began
+  double headsSeconds_ = 0;  // searches for each head's length so far
+  std::int64_t placesEnd_ = 0;  // where the last place was planned
+  bool stopped_ = false;  // the last probe ended before its last read
+  int timed_ = 0;         // and the reads it timed
+  StrideFloor floor_;
+  // A read-ahead answered a pair of reads timed at a track start.
+  bool cacheAnswers_ = false;
+  std::vector<Boundary> boundaries_;
+  std::vector<ProfilePlace> found_;  // zones met between places
+  std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
+  // The first sector of a cylinder of the zone whose inner boundary is
+  // looked for next, and its heads' lengths in their order; -1 unknown.
+  std::int64_t cylinderStart_ = -1;
+  std::vector<int> cylinderHeads_;
+  bool headsSeen_ = false;  // a place with each head's length
+};
+
+}  // namespace qv::profiling

@@ -1,0 +1,184 @@
+// The seek curve with its rotational wait taken out, the layout of the
+// tracks and the random reads of the scatter.
+#include "estimate/profiler.h"
+
+namespace qv::profiling {
+
+bool Profiler::TracksOfWholeBlocks() const {
+  return std::all_of(r_.zones.begin(), r_.zones.end(), [&](const ProfileZone& z) {
+    return z.sectorsPerTrack % BlockSectors() == 0;
+  });
+}
+
+bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+                      SeekPoint* s) {
+  const std::uint32_t bytes = device_.blockBytes();
+  // Reads go by whole blocks, which a track start may lie inside.
+  const TrackBlocks on =
+      BlocksOnTrack(y / kSectorBytes, spt, BlockSectors(), TracksOfWholeBlocks());
+  const std::int64_t first = on.firstSector * kSectorBytes;
+  const std::int64_t x = first + d;
+  const int units = static_cast<int>(on.count);
+  // Reads at lower addresses than the heads': no read-ahead serves them.
+  const CaughtRead c = FindCaughtRead(
+      Outvoted(
+          [&](int u) {
+            return Spent(1) ? -1.0
+                            : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
+          },
+          kSeekReads),
+      units, periodMs_, std::max(1, units / resolution));
+  if (!c.ok) return false;
+  s->fromOffset = x;
+  s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
+  // The caught read once more: a host that stalled it would leave the seek
+  // that much longer.
+  const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
+  const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) -
+              periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  // No seek of a track or more is that short: a read-ahead segment kept
+  // from an earlier read held the block.
+  return s->seekMs >= kLeastSeekMs;
+}
+
+// Written cylinder by cylinder, a farther block never lies on a nearer
+// cylinder: the seek grows with the distance. Written surface by surface
+// across bands of cylinders, a block past the end of its surface comes back
+// on the next one, towards the origin: the seek falls as the distance grows
+// on, within two or three surfaces from any origin.
+TrackLayout Profiler::Layout() {
+  // A turnaround that varies, taken out of every seek, hides the drops.
+  if (seeksInDoubt_) return TrackLayout::kUnknown;
+  int origins = 0;
+  for (int o = 0; o < kLayoutOrigins; ++o) {
+    const std::int64_t range = r_.toByte - r_.fromByte;
+    const std::int64_t near = r_.fromByte + static_cast<std::int64_t>(
+        (o + 0.5) / kLayoutOrigins * kLayoutShare * static_cast<double>(range));
+    // Track starts of a zone that may be wrong put the waits anywhere.
+    int spt = 0;
+    const std::int64_t y = TrackStartNear(near, &spt);
+    if (y < 0 || ZoneAt(y).certainty == ZoneCertainty::kLow) continue;
+    const double track = static_cast<double>(spt) * kSectorBytes;
+    double previous = -1;
+    std::int64_t previousD = 0;
+    double tracks = kLayoutNearest;
+    for (; tracks <= kLayoutFarthest; tracks *= kLayoutRatio) {
+      const std::int64_t d = device_.Align(static_cast<std::int64_t>(tracks * track));
+      SeekPoint s;
+      if (Spent(kSeeksBudget) || y + d >= r_.toByte ||
+          !SeekTo(y, spt, d, kLayoutResolution, &s)) {
+        return TrackLayout::kUnknown;
+      }
+      const auto drops = [&] {
+        const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
+        return previous >= 0 && s.seekMs < previous - margin;
+      };
+      // A stall lengthens a seek, never shortens one: where the host stalls,
+      // the longer seek before a drop is timed again.
+      if (drops() && stalls_) {
+        SeekPoint again;
+        if (Spent(kSeeksBudget) || !SeekTo(y, spt, previousD, kLayoutResolution, &again)) {
+          return TrackLayout::kUnknown;
+        }
+        previous = std::min(previous, again.seekMs);
+      }
+      if (drops()) return TrackLayout::kSerpentine;
+      previous = s.seekMs;
+      previousD = d;
+    }
+    ++origins;
+  }
+  return origins >= kLeastLayoutOrigins ? TrackLayout::kCylinders : TrackLayout::kUnknown;
+}
+
+void Profiler::Seeks() {
+  // Distances in tracks of the mean length over the range, one scale for
+  // the whole stroke.
+  const double meanTrack = MeanTrack();
+  const std::uint32_t bytes = device_.blockBytes();
+  const std::int64_t blockSectors = BlockSectors();
+  if (periodMs_ > 0 && !r_.zones.empty()) {
+    AppendLogNotify(context_, "\r\nシーク時間--->\r\n");
+    // The time the drive needs before it can read: the nearest block on the
+    // same track that a read right after another still catches.
+    const int outer = TrackAt(r_.fromByte);
+    const double blockMs = periodMs_ * blockSectors / outer;
+    const std::int64_t lead = r_.fromByte;
+    const int most = static_cast<int>(outer / blockSectors / 2);
+    const UnitTime afterLead = CaughtOrWaited([&](int u) {
+      return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+    });
+    int caught = FirstCaughtUnit(afterLead, most, periodMs_);
+    // The block right after the lead caught where a read-ahead answered
+    // pairs of reads before: it held that block too, and the time before a
+    // read from the platter, which each seek holds, is not known.
+    const bool cacheCaught = caught == 1 && cacheAnswers_;
+    if (cacheCaught) caught = 0;
+    if (caught >= 1 && caught <= most) {
+      // Found once, the time is known to a block: every seek is off by as
+      // much. The jitter of reads found again spreads it over the blocks.
+      const double mean = MeanFirstCaughtUnit(
+          CaughtOrWaited([&](int u) {
+            return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
+          }),
+          caught, most, periodMs_, kOverheadRepeats);
+      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
+    }
+    // A host late for fine strides may vary by more than a seek's precision:
+    // timed a few times more, its turnaround says whether seeks can be sure.
+    if (turnWaiting_) {
+      std::vector<int> tries{caught};
+      for (int k = 1; k < kTurnaroundTries; ++k) {
+        tries.push_back(FirstCaughtUnit(afterLead, most, periodMs_));
+      }
+      seeksInDoubt_ = TurnaroundVaries(tries, most, blockMs);
+    }
+    const std::int64_t range = r_.toByte - r_.fromByte;
+    const double fewest = static_cast<double>(outer) * kSectorBytes;
+    const double farthest = static_cast<double>(range) - 2.0 * fewest;
+    if (farthest > fewest) r_.cuts.seekDistancesPlanned = kSeekDistances;
+    for (int k = 0; k < kSeekDistances && farthest > fewest && !Spent(kSeeksBudget);
+         ++k) {
+      r_.cuts.seekDistances = k + 1;
+      const double distance =
+          fewest * std::pow(farthest / fewest, k / (kSeekDistances - 1.0));
+      for (int rep = 0; rep < kSeekRepeats; ++rep) {
+        const std::int64_t d = device_.Align(static_cast<std::int64_t>(distance));
+        const std::int64_t near = r_.fromByte + static_cast<std::int64_t>(
+            (rep + 0.5) / kSeekRepeats * static_cast<double>(range - d - 2 * fewest));
+        // The reads start at a track's first sector, so that one track's
+        // worth of them lies on one track and the wait falls once to nothing.
+        int spt = 0;
+        const std::int64_t y = TrackStartNear(near, &spt);
+        if (y < 0) continue;
+        SeekPoint s;
+        if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
+        s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
+        s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
+                 !seeksInDoubt_;
+        r_.seeks.push_back(s);
+        AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
+                        s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");
+      }
+      Report(kBoundariesDone + 0.15 * (k + 1) / kSeekDistances);
+    }
+  }
+  if (!r_.seeks.empty()) {
+    r_.layout = Layout();
+  }
+  SeedRandom(kRandomSeed);
+  const std::uint64_t blocks =
+      static_cast<std::uint64_t>((r_.toByte - r_.fromByte) / bytes);
+  if (blocks > 0) r_.cuts.randomReadsPlanned = kRandomReads;
+  for (int i = 0; i < kRandomReads && blocks > 0 && Affords(2 * slowestMs_); ++i) {
+    const std::int64_t x = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
+    const std::int64_t y = r_.fromByte + static_cast<std::int64_t>(RandomBelow(blocks)) * bytes;
+    const double ms = After(x, y, bytes);
+    if (ms < 0) continue;
+    r_.accesses.push_back(
+        {static_cast<double>(std::llabs(x - y)) / kSectorBytes / meanTrack, x, y, ms});
+  }
+}
+
+}  // namespace qv::profiling
