@@ -39,6 +39,12 @@ int StrideQuantum(const DriveFacts& drive) {
 constexpr double kProbeBudgetMs = 1000;
 constexpr int kFewestReads = 384;
 constexpr int kFewestDescendingReads = 192;
+// A probe cut to fit the zone's budget keeps at least this many reads, some
+// thirty tracks at the strides chosen; fewer leave it out, but never one of
+// the zone's first two: one stride alone cannot tell a read that waited k
+// turns from one that waited k + 1.
+constexpr int kFewestBudgetedReads = 192;
+constexpr int kFewestTimedProbes = 2;
 
 void LogProbe(EstimationContext* log, const ProbePeriod& p) {
   if (log == nullptr) return;
@@ -76,18 +82,33 @@ bool ProbeOnce(EstimationContext* log, const DriveFacts& drive, bool outer,
   return true;
 }
 
-// Reads that take about the budget at the pace the last fitting probe
-// showed: a stride's share of a turn, plus the turns it waited.
-int ReadsFor(const ProbePeriod& last, int step) {
+// The time of one read at the pace the last fitting probe showed: a stride's
+// share of a turn, plus the turns it waited.
+double MsPerRead(const ProbePeriod& last, int step) {
   // A descending read waits for its sector from a stride ahead: a turn less
   // the stride.
   const int turns = step < 0 ? 1 : last.turnsWaited;
-  const double perRead =
-      (turns * last.sectorsPerTrack + step) * last.periodMs / last.sectorsPerTrack;
-  const double reads = kProbeBudgetMs / perRead;
+  return (turns * last.sectorsPerTrack + step) * last.periodMs / last.sectorsPerTrack;
+}
+
+// Reads that take about the probe's budget.
+int ReadsFor(const ProbePeriod& last, int step) {
+  const double reads = kProbeBudgetMs / MsPerRead(last, step);
   return static_cast<int>(std::clamp(
       reads, static_cast<double>(step < 0 ? kFewestDescendingReads : kFewestReads),
       double{kMostStridedReads}));
+}
+
+// The reads a timed probe gets from what is left of the zone's budget, at
+// the pace expected: `wanted` while that leaves the fewest reads for each of
+// the `later` probes; else an equal share with them, and 0 when the share is
+// too few to time a revolution and the zone has its fewest timed probes.
+int BudgetedReads(const QuickZone& zone, int later, double msPerRead, int wanted) {
+  const double left = zone.budgetMs - zone.driveMs;
+  if (!(left < (wanted + later * kFewestBudgetedReads) * msPerRead)) return wanted;
+  const double reads = std::max(0.0, std::floor(left / (later + 1) / msPerRead));
+  if (reads >= kFewestBudgetedReads) return std::min(wanted, static_cast<int>(reads));
+  return zone.count >= kFewestTimedProbes ? 0 : std::min(wanted, kFewestBudgetedReads);
 }
 
 }  // namespace
@@ -120,11 +141,20 @@ bool ProbeZonePeriod(EstimationContext* log, const DriveFacts& drive, bool outer
   zone.count = 0;
   const int track = last.sectorsPerTrack;
   const int quantum = StrideQuantum(drive);
-  for (const double perTrack : kReadsPerTrack) {
+  for (int i = 0; i < kQuickProbes; ++i) {
     const int step =
         (descending ? -quantum : quantum) *
-        std::max(1, static_cast<int>(std::lround(track / perTrack / quantum)));
-    if (!ProbeOnce(log, drive, outer, step, ReadsFor(last, step), position, zone)) {
+        std::max(1, static_cast<int>(std::lround(track / kReadsPerTrack[i] / quantum)));
+    const int wanted = ReadsFor(last, step);
+    const int reads = BudgetedReads(zone, kQuickProbes - 1 - i, MsPerRead(last, step), wanted);
+    if (reads < wanted) {
+      zone.cutReads += wanted - std::max(reads, 0);
+      if (reads <= 0) {
+        ++zone.skippedProbes;
+        continue;
+      }
+    }
+    if (!ProbeOnce(log, drive, outer, step, reads, position, zone)) {
       return false;
     }
     if (zone.probe[zone.count - 1].fits()) last = zone.probe[zone.count - 1];

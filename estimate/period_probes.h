@@ -5,6 +5,7 @@
 // silently.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "drive/drive_facts.h"
@@ -28,6 +29,13 @@ struct QuickZone {
   std::vector<double> readMs[kQuickProbes + 1];
   // Every read's time added up, the first probe's too, in milliseconds.
   double driveMs = 0;
+  // The drive time the zone's probes may take: behind a host that makes
+  // every read wait a turn, the fewest reads of each probe would overrun a
+  // short run. The timed probes then share what is left of it; one that
+  // would get too few reads is left out.
+  double budgetMs = std::numeric_limits<double>::infinity();
+  int cutReads = 0;       // reads the budget took from the timed probes
+  int skippedProbes = 0;  // timed probes it left out
 };
 
 // Probes the outer or the inner zone into `zone`, with one progress line per

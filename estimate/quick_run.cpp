@@ -11,6 +11,21 @@ namespace qv {
 
 namespace {
 
+// What the budget cut, when it cut anything.
+void SayBudgetCuts(EstimationContext& context, const QuickRecord& r) {
+  const int reads = r.outer.cutReads + r.inner.cutReads;
+  const int probes = r.outer.skippedProbes + r.inner.skippedProbes;
+  if (reads == 0) return;
+  if (probes == 0) {
+    AppendLogNotify(context, "\r\n時間を%.0f秒に収めるため、読み取りを%d回減らしました。\r\n",
+                    kQuickBudgetMs / 1000, reads);
+  } else {
+    AppendLogNotify(context,
+                    "\r\n時間を%.0f秒に収めるため、読み取りを%d回減らし、%d回の測定を省きました。\r\n",
+                    kQuickBudgetMs / 1000, reads, probes);
+  }
+}
+
 void PostRunEnded(EstimationContext& context) {
   if (context.m_notifyWindow != nullptr) {
     context.m_notifyWindow->Post(WM_LOG_UPDATE, 0, kLogRunEnded);
@@ -35,13 +50,16 @@ void RunQuickEstimation(EstimationContext& context, QuickRecord* record) {
   // Prompt wake-ups for the timed reads, ended before the last notice.
   std::optional<PreciseTimingHold> precise(std::in_place);
   AppendLogNotify(context, "回転周期(外周を使って)--->\r\n");
+  r.outer.budgetMs = kQuickBudgetMs / 2;
   ProbeZonePeriod(&context, facts, true, r.outer);
   // A drive too slow to measure gets no second zone, and no result.
   const bool tooSlow = SayDriveTooSlow(context, "");
   if (!tooSlow) {
     AppendLogNotify(context, "\r\n回転周期(内周を使って)--->\r\n");
+    r.inner.budgetMs = kQuickBudgetMs - r.outer.driveMs;
     ProbeZonePeriod(&context, facts, false, r.inner);
   }
+  SayBudgetCuts(context, r);
   const bool innerTooSlow = !tooSlow && SayDriveTooSlow(context, "");
   precise.reset();
   AppendLog(context,

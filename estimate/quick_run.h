@@ -14,6 +14,11 @@ namespace qv {
 
 struct EstimationContext;
 
+// The drive time the quick run's probes share, a little under the half
+// minute it may take behind a host that makes every read wait a turn; the
+// outer zone may take half of it.
+inline constexpr double kQuickBudgetMs = 29000;
+
 struct QuickRecord {
   bool done = false;  // false: the drive could not be read at all
   int drive = -1;

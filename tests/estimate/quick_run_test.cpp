@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "drive/drive_facts.h"
 #include "estimate/estimation_context.h"
 #include "platform/sim/drive_presets.h"
 #include "platform/sim/model_file.h"
@@ -47,6 +48,42 @@ TEST(QuickRunTest, TimesBothZonesWithAFewProbesAndWritesTheBlock) {
   EXPECT_EQ(context.m_allText.substr(context.m_allText.size() -
                                      context.m_resultText.size()),
             context.m_resultText);
+}
+
+// Every read waits a turn behind this host: the timed probes' fewest reads
+// would overrun the run's budget.
+sim::DriveModel SlowHost(const char* preset, double overheadUs) {
+  sim::DriveModel model = *sim::FindPreset(preset);
+  model.overheadUs = overheadUs;
+  model.overheadJitterUs = 250;
+  return model;
+}
+
+TEST(QuickRunTest, ASlowHostGetsFewerReadsToKeepWithinTheBudgetAndSaysSo) {
+  EstimationContext context;
+  const QuickRecord r = QuickRun(SlowHost("5400", 2000), context);
+  ASSERT_TRUE(r.done);
+  // The pace of a probe is foreseen, not known: within a few reads (the
+  // fewest reads of every probe would take a tenth more).
+  EXPECT_LE(r.outer.driveMs + r.inner.driveMs, kQuickBudgetMs + 100);
+  EXPECT_GT(r.outer.cutReads + r.inner.cutReads, 0);
+  EXPECT_EQ(r.outer.count, kQuickProbes);
+  EXPECT_EQ(r.inner.count, kQuickProbes);
+  EXPECT_DOUBLE_EQ(r.second.period.rpm, 5400.0);
+  EXPECT_NE(context.m_allText.find("時間を29秒に収めるため、読み取りを"), std::string::npos);
+}
+
+TEST(QuickRunTest, AProbeWithTooFewReadsLeftIsLeftOutButNotTheZonesFirstTwo) {
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, SlowHost("5400", 2000));
+  PlatformOverride use(machine);
+  const DriveFacts facts = AskDriveFacts(0, "");
+  QuickZone zone;
+  zone.budgetMs = 4000;  // about the first probe's reads alone
+  ASSERT_TRUE(ProbeZonePeriod(nullptr, facts, true, zone));
+  EXPECT_EQ(zone.count, 2);
+  EXPECT_EQ(zone.skippedProbes, kQuickProbes - 2);
+  EXPECT_TRUE(zone.probe[0].fits());
 }
 
 TEST(QuickRunTest, ADeviceWithoutTracksStopsAfterTheFirstProbe) {
