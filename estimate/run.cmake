@@ -18,6 +18,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/zone_boundary.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_tracks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_grid.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/zone_forecast.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/followed_stride.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_read.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_blocks.cpp

@@ -925,4 +925,44 @@ TEST(SurfaceProfile, RangeOutsideTheDiskIsRefused) {
 }
 
 }  // namespace
+// Zones that come in runs of as many tracks, each run ended by one a few
+// tracks shorter, and the preset's zones behind a host that delays one
+// command in ten: a boundary forecast from the zones before it lies off by
+// less than a probe, or a stall makes a probe next to it fit neither zone,
+// which then must not decide where the boundary lies. Every zone keeps its
+// own length.
+TEST(SurfaceProfile, ProbesNextToAForecastBoundaryLoseNoZone) {
+  sim::DriveModel runs = *sim::FindPreset("7200");
+  runs.heads = 2;
+  runs.zones.clear();
+  for (int z = 0; z < 60; ++z) {
+    sim::Zone zone;
+    zone.cylinders = z % 3 == 2 ? 2998 : 3000;
+    zone.sectorsPerTrack = 2400 - 15 * z;
+    runs.zones.push_back(zone);
+  }
+  runs.sectors = 0;
+  sim::DriveModel busy = *sim::FindPreset("7200");
+  busy.harder.hiccupShare = 0.1;
+  busy.harder.hiccupMinUs = 50;
+  busy.harder.hiccupMaxUs = 2000;
+  for (const sim::DriveModel& m : {runs, busy}) {
+    std::vector<std::int64_t> starts = {0};
+    for (const sim::Zone& zone : m.zones) {
+      starts.push_back(starts.back() +
+                       static_cast<std::int64_t>(m.heads) * zone.cylinders * zone.sectorsPerTrack);
+    }
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    ASSERT_EQ(r.zones.size(), m.zones.size());
+    for (std::size_t z = 0; z < r.zones.size(); ++z) {
+      EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+      const bool within =
+          std::llabs(r.zones[z].firstBlock - starts[z]) <= m.zones[z].sectorsPerTrack;
+      EXPECT_TRUE(within || r.zones[z].certainty == ZoneCertainty::kLow) << z;
+    }
+  }
+}
+
 }  // namespace qv
