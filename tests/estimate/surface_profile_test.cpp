@@ -573,8 +573,8 @@ TEST(SurfaceProfile, TimesTheSeeksOfHeadsOfTheirOwnLengthsFromACylindersFirstTra
       {"four heads", with("7200", {{2279, 2250, 2188, 2150}, {1975, 1940, 1896, 1850}}),
        TrackLayout::kCylinders},
       // Known to a block only, the zones are in doubt and the layout with them.
-      {"4Kn, tracks and cylinders ending inside a block",
-       with("7200_8tb", {{3908, 3806}, {3508, 3406}, {2804, 2702}}), TrackLayout::kUnknown},
+      {"4Kn, tracks ending inside a block",
+       with("7200_8tb", {{3908, 3804}, {3508, 3404}, {2804, 2700}}), TrackLayout::kUnknown},
   };
   for (const auto& c : cases) {
     EstimationContext context;
