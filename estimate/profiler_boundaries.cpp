@@ -174,8 +174,10 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
   std::int64_t forecast[2] = {-1, -1};
   const std::size_t n = boundaries_.size();
   // Behind a host that waits turns, a place right at a boundary pins a
-  // length a sector off as often: no forecast there.
-  if (!turnWaiting_ && n >= 3 && boundaries_[n - 1].inner == a &&
+  // length a sector off as often: no forecast there. Nor where a read-ahead
+  // answers reads, whose track starts each cost reads far away: a forecast
+  // that misses costs a place's worth of them.
+  if (!turnWaiting_ && !cacheAnswers_ && n >= 3 && boundaries_[n - 1].inner == a &&
       boundaries_[n - 2].inner == boundaries_[n - 1].outer &&
       boundaries_[n - 3].inner == boundaries_[n - 2].outer) {
     const std::int64_t end = ForecastZoneEnd(
