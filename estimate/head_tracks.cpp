@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace qv {
 
@@ -129,15 +130,8 @@ int HeadWindowsFitting(const std::vector<TrackWindow>& windows,
     }
     width = std::max(width, w.high - w.low);
   }
-  std::sort(residuals.begin(), residuals.end());
-  int best = 0;
-  std::size_t end = 0;
-  for (std::size_t begin = 0; begin < residuals.size(); ++begin) {
-    end = std::max(end, begin);
-    while (end < residuals.size() && residuals[end] < residuals[begin] + width) ++end;
-    best = std::max(best, static_cast<int>(end - begin));
-  }
-  return std::min(best, static_cast<int>(windows.size()));
+  return std::min(MostWithin(std::move(residuals), width),
+                  static_cast<int>(windows.size()));
 }
 
 std::vector<int> InHeadOrder(const std::vector<int>& lengths, std::int64_t start,

@@ -14,6 +14,7 @@
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
+#include "estimate/head_track_start.h"
 #include "estimate/head_tracks.h"
 #include "estimate/host_pace.h"
 #include "estimate/stalled_reads.h"
@@ -361,6 +362,9 @@ class Profiler {
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
+  // Where the heads have lengths of their own, those met from the zone's
+  // track start on; empty otherwise.
+  std::vector<std::vector<int>> zonePatterns_;
   // The first sector of a cylinder of the zone whose inner boundary is
   // looked for next, and its heads' lengths in their order; -1 unknown.
   std::int64_t cylinderStart_ = -1;

@@ -93,6 +93,18 @@ void Profiler::Zones() {
         trackStart = p.trackStart;
       }
     }
+    // Heads of lengths of their own: a place's track start and its heads'
+    // lengths in the order met from there.
+    std::vector<int> pattern;
+    if (!zone.headSectorsPerTrack.empty()) {
+      for (const ProfilePlace& p : all) {
+        const std::int64_t b = p.offset / r_.blockBytes;
+        if (!p.headSectorsPerTrack.empty() && b >= zone.firstBlock && b <= zone.lastBlock) {
+          trackStart = p.trackStart;
+          pattern = p.headSectorsPerTrack;
+        }
+      }
+    }
     zone.rpm = measured > 0 ? rpmSum / measured : 60000 / periodMs_;
     // A cylinder's tracks pass one a turn: the heads' mean length a turn.
     zone.mediaMBps = zone.headSectorsPerTrack.empty()
@@ -136,6 +148,7 @@ void Profiler::Zones() {
                                                           : ZoneCertainty::kLow;
     r_.zones.push_back(zone);
     zoneStarts_.push_back(trackStart);
+    zonePatterns_.push_back(pattern);
   }
 }
 
@@ -147,6 +160,12 @@ std::int64_t Profiler::TrackStartNear(std::int64_t offset, int* spt) const {
       continue;
     }
     const std::int64_t sector = offset / kSectorBytes;
+    if (!zonePatterns_[z].empty()) {
+      const HeadTrack t = CylinderTrackNear(zonePatterns_[z], zoneStarts_[z], sector,
+                                            zone.firstBlock * LogicalSectors());
+      *spt = t.length;
+      return t.start * kSectorBytes;
+    }
     const std::int64_t length = zone.sectorsPerTrack;
     std::int64_t start = zoneStarts_[z] + (sector - zoneStarts_[z]) / length * length;
     if (start < zoneStarts_[z] && sector < zoneStarts_[z]) start -= length;

@@ -57,6 +57,18 @@ std::vector<TrackWindow> CrossingWindows(const double* ms, int count, int skip,
   return windows;
 }
 
+int MostWithin(std::vector<std::int64_t> residuals, std::int64_t width) {
+  std::sort(residuals.begin(), residuals.end());
+  int best = 0;
+  std::size_t end = 0;
+  for (std::size_t begin = 0; begin < residuals.size(); ++begin) {
+    end = std::max(end, begin);
+    while (end < residuals.size() && residuals[end] < residuals[begin] + width) ++end;
+    best = std::max(best, static_cast<int>(end - begin));
+  }
+  return best;
+}
+
 int WindowsFitting(const std::vector<TrackWindow>& windows,
                    std::int64_t trackLength) {
   if (windows.empty() || trackLength < 1) return 0;
@@ -69,15 +81,7 @@ int WindowsFitting(const std::vector<TrackWindow>& windows,
     residuals.push_back(w.high - n * trackLength);
     width = std::max(width, w.high - w.low);
   }
-  std::sort(residuals.begin(), residuals.end());
-  int best = 0;
-  std::size_t end = 0;
-  for (std::size_t begin = 0; begin < residuals.size(); ++begin) {
-    end = std::max(end, begin);
-    while (end < residuals.size() && residuals[end] < residuals[begin] + width) ++end;
-    best = std::max(best, static_cast<int>(end - begin));
-  }
-  return best;
+  return MostWithin(std::move(residuals), width);
 }
 
 BoundaryFit BestBoundary(const std::vector<int>& scores, std::int64_t from,

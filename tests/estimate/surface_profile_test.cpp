@@ -556,6 +556,61 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
   for (const ProfileZone& z : r.zones) EXPECT_TRUE(z.headSectorsPerTrack.empty());
 }
 
+// Heads of lengths of their own: the seeks are timed from the first track
+// of a cylinder, whole cylinders from a track start pinned down, with that
+// track's length; every seek is the drive's, and the layout is found where
+// the zones are sure.
+TEST(SurfaceProfile, TimesTheSeeksOfHeadsOfTheirOwnLengthsFromACylindersFirstTrack) {
+  using Heads = std::vector<std::vector<int>>;
+  const auto with = [](const char* preset, const Heads& heads) {
+    sim::DriveModel m = *sim::FindPreset(preset);
+    m.zones.clear();
+    for (const std::vector<int>& h : heads) {
+      sim::Zone zone;
+      zone.cylinders = 20000;
+      zone.sectorsPerTrack = h[0];
+      zone.headSectorsPerTrack = h;
+      m.heads = static_cast<int>(h.size());
+      m.zones.push_back(zone);
+    }
+    return m;
+  };
+  const struct {
+    const char* name;
+    sim::DriveModel model;
+    TrackLayout layout;
+  } cases[] = {
+      {"two heads", with("7200", {{2279, 2188}, {1975, 1896}, {1672, 1605}}),
+       TrackLayout::kCylinders},
+      {"four heads", with("7200", {{2279, 2250, 2188, 2150}, {1975, 1940, 1896, 1850}}),
+       TrackLayout::kCylinders},
+      // Known to a block only, the zones are in doubt and the layout with them.
+      {"4Kn, tracks and cylinders ending inside a block",
+       with("7200_8tb", {{3908, 3806}, {3508, 3406}, {2804, 2702}}), TrackLayout::kUnknown},
+  };
+  for (const auto& c : cases) {
+    EstimationContext context;
+    const ProfileRecord r = Profile(c.model, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.name;
+    EXPECT_EQ(r.layout, c.layout) << c.name;
+    const sim::DiskMechanics mechanics(c.model);
+    int timed = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (s.distanceTracks <= 1.5) continue;
+      ++timed;
+      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+      const std::int64_t distance = std::llabs(from.cylinder - to.cylinder);
+      const double model = distance > 0 ? sim::SeekSeconds(c.model, distance) * 1000
+                           : from.head != to.head ? c.model.headSwitchMs
+                                                  : 0;
+      if (model <= 0) continue;
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << c.name << " " << s.distanceTracks;
+    }
+    EXPECT_GT(timed, 10) << c.name;
+  }
+}
+
 // A host too slow to catch a sector leaves the zones in doubt, and with
 // them the track starts that the seeks are timed from: a seek called sure
 // must still be the drive's.
