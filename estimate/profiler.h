@@ -64,6 +64,8 @@ constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
 // Farther than any read-ahead segment reaches.
 constexpr std::int64_t kAwayBytes = 67108864;  // 64 MiB
+// Read-ahead segments counted at most.
+constexpr int kMostSegments = 32;
 // Track starts pinned down in a row to see each head's length twice, up to
 // eight heads.
 constexpr int kHeadStarts = 17;
@@ -263,6 +265,18 @@ class Profiler {
   // `followed`: the reads of the probe came in time, none waited a turn.
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
                           bool followed = false);
+  // `count` one-block reads from `first` on, kAwayBytes apart; false when
+  // one fails or falls outside the range.
+  bool FarReads(std::int64_t first, int count);
+  // The first of `count` places kAwayBytes apart, all far from [low, high]
+  // and inside the range; -1 when there is no room.
+  std::int64_t FarFrom(std::int64_t low, std::int64_t high, int count) const;
+  // Reads far from [low, high], one for each segment the drive keeps, so
+  // that none holds a block near them.
+  bool PushOutSegments(std::int64_t low, std::int64_t high);
+  // Sets segments_ from reads that the read-ahead answers sooner than
+  // `modalMs` - `margin`.
+  void CountSegments(double modalMs, double margin);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
                                int step, std::int64_t stride, double modalMs,
                                bool followed);
@@ -359,6 +373,8 @@ class Profiler {
   StrideFloor floor_;
   // A read-ahead answered a pair of reads timed at a track start.
   bool cacheAnswers_ = false;
+  // The read-ahead segments the drive keeps at once, where counted; 0: not.
+  int segments_ = 0;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1

@@ -19,9 +19,13 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const std::int64_t first = on.firstSector * kSectorBytes;
   const std::int64_t x = first + d;
   const int units = static_cast<int>(on.count);
-  // Reads at lower addresses than the heads': no read-ahead serves them.
+  // Reads at lower addresses than the heads': no read-ahead serves them,
+  // but segments kept from earlier reads may; with the lead, reads far away
+  // push out every one of them.
+  const std::int64_t far = FarFrom(first, x, segments_ - 1);
   const UnitTime readAt = [&](int u) {
-    return Spent(1) ? -1.0 : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
+    if (Spent(1) || (segments_ > 1 && !FarReads(far, segments_ - 1))) return -1.0;
+    return After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
   };
   const int finest = std::max(1, units / resolution);
   const CaughtRead c =
@@ -123,9 +127,14 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const UnitTime afterLead = CaughtOrWaited([&](int u) {
+    // Segments kept side by side hold blocks after the reads before: with
+    // the lead, reads far away push out every one of them.
+    const std::int64_t far = FarFrom(lead, lead + most * bytes, segments_ - 1);
+    const auto leadThen = [&](int u) {
+      if (segments_ > 1 && !FarReads(far, segments_ - 1)) return -1.0;
       return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-    });
+    };
+    const UnitTime afterLead = CaughtOrWaited(leadThen);
     int caught = FirstCaughtUnit(afterLead, most, periodMs_);
     // The block right after the lead caught where a read-ahead answered
     // pairs of reads before: it held that block too, and the time before a
@@ -136,9 +145,7 @@ void Profiler::Seeks() {
       // Found once, the time is known to a block: every seek is off by as
       // much. The jitter of reads found again spreads it over the blocks.
       const double mean = MeanFirstCaughtUnit(
-          CaughtOrWaited([&](int u) {
-            return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-          }),
+          CaughtOrWaited(leadThen),
           caught, most, periodMs_, kOverheadRepeats);
       r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }

@@ -313,8 +313,8 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // starts and called wrong lengths sure. It also holds the block right after
 // any read, so the time before a read from the platter, taken out of every
 // seek, is not known. Segments kept side by side answer reads behind the
-// heads too: track starts that none pinned down, and seeks that took no
-// time at all.
+// heads too: as many reads far away as the drive keeps segments push them
+// all out, for the track starts, the time before a read and the seeks.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
                          int segments) {
@@ -330,9 +330,12 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     const char* name;
     sim::DriveModel model;
     int leastSure;
+    int leastSureSeeks;
+    double seekShare;  // how near a sure seek comes to the model's
   } cases[] = {
-      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6},
-      {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 0},
+      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 0, 0.05},
+      {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
+       0.02},
   };
   for (const auto& c : cases) {
     const sim::DriveModel& m = c.model;
@@ -353,6 +356,7 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     }
     EXPECT_GE(sure, c.leastSure) << c.name;
     ASSERT_FALSE(r.seeks.empty()) << c.name;
+    int sureSeeks = 0;
     for (const SeekPoint& s : r.seeks) {
       if (s.distanceTracks <= 1.5) continue;
       const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
@@ -362,8 +366,10 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
       // Not even one in doubt is a read the cache answered.
       EXPECT_GT(s.seekMs, 0.5 * model) << c.name << ", " << s.distanceTracks;
       if (!s.sure) continue;
-      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << c.name << ", " << s.distanceTracks;
+      ++sureSeeks;
+      EXPECT_NEAR(s.seekMs, model, c.seekShare * model) << c.name << ", " << s.distanceTracks;
     }
+    EXPECT_GE(sureSeeks, c.leastSureSeeks) << c.name;
   }
 }
 
@@ -585,8 +591,8 @@ TEST(SurfaceProfile, TimesTheSeeksOfHeadsOfTheirOwnLengthsFromACylindersFirstTra
       {"four heads", with("7200", {{2279, 2250, 2188, 2150}, {1975, 1940, 1896, 1850}}),
        TrackLayout::kCylinders},
       // Known to a block only, the zones are in doubt and the layout with them.
-      {"4Kn, tracks and cylinders ending inside a block",
-       with("7200_8tb", {{3908, 3806}, {3508, 3406}, {2804, 2702}}), TrackLayout::kUnknown},
+      {"4Kn, tracks ending inside a block",
+       with("7200_8tb", {{3908, 3804}, {3508, 3404}, {2804, 2700}}), TrackLayout::kUnknown},
   };
   for (const auto& c : cases) {
     EstimationContext context;
