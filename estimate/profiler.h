@@ -11,6 +11,7 @@
 
 #include "drive/physical_drive.h"
 #include "estimate/caught_read.h"
+#include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
 #include "estimate/head_track_start.h"
@@ -131,6 +132,11 @@ constexpr int kWaitedReads = 3;
 constexpr int kSeekReads = 3;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
+// Reads that settle on a seek's drop, and how small its spread must be to
+// call it sure: two standard errors within half the 5 % a seek may be off.
+constexpr int kSeekSettleReads = 16;
+constexpr double kSureSeekSigmas = 2;
+constexpr double kSureSeekShare = 0.025;
 // Shares of the work: places, boundaries, seeks.
 constexpr double kPlacesDone = 0.3;
 // Shares of the budget after which each part stops where it is.
@@ -330,9 +336,10 @@ class Profiler {
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
   void Seeks();
   // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
-  // to it, its rotational wait taken out.
+  // to it, its rotational wait taken out; `settle` reads more settle on
+  // its drop (none: the one search, its caught read timed again).
   bool SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
-              SeekPoint* s);
+              SeekPoint* s, int settle = 0);
   TrackLayout Layout();
   void LogPlace(const ProfilePlace& place);
   void WriteTable();

@@ -11,7 +11,7 @@ bool Profiler::TracksOfWholeBlocks() const {
 }
 
 bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
-                      SeekPoint* s) {
+                      SeekPoint* s, int settle) {
   const std::uint32_t bytes = device_.blockBytes();
   // Reads go by whole blocks, which a track start may lie inside.
   const TrackBlocks on =
@@ -23,23 +23,40 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   // but segments kept from earlier reads may; with the lead, reads far away
   // push out every one of them.
   const std::int64_t far = FarFrom(first, x, segments_ - 1);
-  const CaughtRead c = FindCaughtRead(
-      Outvoted(
-          [&](int u) {
-            if (Spent(1) || (segments_ > 1 && !FarReads(far, segments_ - 1))) return -1.0;
-            return After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
-          },
-          kSeekReads),
-      units, periodMs_, std::max(1, units / resolution));
+  const UnitTime readAt = [&](int u) {
+    if (Spent(1) || (segments_ > 1 && !FarReads(far, segments_ - 1))) return -1.0;
+    return After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
+  };
+  const int finest = std::max(1, units / resolution);
+  const CaughtRead c =
+      FindCaughtRead(Outvoted(readAt, kSeekReads), units, periodMs_, finest);
   if (!c.ok) return false;
   s->fromOffset = x;
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   // The caught read once more: a host that stalled it would leave the seek
-  // that much longer.
+  // that much longer. Timed before the reads that settle, which fill
+  // read-ahead segments on the way.
   const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
   const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
-  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) -
-              periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  const double unreadyMs =
+      periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
+  const CaughtSettle settled =
+      settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_,
+                                    finest, settle)
+                 : CaughtSettle{};
+  const double unitMs = periodMs_ / units;
+  const double settledMs =
+      settled.fromMs + (settled.unit - c.unit) * unitMs - unreadyMs;
+  // Settled on no seek at all, the reads walked down through blocks a
+  // read-ahead segment held: the one search stands, in doubt.
+  if (settled.ok && settledMs >= kLeastSeekMs) {
+    s->seekMs = settledMs;
+    s->spreadMs = settled.spreadUnits * unitMs;
+    return true;
+  }
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) - unreadyMs;
+  // Reads meant to settle that did not leave the spread unknown.
+  s->spreadMs = settle > 0 ? s->seekMs : 0;
   // No seek of a track or more is that short: a read-ahead segment kept
   // from an earlier read held the block.
   return s->seekMs >= kLeastSeekMs;
@@ -77,9 +94,10 @@ TrackLayout Profiler::Layout() {
         const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
         return previous >= 0 && s.seekMs < previous - margin;
       };
-      // A stall lengthens a seek, never shortens one: where the host stalls,
-      // the longer seek before a drop is timed again.
-      if (drops() && stalls_) {
+      // A stall lengthens a seek, never shortens one, and a host that stalls
+      // but rarely is not known to: the longer seek before a drop is timed
+      // again.
+      if (drops()) {
         SeekPoint again;
         if (Spent(kSeeksBudget) || !SeekTo(y, spt, previousD, kLayoutResolution, &again)) {
           return TrackLayout::kUnknown;
@@ -159,10 +177,11 @@ void Profiler::Seeks() {
         const std::int64_t y = TrackStartNear(near, &spt);
         if (y < 0) continue;
         SeekPoint s;
-        if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
+        if (!SeekTo(y, spt, d, kWaitResolution, &s, kSeekSettleReads)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
-                 !seeksInDoubt_;
+                 !seeksInDoubt_ &&
+                 kSureSeekSigmas * s.spreadMs <= kSureSeekShare * s.seekMs;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

@@ -23,6 +23,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/zone_forecast.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/followed_stride.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_read.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/caught_settle.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_blocks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/stalled_reads.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/host_pace.cpp)

@@ -383,6 +383,14 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
     return m;
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
+  const auto rareHiccups = [](std::uint64_t seed) {
+    return [seed](sim::DriveModel& m) {
+      m.harder.hiccupShare = 0.005;
+      m.harder.hiccupMinUs = 50;
+      m.harder.hiccupMaxUs = 2000;
+      m.seed = seed;
+    };
+  };
   // A zone whose tracks end inside a block, and zones of whole blocks after
   // it that begin inside one.
   const auto midBlock = [](sim::DriveModel& m) {
@@ -414,6 +422,10 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
          m.overheadJitterUs = 100;
        }),
        TrackLayout::kUnknown},
+      // One command in 200 delayed: too few to call the host stalling, yet
+      // enough to lengthen a seek before a longer one.
+      {"rare hiccups", with(rareHiccups(1)), TrackLayout::kCylinders},
+      {"rare hiccups, other draws", with(rareHiccups(5)), TrackLayout::kCylinders},
   };
   for (const auto& c : cases) {
     EstimationContext context;
@@ -623,6 +635,24 @@ TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
         sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
     EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
   }
+}
+
+// A host whose commands vary by as much as they take moves the first block
+// each seek catches by several blocks from read to read: a seek whose own
+// reads spread by more than a sure one may be off is not called sure.
+TEST(SurfaceProfile, NoSeekWhoseReadsSpreadWideIsCalledSure) {
+  const sim::DriveModel m = BehindAHost("7200", 150, 200);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  int wide = 0;
+  for (const SeekPoint& s : r.seeks) {
+    EXPECT_GT(s.spreadMs, 0) << s.distanceTracks;
+    if (2 * s.spreadMs <= 0.025 * s.seekMs) continue;
+    ++wide;
+    EXPECT_FALSE(s.sure) << s.distanceTracks;
+  }
+  EXPECT_GT(wide, 0);
 }
 
 // Behind a host too slow for the finer strides every zone is still found
