@@ -365,6 +365,13 @@ class Profiler {
   double waitedShare_ = 0;
   bool paceLearned_ = false;
   bool seeksInDoubt_ = false;  // the turnaround taken out of them varies
+  // How far the host's jitter moves the first block caught, in ms.
+  double caughtJitterMs_ = 0;
+  // The time before a read, taken out of every seek, is the mean of a few
+  // first blocks caught: off by about the jitter over their root.
+  double OverheadSpreadMs() const {
+    return caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
+  }
   double probeStart_ = 0;  // when the last place's own probe began
   double headsSeconds_ = 0;  // searches for each head's length so far
   std::int64_t placesEnd_ = 0;  // where the last place was planned

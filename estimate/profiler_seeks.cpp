@@ -3,6 +3,20 @@
 #include "estimate/profiler.h"
 
 namespace qv::profiling {
+namespace {
+
+// The standard deviation of first caught units found again and again.
+double SpreadOf(const std::vector<int>& units) {
+  if (units.size() < 2) return 0;
+  double sum = 0;
+  for (const int u : units) sum += u;
+  const double mean = sum / static_cast<double>(units.size());
+  double squares = 0;
+  for (const int u : units) squares += (u - mean) * (u - mean);
+  return std::sqrt(squares / static_cast<double>(units.size() - 1));
+}
+
+}  // namespace
 
 bool Profiler::TracksOfWholeBlocks() const {
   return std::all_of(r_.zones.begin(), r_.zones.end(), [&](const ProfileZone& z) {
@@ -40,11 +54,11 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
   const double unreadyMs =
       periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
+  const double unitMs = periodMs_ / units;
   const CaughtSettle settled =
       settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_,
                                     finest, settle)
                  : CaughtSettle{};
-  const double unitMs = periodMs_ / units;
   const double settledMs =
       settled.fromMs + (settled.unit - c.unit) * unitMs - unreadyMs;
   // Settled on no seek at all, the reads walked down through blocks a
@@ -151,12 +165,15 @@ void Profiler::Seeks() {
     }
     // A host late for fine strides may vary by more than a seek's precision:
     // timed a few times more, its turnaround says whether seeks can be sure.
-    if (turnWaiting_) {
+    // Every host: how far its jitter moves the first block caught bounds
+    // how well the time before a read is known.
+    if (caught >= 1 && caught <= most) {
       std::vector<int> tries{caught};
       for (int k = 1; k < kTurnaroundTries; ++k) {
         tries.push_back(FirstCaughtUnit(afterLead, most, periodMs_));
       }
-      seeksInDoubt_ = TurnaroundVaries(tries, most, blockMs);
+      if (turnWaiting_) seeksInDoubt_ = TurnaroundVaries(tries, most, blockMs);
+      caughtJitterMs_ = SpreadOf(tries) * blockMs;
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
@@ -181,7 +198,8 @@ void Profiler::Seeks() {
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
                  !seeksInDoubt_ &&
-                 kSureSeekSigmas * s.spreadMs <= kSureSeekShare * s.seekMs;
+                 kSureSeekSigmas * std::hypot(s.spreadMs, OverheadSpreadMs()) <=
+                     kSureSeekShare * s.seekMs;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

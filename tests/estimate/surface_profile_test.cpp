@@ -655,6 +655,31 @@ TEST(SurfaceProfile, NoSeekWhoseReadsSpreadWideIsCalledSure) {
   EXPECT_GT(wide, 0);
 }
 
+// A fast host whose commands vary by as much as they take: the first block
+// caught moves by tens of blocks, which each seek's reads must step across,
+// and the time before a read, taken out of every seek, is known no better
+// than that allows. A seek called sure is still within 5 % of the drive's.
+TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
+  for (const double jitterUs : {150.0, 300.0}) {
+    const sim::DriveModel m = BehindAHost("7200", 150, jitterUs);
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << jitterUs;
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      ++sure;
+      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+      const double model =
+          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << jitterUs << ", " << s.distanceTracks;
+    }
+    EXPECT_GT(sure, 0) << jitterUs;
+  }
+}
+
 // Behind a host too slow for the finer strides every zone is still found
 // with its length and boundary within the budget: places planned from what
 // a place costs once the host's pace is known, strides no finer than it
