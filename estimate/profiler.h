@@ -11,6 +11,7 @@
 
 #include "drive/physical_drive.h"
 #include "estimate/caught_read.h"
+#include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
 #include "estimate/head_track_start.h"
@@ -63,6 +64,8 @@ constexpr double kLeastCrossingMs = 0.25;
 constexpr int kStartTries = 8;
 // Farther than any read-ahead segment reaches.
 constexpr std::int64_t kAwayBytes = 67108864;  // 64 MiB
+// Read-ahead segments counted at most.
+constexpr int kMostSegments = 32;
 // Track starts pinned down in a row to see each head's length twice, up to
 // eight heads.
 constexpr int kHeadStarts = 17;
@@ -129,6 +132,11 @@ constexpr int kWaitedReads = 3;
 constexpr int kSeekReads = 3;
 // The bisection of the rotational wait stops at this share of a turn.
 constexpr int kWaitResolution = 512;
+// Reads that settle on a seek's drop, and how small its spread must be to
+// call it sure: two standard errors within half the 5 % a seek may be off.
+constexpr int kSeekSettleReads = 16;
+constexpr double kSureSeekSigmas = 2;
+constexpr double kSureSeekShare = 0.025;
 // Shares of the work: places, boundaries, seeks.
 constexpr double kPlacesDone = 0.3;
 // Shares of the budget after which each part stops where it is.
@@ -257,6 +265,18 @@ class Profiler {
   // `followed`: the reads of the probe came in time, none waited a turn.
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
                           bool followed = false);
+  // `count` one-block reads from `first` on, kAwayBytes apart; false when
+  // one fails or falls outside the range.
+  bool FarReads(std::int64_t first, int count);
+  // The first of `count` places kAwayBytes apart, all far from [low, high]
+  // and inside the range; -1 when there is no room.
+  std::int64_t FarFrom(std::int64_t low, std::int64_t high, int count) const;
+  // Reads far from [low, high], one for each segment the drive keeps, so
+  // that none holds a block near them.
+  bool PushOutSegments(std::int64_t low, std::int64_t high);
+  // Sets segments_ from reads that the read-ahead answers sooner than
+  // `modalMs` - `margin`.
+  void CountSegments(double modalMs, double margin);
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
                                int step, std::int64_t stride, double modalMs,
                                bool followed);
@@ -316,9 +336,10 @@ class Profiler {
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
   void Seeks();
   // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
-  // to it, its rotational wait taken out.
+  // to it, its rotational wait taken out; `settle` reads more settle on
+  // its drop (none: the one search, its caught read timed again).
   bool SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
-              SeekPoint* s);
+              SeekPoint* s, int settle = 0);
   TrackLayout Layout();
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
@@ -344,6 +365,13 @@ class Profiler {
   double waitedShare_ = 0;
   bool paceLearned_ = false;
   bool seeksInDoubt_ = false;  // the turnaround taken out of them varies
+  // How far the host's jitter moves the first block caught, in ms.
+  double caughtJitterMs_ = 0;
+  // The time before a read, taken out of every seek, is the mean of a few
+  // first blocks caught: off by about the jitter over their root.
+  double OverheadSpreadMs() const {
+    return caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
+  }
   double probeStart_ = 0;  // when the last place's own probe began
   double headsSeconds_ = 0;  // searches for each head's length so far
   std::int64_t placesEnd_ = 0;  // where the last place was planned
@@ -352,6 +380,8 @@ class Profiler {
   StrideFloor floor_;
   // A read-ahead answered a pair of reads timed at a track start.
   bool cacheAnswers_ = false;
+  // The read-ahead segments the drive keeps at once, where counted; 0: not.
+  int segments_ = 0;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1

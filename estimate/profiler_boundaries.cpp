@@ -1,6 +1,7 @@
 // The zone boundaries between places of different track lengths: the
 // bisection, the fits of the crossings and the heads' own boundaries.
 #include "estimate/profiler.h"
+#include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
 
@@ -168,6 +169,26 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       static_cast<std::int64_t>(classifyTracks) * std::max(a, b) * kSectorBytes;
   int failures = 0;
   bool onGrids = false;  // tried once
+  // Where the two zones before this one held as many tracks, this one is
+  // looked for first where as many put its end: zones are often alike.
+  std::int64_t forecast[2] = {-1, -1};
+  const std::size_t n = boundaries_.size();
+  // Behind a host that waits turns, a place right at a boundary pins a
+  // length a sector off as often: no forecast there. Nor where a read-ahead
+  // answers reads, whose track starts each cost reads far away: a forecast
+  // that misses costs a place's worth of them.
+  if (!turnWaiting_ && !cacheAnswers_ && n >= 3 && boundaries_[n - 1].inner == a &&
+      boundaries_[n - 2].inner == boundaries_[n - 1].outer &&
+      boundaries_[n - 3].inner == boundaries_[n - 2].outer) {
+    const std::int64_t end = ForecastZoneEnd(
+        boundaries_[n - 3].sector, boundaries_[n - 2].outer, boundaries_[n - 2].sector,
+        boundaries_[n - 1].outer, boundaries_[n - 1].sector, a);
+    if (!ForecastProbes(end, lo / kSectorBytes, hi / kSectorBytes, std::max(a, b),
+                        classifyTracks, &forecast[0], &forecast[1])) {
+      forecast[0] = forecast[1] = -1;
+    }
+  }
+  int forecastTried = 0;
   while (hi - lo > span) {
     // Both zones' starts known, the boundary lies where their grids meet:
     // once only one such place is left, a probe there settles it.
@@ -182,8 +203,17 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       return;
     }
     // After a probe that showed no tracks, the next one a little aside.
-    const std::int64_t middle =
+    std::int64_t middle =
         device_.Align(lo + (hi - lo) / (failures == 0 ? 2 : 3));
+    bool forecastProbe = false;
+    while (failures == 0 && forecastTried < 2) {
+      const std::int64_t at = device_.Align(forecast[forecastTried++] * kSectorBytes);
+      if (at - lo > span && hi - at > span) {
+        middle = at;
+        forecastProbe = true;
+        break;
+      }
+    }
     std::int64_t stride = 0;
     int reads = 0;
     std::int64_t step = 0;
@@ -253,6 +283,13 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       // A zone of its own between the two places, or a probe across a
       // boundary.
       ProfilePlace place = MeasurePlace(middle, m);
+      // A probe next to a forecast boundary lies across it whenever the
+      // forecast is off, and what it shows tells no side: halving takes
+      // over.
+      if (forecastProbe && !place.exact) {
+        forecastTried = 2;
+        continue;
+      }
       // A place that shows no length lies across the boundary as often as
       // not: the better fit decides then, as near it.
       if (!place.period.fits()) {

@@ -138,22 +138,19 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
     const std::int64_t offset = at * block * kSectorBytes;
     const std::int64_t next = offset + stride * kSectorBytes;
     const auto apart = [&] {
-      for (int tries = 0; tries < 2; ++tries) {
+      for (int tries = 0; tries < 3; ++tries) {
         if (Spent(1)) return -1;
-        // A read far from the pair first, so that its lead is no read-ahead's.
-        const std::int64_t away = offset - kAwayBytes >= r_.fromByte
-                                      ? offset - kAwayBytes
-                                      : next + kAwayBytes;
-        if (cacheAnswers_ && (away + device_.blockBytes() > r_.toByte ||
-                              After(away, away, device_.blockBytes()) < 0)) {
-          return -1;
-        }
+        // Reads far from the pair first, so that its lead is no read-ahead's.
+        if (cacheAnswers_ && !PushOutSegments(offset, next)) return -1;
         const double ms = After(offset, next, device_.blockBytes());
         if (ms < 0) return -1;
         // Sooner than the platter brings the sector after the lead: a
         // read-ahead begun by an earlier pair held the lead, and perhaps more.
         if (followed && ms < modalMs - margin) {
-          if (cacheAnswers_) return -1;
+          // Still sooner after a read far away: segments kept side by side,
+          // counted once.
+          if (cacheAnswers_ && segments_ > 0) return -1;
+          if (cacheAnswers_) CountSegments(modalMs, margin);
           cacheAnswers_ = true;
           continue;
         }

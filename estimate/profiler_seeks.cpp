@@ -3,6 +3,20 @@
 #include "estimate/profiler.h"
 
 namespace qv::profiling {
+namespace {
+
+// The standard deviation of first caught units found again and again.
+double SpreadOf(const std::vector<int>& units) {
+  if (units.size() < 2) return 0;
+  double sum = 0;
+  for (const int u : units) sum += u;
+  const double mean = sum / static_cast<double>(units.size());
+  double squares = 0;
+  for (const int u : units) squares += (u - mean) * (u - mean);
+  return std::sqrt(squares / static_cast<double>(units.size() - 1));
+}
+
+}  // namespace
 
 bool Profiler::TracksOfWholeBlocks() const {
   return std::all_of(r_.zones.begin(), r_.zones.end(), [&](const ProfileZone& z) {
@@ -11,7 +25,7 @@ bool Profiler::TracksOfWholeBlocks() const {
 }
 
 bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
-                      SeekPoint* s) {
+                      SeekPoint* s, int settle) {
   const std::uint32_t bytes = device_.blockBytes();
   // Reads go by whole blocks, which a track start may lie inside.
   const TrackBlocks on =
@@ -19,24 +33,44 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const std::int64_t first = on.firstSector * kSectorBytes;
   const std::int64_t x = first + d;
   const int units = static_cast<int>(on.count);
-  // Reads at lower addresses than the heads': no read-ahead serves them.
-  const CaughtRead c = FindCaughtRead(
-      Outvoted(
-          [&](int u) {
-            return Spent(1) ? -1.0
-                            : After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
-          },
-          kSeekReads),
-      units, periodMs_, std::max(1, units / resolution));
+  // Reads at lower addresses than the heads': no read-ahead serves them,
+  // but segments kept from earlier reads may; with the lead, reads far away
+  // push out every one of them.
+  const std::int64_t far = FarFrom(first, x, segments_ - 1);
+  const UnitTime readAt = [&](int u) {
+    if (Spent(1) || (segments_ > 1 && !FarReads(far, segments_ - 1))) return -1.0;
+    return After(x, first + static_cast<std::int64_t>(u) * bytes, bytes);
+  };
+  const int finest = std::max(1, units / resolution);
+  const CaughtRead c =
+      FindCaughtRead(Outvoted(readAt, kSeekReads), units, periodMs_, finest);
   if (!c.ok) return false;
   s->fromOffset = x;
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   // The caught read once more: a host that stalled it would leave the seek
-  // that much longer.
+  // that much longer. Timed before the reads that settle, which fill
+  // read-ahead segments on the way.
   const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
   const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
-  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) -
-              periodMs_ * BlockSectors() / spt - std::max(0.0, r_.overheadMs);
+  const double unreadyMs =
+      periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
+  const double unitMs = periodMs_ / units;
+  const CaughtSettle settled =
+      settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_,
+                                    finest, settle)
+                 : CaughtSettle{};
+  const double settledMs =
+      settled.fromMs + (settled.unit - c.unit) * unitMs - unreadyMs;
+  // Settled on no seek at all, the reads walked down through blocks a
+  // read-ahead segment held: the one search stands, in doubt.
+  if (settled.ok && settledMs >= kLeastSeekMs) {
+    s->seekMs = settledMs;
+    s->spreadMs = settled.spreadUnits * unitMs;
+    return true;
+  }
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) - unreadyMs;
+  // Reads meant to settle that did not leave the spread unknown.
+  s->spreadMs = settle > 0 ? s->seekMs : 0;
   // No seek of a track or more is that short: a read-ahead segment kept
   // from an earlier read held the block.
   return s->seekMs >= kLeastSeekMs;
@@ -74,9 +108,10 @@ TrackLayout Profiler::Layout() {
         const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
         return previous >= 0 && s.seekMs < previous - margin;
       };
-      // A stall lengthens a seek, never shortens one: where the host stalls,
-      // the longer seek before a drop is timed again.
-      if (drops() && stalls_) {
+      // A stall lengthens a seek, never shortens one, and a host that stalls
+      // but rarely is not known to: the longer seek before a drop is timed
+      // again.
+      if (drops()) {
         SeekPoint again;
         if (Spent(kSeeksBudget) || !SeekTo(y, spt, previousD, kLayoutResolution, &again)) {
           return TrackLayout::kUnknown;
@@ -106,9 +141,14 @@ void Profiler::Seeks() {
     const double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
     const int most = static_cast<int>(outer / blockSectors / 2);
-    const UnitTime afterLead = CaughtOrWaited([&](int u) {
+    // Segments kept side by side hold blocks after the reads before: with
+    // the lead, reads far away push out every one of them.
+    const std::int64_t far = FarFrom(lead, lead + most * bytes, segments_ - 1);
+    const auto leadThen = [&](int u) {
+      if (segments_ > 1 && !FarReads(far, segments_ - 1)) return -1.0;
       return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-    });
+    };
+    const UnitTime afterLead = CaughtOrWaited(leadThen);
     int caught = FirstCaughtUnit(afterLead, most, periodMs_);
     // The block right after the lead caught where a read-ahead answered
     // pairs of reads before: it held that block too, and the time before a
@@ -119,20 +159,21 @@ void Profiler::Seeks() {
       // Found once, the time is known to a block: every seek is off by as
       // much. The jitter of reads found again spreads it over the blocks.
       const double mean = MeanFirstCaughtUnit(
-          CaughtOrWaited([&](int u) {
-            return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
-          }),
+          CaughtOrWaited(leadThen),
           caught, most, periodMs_, kOverheadRepeats);
       r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
     }
     // A host late for fine strides may vary by more than a seek's precision:
     // timed a few times more, its turnaround says whether seeks can be sure.
-    if (turnWaiting_) {
+    // Every host: how far its jitter moves the first block caught bounds
+    // how well the time before a read is known.
+    if (caught >= 1 && caught <= most) {
       std::vector<int> tries{caught};
       for (int k = 1; k < kTurnaroundTries; ++k) {
         tries.push_back(FirstCaughtUnit(afterLead, most, periodMs_));
       }
-      seeksInDoubt_ = TurnaroundVaries(tries, most, blockMs);
+      if (turnWaiting_) seeksInDoubt_ = TurnaroundVaries(tries, most, blockMs);
+      caughtJitterMs_ = SpreadOf(tries) * blockMs;
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
@@ -153,10 +194,12 @@ void Profiler::Seeks() {
         const std::int64_t y = TrackStartNear(near, &spt);
         if (y < 0) continue;
         SeekPoint s;
-        if (!SeekTo(y, spt, d, kWaitResolution, &s)) continue;
+        if (!SeekTo(y, spt, d, kWaitResolution, &s, kSeekSettleReads)) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
-                 !seeksInDoubt_;
+                 !seeksInDoubt_ &&
+                 kSureSeekSigmas * std::hypot(s.spreadMs, OverheadSpreadMs()) <=
+                     kSureSeekShare * s.seekMs;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

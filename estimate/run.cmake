@@ -12,6 +12,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/surface_profile.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_reads.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_places.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_segments.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_boundaries.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_zones.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_seeks.cpp
@@ -19,8 +20,10 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_tracks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_track_start.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_grid.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/zone_forecast.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/followed_stride.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_read.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/caught_settle.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_blocks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/stalled_reads.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/host_pace.cpp)

@@ -92,6 +92,9 @@ struct SeekPoint {
   std::int64_t fromOffset = 0;  // bytes
   std::int64_t toOffset = 0;
   double seekMs = 0;
+  // The standard error of seekMs from the reads that settled on its drop;
+  // 0 where it was found by one search.
+  double spreadMs = 0;
   // False where the zone of its track start is in doubt: the start, and
   // the wait taken out with it, may be anywhere.
   bool sure = true;

@@ -313,8 +313,8 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // starts and called wrong lengths sure. It also holds the block right after
 // any read, so the time before a read from the platter, taken out of every
 // seek, is not known. Segments kept side by side answer reads behind the
-// heads too: track starts that none pinned down, and seeks that took no
-// time at all.
+// heads too: as many reads far away as the drive keeps segments push them
+// all out, for the track starts, the time before a read and the seeks.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
                          int segments) {
@@ -330,9 +330,12 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     const char* name;
     sim::DriveModel model;
     int leastSure;
+    int leastSureSeeks;
+    double seekShare;  // how near a sure seek comes to the model's
   } cases[] = {
-      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6},
-      {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 0},
+      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 0, 0.05},
+      {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
+       0.02},
   };
   for (const auto& c : cases) {
     const sim::DriveModel& m = c.model;
@@ -353,6 +356,7 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     }
     EXPECT_GE(sure, c.leastSure) << c.name;
     ASSERT_FALSE(r.seeks.empty()) << c.name;
+    int sureSeeks = 0;
     for (const SeekPoint& s : r.seeks) {
       if (s.distanceTracks <= 1.5) continue;
       const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
@@ -362,8 +366,10 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
       // Not even one in doubt is a read the cache answered.
       EXPECT_GT(s.seekMs, 0.5 * model) << c.name << ", " << s.distanceTracks;
       if (!s.sure) continue;
-      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << c.name << ", " << s.distanceTracks;
+      ++sureSeeks;
+      EXPECT_NEAR(s.seekMs, model, c.seekShare * model) << c.name << ", " << s.distanceTracks;
     }
+    EXPECT_GE(sureSeeks, c.leastSureSeeks) << c.name;
   }
 }
 
@@ -377,6 +383,14 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
     return m;
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
+  const auto rareHiccups = [](std::uint64_t seed) {
+    return [seed](sim::DriveModel& m) {
+      m.harder.hiccupShare = 0.005;
+      m.harder.hiccupMinUs = 50;
+      m.harder.hiccupMaxUs = 2000;
+      m.seed = seed;
+    };
+  };
   // A zone whose tracks end inside a block, and zones of whole blocks after
   // it that begin inside one.
   const auto midBlock = [](sim::DriveModel& m) {
@@ -408,6 +422,10 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
          m.overheadJitterUs = 100;
        }),
        TrackLayout::kUnknown},
+      // One command in 200 delayed: too few to call the host stalling, yet
+      // enough to lengthen a seek before a longer one.
+      {"rare hiccups", with(rareHiccups(1)), TrackLayout::kCylinders},
+      {"rare hiccups, other draws", with(rareHiccups(5)), TrackLayout::kCylinders},
   };
   for (const auto& c : cases) {
     EstimationContext context;
@@ -573,8 +591,8 @@ TEST(SurfaceProfile, TimesTheSeeksOfHeadsOfTheirOwnLengthsFromACylindersFirstTra
       {"four heads", with("7200", {{2279, 2250, 2188, 2150}, {1975, 1940, 1896, 1850}}),
        TrackLayout::kCylinders},
       // Known to a block only, the zones are in doubt and the layout with them.
-      {"4Kn, tracks and cylinders ending inside a block",
-       with("7200_8tb", {{3908, 3806}, {3508, 3406}, {2804, 2702}}), TrackLayout::kUnknown},
+      {"4Kn, tracks ending inside a block",
+       with("7200_8tb", {{3908, 3804}, {3508, 3404}, {2804, 2700}}), TrackLayout::kUnknown},
   };
   for (const auto& c : cases) {
     EstimationContext context;
@@ -616,6 +634,49 @@ TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
     const double model =
         sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
     EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
+}
+
+// A host whose commands vary by as much as they take moves the first block
+// each seek catches by several blocks from read to read: a seek whose own
+// reads spread by more than a sure one may be off is not called sure.
+TEST(SurfaceProfile, NoSeekWhoseReadsSpreadWideIsCalledSure) {
+  const sim::DriveModel m = BehindAHost("7200", 150, 200);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  int wide = 0;
+  for (const SeekPoint& s : r.seeks) {
+    EXPECT_GT(s.spreadMs, 0) << s.distanceTracks;
+    if (2 * s.spreadMs <= 0.025 * s.seekMs) continue;
+    ++wide;
+    EXPECT_FALSE(s.sure) << s.distanceTracks;
+  }
+  EXPECT_GT(wide, 0);
+}
+
+// A fast host whose commands vary by as much as they take: the first block
+// caught moves by tens of blocks, which each seek's reads must step across,
+// and the time before a read, taken out of every seek, is known no better
+// than that allows. A seek called sure is still within 5 % of the drive's.
+TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
+  for (const double jitterUs : {150.0, 300.0}) {
+    const sim::DriveModel m = BehindAHost("7200", 150, jitterUs);
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << jitterUs;
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      ++sure;
+      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+      const double model =
+          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << jitterUs << ", " << s.distanceTracks;
+    }
+    EXPECT_GT(sure, 0) << jitterUs;
   }
 }
 
@@ -980,4 +1041,44 @@ TEST(SurfaceProfile, RangeOutsideTheDiskIsRefused) {
 }
 
 }  // namespace
+// Zones that come in runs of as many tracks, each run ended by one a few
+// tracks shorter, and the preset's zones behind a host that delays one
+// command in ten: a boundary forecast from the zones before it lies off by
+// less than a probe, or a stall makes a probe next to it fit neither zone,
+// which then must not decide where the boundary lies. Every zone keeps its
+// own length.
+TEST(SurfaceProfile, ProbesNextToAForecastBoundaryLoseNoZone) {
+  sim::DriveModel runs = *sim::FindPreset("7200");
+  runs.heads = 2;
+  runs.zones.clear();
+  for (int z = 0; z < 60; ++z) {
+    sim::Zone zone;
+    zone.cylinders = z % 3 == 2 ? 2998 : 3000;
+    zone.sectorsPerTrack = 2400 - 15 * z;
+    runs.zones.push_back(zone);
+  }
+  runs.sectors = 0;
+  sim::DriveModel busy = *sim::FindPreset("7200");
+  busy.harder.hiccupShare = 0.1;
+  busy.harder.hiccupMinUs = 50;
+  busy.harder.hiccupMaxUs = 2000;
+  for (const sim::DriveModel& m : {runs, busy}) {
+    std::vector<std::int64_t> starts = {0};
+    for (const sim::Zone& zone : m.zones) {
+      starts.push_back(starts.back() +
+                       static_cast<std::int64_t>(m.heads) * zone.cylinders * zone.sectorsPerTrack);
+    }
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    ASSERT_EQ(r.zones.size(), m.zones.size());
+    for (std::size_t z = 0; z < r.zones.size(); ++z) {
+      EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+      const bool within =
+          std::llabs(r.zones[z].firstBlock - starts[z]) <= m.zones[z].sectorsPerTrack;
+      EXPECT_TRUE(within || r.zones[z].certainty == ZoneCertainty::kLow) << z;
+    }
+  }
+}
+
 }  // namespace qv
