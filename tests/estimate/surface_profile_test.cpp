@@ -47,6 +47,14 @@ ProfileRecord Profile(const sim::DriveModel& model, ProfileOptions options,
   return r;
 }
 
+// The drive's own seek time between the two ends of a measured seek.
+double ModelSeekMs(const sim::DriveModel& m, const sim::DiskMechanics& mechanics,
+                   const SeekPoint& s) {
+  const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+  const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+  return sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+}
+
 // A preset behind a host path of `overheadUs` per command.
 sim::DriveModel BehindAHost(const char* preset, double overheadUs, double jitterUs) {
   sim::DriveModel m = *sim::FindPreset(preset);
@@ -359,10 +367,7 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     int sureSeeks = 0;
     for (const SeekPoint& s : r.seeks) {
       if (s.distanceTracks <= 1.5) continue;
-      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
-      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
-      const double model =
-          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      const double model = ModelSeekMs(m, mechanics, s);
       // Not even one in doubt is a read the cache answered.
       EXPECT_GT(s.seekMs, 0.5 * model) << c.name << ", " << s.distanceTracks;
       if (!s.sure) continue;
@@ -629,10 +634,7 @@ TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
   const sim::DiskMechanics mechanics(m);
   for (const SeekPoint& s : r.seeks) {
     if (!s.sure || s.distanceTracks <= 1.5) continue;
-    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
-    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
-    const double model =
-        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    const double model = ModelSeekMs(m, mechanics, s);
     EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
   }
 }
@@ -670,10 +672,7 @@ TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
     for (const SeekPoint& s : r.seeks) {
       if (!s.sure || s.distanceTracks <= 1.5) continue;
       ++sure;
-      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
-      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
-      const double model =
-          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      const double model = ModelSeekMs(m, mechanics, s);
       EXPECT_NEAR(s.seekMs, model, 0.05 * model) << jitterUs << ", " << s.distanceTracks;
     }
     EXPECT_GT(sure, 0) << jitterUs;
@@ -857,10 +856,7 @@ TEST(SurfaceProfile, AHostThatStallsReadsMisleadsNeitherZonesNorSeeks) {
   for (const SeekPoint& s : r.seeks) {
     if (!s.sure || s.distanceTracks <= 1.5) continue;
     ++sure;
-    const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
-    const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
-    const double model =
-        sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+    const double model = ModelSeekMs(m, mechanics, s);
     EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
   }
   EXPECT_GT(sure, 10);
@@ -916,10 +912,7 @@ TEST(SurfaceProfile, ABusyHostLeavesEveryZoneAndSeekOfTheDesktopDisk) {
     for (const SeekPoint& s : r.seeks) {
       if (!s.sure) continue;
       ++sure;
-      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
-      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
-      const double model =
-          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      const double model = ModelSeekMs(m, mechanics, s);
       EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
     }
     if (seed == 0) {
