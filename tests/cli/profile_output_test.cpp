@@ -41,4 +41,23 @@ TEST(ProfileOutput, EachHeadsOwnLengthGoesWithItsZoneAndPlace) {
 }
 
 }  // namespace
+
+// A seek found by one search has no spread of its own: none is shown,
+// rather than a spread of nothing.
+TEST(ProfileOutput, ASeekShowsTheSpreadItWasSettledWith) {
+  ProfileRecord r;
+  r.done = true;
+  r.toByte = 1000000;
+  SeekPoint settled;
+  settled.seekMs = 4.2;
+  settled.spreadMs = 0.03;
+  SeekPoint searched = settled;
+  searched.spreadMs = 0;
+  searched.sure = false;
+  r.seeks = {settled, searched};
+  const auto json = nlohmann::json::parse(ProfileJson(r, "1", ""));
+  EXPECT_DOUBLE_EQ(json["seek"]["curve"][0]["spreadMs"].get<double>(), 0.03);
+  EXPECT_TRUE(json["seek"]["curve"][1]["spreadMs"].is_null());
+}
+
 }  // namespace qv::cli

@@ -75,6 +75,7 @@ std::string ProfileJson(const ProfileRecord& r, const char* version,
                        {"fromBytes", s.fromOffset},
                        {"toBytes", s.toOffset},
                        {"seekMs", s.seekMs},
+                       {"spreadMs", s.spreadMs > 0 ? json(s.spreadMs) : json(nullptr)},
                        {"sure", s.sure}});
     }
     json accesses = json::array();
