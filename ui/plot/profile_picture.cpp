@@ -245,7 +245,7 @@ std::string ProfilePictureSvg(const ProfileRecord& record,
   if (std::any_of(record.seeks.begin(), record.seeks.end(),
                   [](const SeekPoint& s) { return !s.sure; })) {
     legend.push_back({LegendItem::Kind::kMark, kUnsureSeekMark, {},
-                      "シーク (不確か: 起点の区画が不確か)"});
+                      "シーク (不確か: 区画か読み出しのばらつき)"});
   }
   legend.push_back({LegendItem::Kind::kMark, kAccessMark, {}, "ランダム読み出し"});
   DrawRowHeading(svg, second, "区画とシーク", legend);
