@@ -66,13 +66,15 @@ void Profiler::Zones() {
       ++measured;
     }
     // A place inside that fits a length well away from the zone's holds a
-    // boundary that was never looked for.
+    // boundary that was never looked for; so may one that showed no rhythm
+    // at all, where nothing was measured.
     bool contradicted = false;
     for (const ProfilePlace& p : r_.places) {
       const std::int64_t b = p.offset / r_.blockBytes;
-      const bool inside = p.period.fits() && b >= zone.firstBlock && b <= zone.lastBlock;
+      const bool within = b >= zone.firstBlock && b <= zone.lastBlock;
+      const bool inside = p.period.fits() && within;
       zone.places += inside;
-      contradicted = contradicted ||
+      contradicted = contradicted || (within && !p.period.fits()) ||
                      (inside && std::abs(p.period.sectorsPerTrack - zone.sectorsPerTrack) >
                                     kNearLengthShare * zone.sectorsPerTrack);
     }
