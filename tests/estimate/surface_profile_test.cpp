@@ -1074,4 +1074,26 @@ TEST(SurfaceProfile, ProbesNextToAForecastBoundaryLoseNoZone) {
   }
 }
 
+// Tracks far longer than a probe reaches show no rhythm: the places there
+// measure nothing, and the zone found further in must not be stretched over
+// them as a sure one. On a loaded host the emulated disk's places did the
+// same, and the whole disk came out one zone of its last length, called sure.
+TEST(SurfaceProfile, NoZoneOverPlacesThatShowedNoRhythmIsCalledSure) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.zones.clear();
+  sim::Zone unseen;
+  unseen.cylinders = 4000;
+  unseen.sectorsPerTrack = 40000;
+  sim::Zone seen;
+  seen.cylinders = 40000;
+  seen.sectorsPerTrack = 1500;
+  m.zones = {unseen, seen};
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_FALSE(r.zones.empty());
+  EXPECT_EQ(r.zones.front().firstBlock, 0);
+  EXPECT_EQ(r.zones.front().certainty, ZoneCertainty::kLow);
+}
+
 }  // namespace qv
