@@ -413,6 +413,17 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
     return m;
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
+  // Segments kept side by side hold the blocks after a search's last reads.
+  const auto slidingSegments = [](sim::DriveModel& m) {
+    m.harder.missOverheadUs = 400;
+    m.harder.readAheadSectors = 512;
+    m.harder.readAheadSegments = 4;
+    m.harder.cacheHitUs = 15;
+  };
+  const auto serpentineSliding = [&](sim::DriveModel& m) {
+    serpentine(m);
+    slidingSegments(m);
+  };
   const auto rareHiccups = [](std::uint64_t seed) {
     return [seed](sim::DriveModel& m) {
       m.harder.hiccupShare = 0.005;
@@ -447,6 +458,9 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
       {"4Kn whole blocks begun inside one", with(midBlock, "7200_8tb"),
        TrackLayout::kCylinders},
       {"512e cylinders", *sim::FindPreset("7200_512e"), TrackLayout::kCylinders},
+      {"four sliding segments", with(slidingSegments), TrackLayout::kCylinders},
+      {"serpentine, four sliding segments", with(serpentineSliding),
+       TrackLayout::kSerpentine},
       {"slow host", with([](sim::DriveModel& m) {
          m.overheadUs = 1000;
          m.overheadJitterUs = 100;
