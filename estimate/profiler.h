@@ -302,6 +302,11 @@ class Profiler {
                                double* periodMs);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
+  // How the reads within each track of the probe just taken ran against
+  // the one pace of the place's pinned length: on a disk of blocks of more
+  // than a sector, heads whose lengths differ by less than one leave the
+  // track starts where that length puts them.
+  TrackPaces TrackPacesOf(std::int64_t stride, int reads, const ProfilePlace& place) const;
   // The median of a probe's reads, and the windows of those that a switch
   // to another track slows down: heads of lengths of their own make the
   // reads within their tracks differ as well.

@@ -606,6 +606,66 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
   for (const ProfileZone& z : r.zones) EXPECT_TRUE(z.headSectorsPerTrack.empty());
 }
 
+// The 8 TB disk of 4096-byte blocks with two heads whose lengths differ by
+// a block or less in each of two zones: their track starts lie, to the
+// block, where one length would put them.
+sim::DriveModel HeadsWithinABlock(const std::vector<std::vector<int>>& zones) {
+  sim::DriveModel m = *sim::FindPreset("7200_8tb");
+  m.heads = 2;
+  m.zones.clear();
+  for (const std::vector<int>& lengths : zones) {
+    sim::Zone zone;
+    zone.cylinders = 40000;
+    zone.sectorsPerTrack = lengths[0];
+    if (lengths.size() > 1) zone.headSectorsPerTrack = lengths;
+    m.zones.push_back(zone);
+  }
+  m.sectors = 0;
+  return m;
+}
+
+TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<int>> zones;
+    double completionJitterUs;
+    ZoneDoubt doubt;
+  } cases[] = {
+      // Means of whole blocks, and one inside a block.
+      {"a block apart", {{3908, 3900}, {2808, 2800}}, 0, ZoneDoubt::kHeadsWithinBlock},
+      {"half a block apart", {{3906, 3902}, {2807, 2803}}, 0, ZoneDoubt::kHeadsWithinBlock},
+      // Completions seen late hide how the paces differ.
+      {"a block apart behind a noisy host", {{3908, 3900}, {2808, 2800}}, 30,
+       ZoneDoubt::kPacesUnread},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel m = HeadsWithinABlock(c.zones);
+    m.harder.completionJitterUs = c.completionJitterUs;
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 8;
+    const ProfileRecord r = Profile(m, options, context);
+    ASSERT_FALSE(r.zones.empty()) << c.name;
+    for (const ProfileZone& z : r.zones) {
+      EXPECT_EQ(z.certainty, ZoneCertainty::kLow) << c.name << " " << z.sectorsPerTrack;
+      if (z.headSectorsPerTrack.empty()) {
+        EXPECT_EQ(z.doubt, c.doubt) << c.name;
+      }
+    }
+    // Its track starts may lie a block off: no seek from them tells the
+    // layout.
+    EXPECT_NE(r.layout, TrackLayout::kSerpentine) << c.name;
+  }
+  // One length on every head runs at one pace.
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 8;
+  const ProfileRecord r = Profile(HeadsWithinABlock({{3904}, {2804}}), options, context);
+  ASSERT_EQ(r.zones.size(), 2u);
+  for (const ProfileZone& z : r.zones) EXPECT_EQ(z.certainty, ZoneCertainty::kHigh);
+  EXPECT_EQ(r.layout, TrackLayout::kCylinders);
+}
+
 // Heads of lengths of their own: the seeks are timed from the first track
 // of a cylinder, whole cylinders from a track start pinned down, with that
 // track's length; every seek is the drive's, and the layout is found where
