@@ -1,6 +1,7 @@
 // The zone boundaries between places of different track lengths: the
 // bisection, the fits of the crossings and the heads' own boundaries.
 #include "estimate/profiler.h"
+#include "estimate/crossing_length.h"
 #include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
@@ -262,10 +263,15 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
-    // At the crossings' pace a probe holds too few reads a track for a
-    // rhythm: a length between the two that its crossings fit tells a zone
-    // of its own then.
-    const int spacing = p.fits() ? 0 : CrossingPaceLength(windows, a, b);
+    // A probe may hold too few reads a track for a rhythm (at the crossings'
+    // pace), or too noisy ones: a length between the two that its crossings
+    // fit tells a zone of its own then. Not where the host stalls: most
+    // windows are stalls' there, and some length fits as many of them as
+    // the probe crossed tracks.
+    const int spacing =
+        p.fits() || reads <= kSkippedReads || stalls_
+            ? 0
+            : LengthBetween(windows, a, b, (reads - kSkippedReads) * stride);
     const int m = p.fits() ? p.sectorsPerTrack : spacing > 0 ? spacing : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
@@ -303,7 +309,8 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else {
       // A zone of its own between the two places, or a probe across a
       // boundary.
-      ProfilePlace place = spacing > 0 ? CrossingPlace(middle, m) : MeasurePlace(middle, m);
+      ProfilePlace place = spacing > 0 && AtCrossingPace() ? CrossingPlace(middle, m)
+                                                           : MeasurePlace(middle, m);
       // A probe next to a forecast boundary lies across it whenever the
       // forecast is off, and what it shows tells no side: halving takes
       // over.
