@@ -154,6 +154,8 @@ struct Boundary {
   int fitting = 0;
   int windows = 0;
   bool ambiguous = false;
+  // It may lie far from where it was put.
+  bool open = false;
   // The heads' own lengths of the zones on either side, head by head,
   // where they differ.
   std::vector<int> outerHeads;
@@ -262,6 +264,10 @@ class Profiler {
   // reads waited turns.
   void LearnHostPace(std::int64_t offset, const ProbePeriod& p);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
+  // True when `lo`, a bound of the search between zones of `a` and `b`
+  // sectors set by probes of `tracks` tracks, may lie at a meeting of their
+  // grids inside the inner zone rather than before the boundary.
+  bool BoundMayLieAtAnotherMeeting(std::int64_t lo, int a, int b, int tracks);
   // `followed`: the reads of the probe came in time, none waited a turn.
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
                           bool followed = false);

@@ -1,6 +1,9 @@
 // The zone boundaries between places of different track lengths: the
 // bisection, the fits of the crossings and the heads' own boundaries.
 #include "estimate/profiler.h"
+
+#include <numeric>
+
 #include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
@@ -332,7 +335,18 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       }
     }
   }
+  const bool open = BoundMayLieAtAnotherMeeting(lo, a, b, classifyTracks);
+  // Then the meeting before is the boundary when a probe of enough tracks
+  // agrees; else the one fitted is left open.
+  if (open) {
+    const std::int64_t meetings = std::lcm<std::int64_t>(a, b);
+    const std::int64_t c =
+        BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false),
+                        lo / kSectorBytes - 3 * meetings / 2, lo / kSectorBytes - meetings / 2);
+    if (c >= 0 && FitOnGrids(c, lo, a, hi, b)) return;
+  }
   FinalFit(lo, a, hi, b);
+  boundaries_.back().open = open;
 }
 
 std::int64_t Profiler::HeadStep(const std::vector<int>& a,
