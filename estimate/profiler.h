@@ -264,6 +264,9 @@ class Profiler {
   // reads waited turns.
   void LearnHostPace(std::int64_t offset, const ProbePeriod& p);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
+  // A zone between places of `a` and `b` sectors, its length pinned down
+  // where it can be; no rate.
+  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b);
   // True when `lo`, a bound of the search between zones of `a` and `b`
   // sectors set by probes of `tracks` tracks, may lie at a meeting of their
   // grids inside the inner zone rather than before the boundary.

@@ -301,7 +301,12 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else {
       // A zone of its own between the two places, or a probe across a
       // boundary.
-      ProfilePlace place = MeasurePlace(middle, m);
+      // Behind a host late for the fine step, or one that stalls reads, a
+      // fine probe saves nothing: each of its reads waits a turn, or is
+      // read twice.
+      const bool fine = !turnWaiting_ && !stalls_;
+      ProfilePlace place = fine ? MeasureBetween(middle, a, b) : ProfilePlace{};
+      if (!place.exact && (!fine || !forecastProbe)) place = MeasurePlace(middle, m);
       // A probe next to a forecast boundary lies across it whenever the
       // forecast is off, and what it shows tells no side: halving takes
       // over.
