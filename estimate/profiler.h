@@ -279,6 +279,9 @@ class Profiler {
   // A zone between places of `a` and `b` sectors, its length pinned down
   // where it can be; no rate.
   ProfilePlace MeasureBetween(std::int64_t offset, int a, int b);
+  // True when the boundaries found up to `offset`, at their pace so far,
+  // leave too little of their budget for the rest of the range.
+  bool BoundariesBehind(std::int64_t offset) const;
   // True when `lo`, a bound of the search between zones of `a` and `b`
   // sectors set by probes of `tracks` tracks, may lie at a meeting of their
   // grids inside the inner zone rather than before the boundary.
@@ -408,6 +411,7 @@ class Profiler {
     return caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
   }
   double probeStart_ = 0;  // when the last place's own probe began
+  double boundariesStart_ = 0;  // when the search for boundaries began
   double headsSeconds_ = 0;  // searches for each head's length so far
   std::int64_t placesEnd_ = 0;  // where the last place was planned
   bool stopped_ = false;  // the last probe ended before its last read

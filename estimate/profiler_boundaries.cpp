@@ -309,7 +309,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       // Behind a host late for the fine step, or one that stalls reads, a
       // fine probe saves nothing: each of its reads waits a turn, or is
       // read twice.
-      const bool fine = !turnWaiting_ && !stalls_;
+      const bool fine = !turnWaiting_ && !stalls_ && BoundariesBehind(middle);
       ProfilePlace place = spacing > 0 ? CrossingPlace(middle, m)
                            : fine      ? MeasureBetween(middle, a, b)
                                        : ProfilePlace{};
@@ -520,6 +520,7 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 }
 
 void Profiler::Boundaries() {
+  boundariesStart_ = device_.Seconds();
   FollowCrossings();
   int previous = -1;
   // The disk's first track is its first head's.
