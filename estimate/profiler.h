@@ -290,6 +290,11 @@ class Profiler {
                                double* periodMs);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
+  // How the reads within each track of the probe just taken ran against
+  // the one pace of the place's pinned length: on a disk of blocks of more
+  // than a sector, heads whose lengths differ by less than one leave the
+  // track starts where that length puts them.
+  TrackPaces TrackPacesOf(std::int64_t stride, int reads, const ProfilePlace& place) const;
   // The median of a probe's reads, and the windows of those that a switch
   // to another track slows down: heads of lengths of their own make the
   // reads within their tracks differ as well.
@@ -303,14 +308,20 @@ class Profiler {
   }
   void Places();
   void Boundaries();
-  void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  // `loMoved`, `hiMoved`: that bound was set by probes judged against
+  // another pair of zones, which near a boundary fit this pair's lengths
+  // alike: it may lie past the boundary.
+  void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
+              bool loMoved = false, bool hiMoved = false);
   // The track starts of the zone of `spt` sectors from the nearest place
   // pinned down at or before (after) `offset`.
   TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
-  // The one sector from lo to a span past hi (bytes) on both zones' grids;
-  // -1 when there is none or more.
-  std::int64_t GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b) const;
+  // The one sector from lo to a span past hi (bytes) on both zones' grids,
+  // or as many bytes more before lo and past hi as `slack` says; -1 when
+  // there is none or more.
+  std::int64_t GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b,
+                            const std::int64_t slack[2]) const;
   // The boundary at sector `c` once a probe around it agrees; false, with
   // nothing noted, when it does not.
   bool FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi, int b);

@@ -5,12 +5,13 @@
 
 namespace qv::profiling {
 
-std::int64_t Profiler::GridBoundary(std::int64_t lo, int a, std::int64_t hi,
-                                    int b) const {
+std::int64_t Profiler::GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b,
+                                    const std::int64_t slack[2]) const {
   const std::int64_t span =
       static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
-  return BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false), lo / kSectorBytes,
-                         std::min(r_.toByte, hi + span) / kSectorBytes);
+  return BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false),
+                         std::max(r_.fromByte, lo - slack[0]) / kSectorBytes,
+                         std::min(r_.toByte, hi + span + slack[1]) / kSectorBytes);
 }
 
 bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi,
@@ -163,12 +164,24 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
   r_.cuts.boundariesLeft += why == kOutOfBudget;
 }
 
-void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth) {
+void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
+                      bool loMoved, bool hiMoved) {
+  const std::int64_t firstLo = lo;
+  const std::int64_t firstHi = hi;
   const int classifyTracks = ClassifyTracks(a, b);
   const std::int64_t span =
       static_cast<std::int64_t>(classifyTracks) * std::max(a, b) * kSectorBytes;
   int failures = 0;
   bool onGrids = false;  // tried once
+  // Near the boundary a probe fits both lengths and lies on both grids: the
+  // side it was given may be the wrong one, and the bound it moved may then
+  // lie past the boundary by as many tracks (bytes before lo; past hi, the
+  // probe's own tracks too).
+  const std::int64_t alike =
+      TracksOnBothGrids(a, b, StepFor(std::min(a, b), std::max(a, b)), BlockSectors()) *
+      std::max(a, b) * kSectorBytes;
+  const std::int64_t blurred[2] = {alike, alike + span};
+  std::int64_t slack[2] = {loMoved ? blurred[0] : 0, hiMoved ? blurred[1] : 0};
   // Where the two zones before this one held as many tracks, this one is
   // looked for first where as many put its end: zones are often alike.
   std::int64_t forecast[2] = {-1, -1};
@@ -193,7 +206,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     // Both zones' starts known, the boundary lies where their grids meet:
     // once only one such place is left, a probe there settles it.
     const std::int64_t c =
-        onGrids || Spent(kBoundariesBudget) ? -1 : GridBoundary(lo, a, hi, b);
+        onGrids || Spent(kBoundariesBudget) ? -1 : GridBoundary(lo, a, hi, b, slack);
     if (c >= 0) {
       onGrids = true;
       if (FitOnGrids(c, lo, a, hi, b)) return;
@@ -263,13 +276,16 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     // Lengths that fit alike: the side whose grid holds them.
     bool toA = fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b));
     if (fitsA == fitsB && offA != offB) toA = offB;
+    const bool fitsAlike = fitsA == fitsB && !offA && !offB;
     if (toA) {
       if (fitsA >= kLeastFittingShare * most && !offA) {
         lo = middle;
+        slack[0] = fitsAlike ? blurred[0] : 0;
         continue;
       }
     } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
+      slack[1] = fitsAlike ? blurred[1] : 0;
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
@@ -310,8 +326,8 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       } else if (c == b) {
         hi = middle;
       } else {
-        Search(lo, a, middle, c, depth + 1);
-        Search(middle, c, hi, b, depth + 1);
+        Search(lo, a, middle, c, depth + 1, loMoved || lo != firstLo);
+        Search(middle, c, hi, b, depth + 1, false, hiMoved || hi != firstHi);
         return;
       }
     }

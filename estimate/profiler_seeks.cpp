@@ -49,8 +49,13 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   s->toOffset = first + static_cast<std::int64_t>(c.unit) * bytes;
   // The caught read once more: a host that stalled it would leave the seek
   // that much longer. Timed before the reads that settle, which fill
-  // read-ahead segments on the way.
-  const double again = Spent(1) ? -1.0 : After(x, s->toOffset, bytes);
+  // read-ahead segments on the way. Where the drive keeps segments side by
+  // side, one of them still holds the blocks after the search's last read:
+  // where the one search stands, the read is timed once more like the
+  // search's, after those that push them out.
+  const bool pushOut = segments_ > 1;
+  const double again =
+      Spent(1) || (pushOut && settle == 0) ? -1.0 : After(x, s->toOffset, bytes);
   const double stall = std::max(kStalledSeekMs, kStalledShare * r_.overheadMs);
   const double unreadyMs =
       periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
@@ -68,7 +73,8 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
     s->spreadMs = settled.spreadUnits * unitMs;
     return true;
   }
-  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, again, stall)) - unreadyMs;
+  const double timedAgain = pushOut ? readAt(c.unit) : again;
+  s->seekMs = c.ms - (c.readMs - UnstalledMs(c.readMs, timedAgain, stall)) - unreadyMs;
   // Reads meant to settle that did not leave the spread unknown.
   s->spreadMs = settle > 0 ? s->seekMs : 0;
   // No seek of a track or more is that short: a read-ahead segment kept
@@ -85,7 +91,10 @@ TrackLayout Profiler::Layout() {
   // A turnaround that varies, taken out of every seek, hides the drops.
   if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
-  for (int o = 0; o < kLayoutOrigins; ++o) {
+  // Where reads far away push out segments kept side by side before every
+  // read, each seek costs as many reads more: the fewest origins do.
+  const int wanted = segments_ > 1 ? kLeastLayoutOrigins : kLayoutOrigins;
+  for (int o = 0; o < kLayoutOrigins && origins < wanted; ++o) {
     const std::int64_t range = r_.toByte - r_.fromByte;
     const std::int64_t near = r_.fromByte + static_cast<std::int64_t>(
         (o + 0.5) / kLayoutOrigins * kLayoutShare * static_cast<double>(range));

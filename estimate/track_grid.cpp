@@ -56,6 +56,14 @@ std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
   return first + (last - first) / 2;
 }
 
+std::int64_t TracksOnBothGrids(std::int64_t a, std::int64_t b, std::int64_t width,
+                               std::int64_t tolerance) {
+  const std::int64_t apart = a > b ? a - b : b - a;
+  // The grids drift apart by the lengths' difference a track.
+  if (apart == 0) return 0;
+  return (width + 2 * tolerance) / apart + 1;
+}
+
 void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
                    const TrackGrid& inner, BoundaryFit* fit) {
   if (!outer.known() || !inner.known() || fit->sector < 0) return;

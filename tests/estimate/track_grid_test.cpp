@@ -141,5 +141,43 @@ TEST(TrackGrid, AgreesWithTheBoundaryAndNotWithAnotherMeetingOfTheGrids) {
                           TrackGrid{}, innerGrid, boundary, 0.9));
 }
 
+// Past as many tracks from where the grids meet, a probe of the inner zone
+// lies off the outer zone's grid, whatever its windows' phase; nearer, some
+// phases put its windows on it.
+TEST(TrackGrid, TellsHowFarFromAMeetingAProbeLiesOnBothGrids) {
+  const struct {
+    std::int64_t outer, inner, step, tolerance;
+  } cases[] = {
+      {1056, 1055, 17, 1},
+      {1089, 1088, 17, 8},
+      {4400, 4385, 68, 8},
+      {1040, 1038, 16, 1},
+  };
+  for (const auto& c : cases) {
+    const std::int64_t boundary = 50000000;
+    const std::int64_t tracks =
+        TracksOnBothGrids(c.outer, c.inner, c.step, c.tolerance);
+    EXPECT_EQ(tracks, TracksOnBothGrids(c.inner, c.outer, c.step, c.tolerance));
+    const TrackGrid outerGrid{boundary - 300 * c.outer, c.outer, c.tolerance};
+    int nearer = 0;
+    for (std::int64_t phase = 0; phase < c.step; phase += 5) {
+      const auto onOuter = [&](std::int64_t from, std::int64_t count) {
+        const std::int64_t first = boundary + from * c.inner - phase;
+        const std::vector<TrackWindow> w =
+            Windows(first, c.step, boundary, c.outer, c.inner, first + count * c.inner);
+        std::vector<TrackWindow> after;
+        for (const TrackWindow& x : w) {
+          if (x.low >= first) after.push_back(x);
+        }
+        return WindowsOnGrid(after, outerGrid);
+      };
+      EXPECT_EQ(onOuter(tracks, 6), 0) << c.outer << " " << phase;
+      nearer += onOuter(1, tracks - 1);
+    }
+    EXPECT_GT(nearer, 0) << c.outer;
+  }
+  EXPECT_EQ(TracksOnBothGrids(1500, 1500, 17, 1), 0);
+}
+
 }  // namespace
 }  // namespace qv
