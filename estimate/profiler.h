@@ -261,6 +261,18 @@ class Profiler {
   // How finely the host follows, learnt once from a probe at `offset` whose
   // reads waited turns.
   void LearnHostPace(std::int64_t offset, const ProbePeriod& p);
+  // Where no stride that shows a rhythm is followed, how coarse a stride
+  // the host follows, tried from `from` units on.
+  void LearnCrossingPace(std::int64_t offset, const ProbePeriod& p, int from);
+  // From the boundaries on, that stride is the finest one.
+  void FollowCrossings();
+  // At that pace, the track length between `a` and `b` that a probe's
+  // windows space out, one track start each; 0 at any other pace or where
+  // they do not.
+  int CrossingPaceLength(const std::vector<TrackWindow>& windows, int a, int b) const;
+  // A place of about `guess` sectors a track at that pace: its length from
+  // the crossings, pinned down as a place's; no length where it is not.
+  ProfilePlace CrossingPlace(std::int64_t offset, int guess);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
   // `followed`: the reads of the probe came in time, none waited a turn.
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
@@ -374,6 +386,9 @@ class Profiler {
   double followedShare_ = 0;
   // Where none is: a share short enough that every read waits one turn.
   double waitedShare_ = 0;
+  // The least share of a turn between reads that shows the crossings, where
+  // followedShare_ is 0 and the host follows one; 0 otherwise.
+  double crossingShare_ = 0;
   bool paceLearned_ = false;
   bool seeksInDoubt_ = false;  // the turnaround taken out of them varies
   // How far the host's jitter moves the first block caught, in ms.

@@ -262,7 +262,11 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
-    const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
+    // At the crossings' pace a probe holds too few reads a track for a
+    // rhythm: a length between the two that its crossings fit tells a zone
+    // of its own then.
+    const int spacing = p.fits() ? 0 : CrossingPaceLength(windows, a, b);
+    const int m = p.fits() ? p.sectorsPerTrack : spacing > 0 ? spacing : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
     // one of theirs, fits that length as well.
@@ -289,7 +293,8 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
-    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span || !p.fits()) {
+    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span ||
+        (!p.fits() && spacing <= 0)) {
       if (fitsA >= fitsB) {
         lo = middle;
       } else {
@@ -298,7 +303,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else {
       // A zone of its own between the two places, or a probe across a
       // boundary.
-      ProfilePlace place = MeasurePlace(middle, m);
+      ProfilePlace place = spacing > 0 ? CrossingPlace(middle, m) : MeasurePlace(middle, m);
       // A probe next to a forecast boundary lies across it whenever the
       // forecast is off, and what it shows tells no side: halving takes
       // over.
@@ -492,6 +497,7 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 }
 
 void Profiler::Boundaries() {
+  FollowCrossings();
   int previous = -1;
   // The disk's first track is its first head's.
   if (r_.fromByte == 0 && !r_.places.empty() && r_.places.front().trackStart >= 0 &&

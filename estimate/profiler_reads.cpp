@@ -197,6 +197,11 @@ void Profiler::LearnHostPace(std::int64_t offset, const ProbePeriod& p) {
   const double host = HostShare(caught, unitSectors, p.sectorsPerTrack);
   followedShare_ = FollowedShare(host);
   if (followedShare_ <= 0) waitedShare_ = WaitedShare(host);
+  // None caught up to the most tried: a coarser stride may still be.
+  if (followedShare_ <= 0 && host > 0 &&
+      host * p.sectorsPerTrack > most * unitSectors) {
+    LearnCrossingPace(offset, p, most);
+  }
 }
 
 }  // namespace qv::profiling
