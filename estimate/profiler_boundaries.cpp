@@ -252,7 +252,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
         OutvoteStalls(middle, stride * kSectorBytes, reads, start_ + options_.budgetSeconds,
                       std::min(a, b))) {
       p = AnalyseProbePeriod(ms_.data() + kSkippedReads, reads - kSkippedReads,
-                             static_cast<int>(stride));
+                             static_cast<int>(stride), HeadTracks::kMisfit);
       windows = CrossingWindows(ms_.data(), reads, kSkippedReads, middle / kSectorBytes,
                                 stride);
     }
