@@ -154,6 +154,8 @@ struct Boundary {
   int fitting = 0;
   int windows = 0;
   bool ambiguous = false;
+  // It may lie far from where it was put.
+  bool open = false;
   // The heads' own lengths of the zones on either side, head by head,
   // where they differ.
   std::vector<int> outerHeads;
@@ -274,6 +276,16 @@ class Profiler {
   // the crossings, pinned down as a place's; no length where it is not.
   ProfilePlace CrossingPlace(std::int64_t offset, int guess);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
+  // A zone between places of `a` and `b` sectors, its length pinned down
+  // where it can be; no rate.
+  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b);
+  // True when the boundaries found up to `offset`, at their pace so far,
+  // leave too little of their budget for the rest of the range.
+  bool BoundariesBehind(std::int64_t offset) const;
+  // True when `lo`, a bound of the search between zones of `a` and `b`
+  // sectors set by probes of `tracks` tracks, may lie at a meeting of their
+  // grids inside the inner zone rather than before the boundary.
+  bool BoundMayLieAtAnotherMeeting(std::int64_t lo, int a, int b, int tracks);
   // `followed`: the reads of the probe came in time, none waited a turn.
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
                           bool followed = false);
@@ -399,6 +411,7 @@ class Profiler {
     return caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
   }
   double probeStart_ = 0;  // when the last place's own probe began
+  double boundariesStart_ = 0;  // when the search for boundaries began
   double headsSeconds_ = 0;  // searches for each head's length so far
   std::int64_t placesEnd_ = 0;  // where the last place was planned
   bool stopped_ = false;  // the last probe ended before its last read

@@ -1,6 +1,9 @@
 // The zone boundaries between places of different track lengths: the
 // bisection, the fits of the crossings and the heads' own boundaries.
 #include "estimate/profiler.h"
+
+#include <numeric>
+
 #include "estimate/crossing_length.h"
 #include "estimate/zone_forecast.h"
 
@@ -250,7 +253,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
         OutvoteStalls(middle, stride * kSectorBytes, reads, start_ + options_.budgetSeconds,
                       std::min(a, b))) {
       p = AnalyseProbePeriod(ms_.data() + kSkippedReads, reads - kSkippedReads,
-                             static_cast<int>(stride));
+                             static_cast<int>(stride), HeadTracks::kMisfit);
       windows = CrossingWindows(ms_.data(), reads, kSkippedReads, middle / kSectorBytes,
                                 stride);
     }
@@ -309,8 +312,17 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else {
       // A zone of its own between the two places, or a probe across a
       // boundary.
-      ProfilePlace place = spacing > 0 && AtCrossingPace() ? CrossingPlace(middle, m)
-                                                           : MeasurePlace(middle, m);
+      // Behind a host late for the fine step, or one that stalls reads, a
+      // fine probe saves nothing: each of its reads waits a turn, or is
+      // read twice.
+      const bool fine = !turnWaiting_ && !stalls_ && BoundariesBehind(middle);
+      const bool crossing = spacing > 0 && AtCrossingPace();
+      ProfilePlace place = crossing ? CrossingPlace(middle, m)
+                           : fine   ? MeasureBetween(middle, a, b)
+                                    : ProfilePlace{};
+      if (!crossing && !place.exact && (!fine || !forecastProbe)) {
+        place = MeasurePlace(middle, m);
+      }
       // A probe next to a forecast boundary lies across it whenever the
       // forecast is off, and what it shows tells no side: halving takes
       // over.
@@ -344,7 +356,18 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       }
     }
   }
+  const bool open = BoundMayLieAtAnotherMeeting(lo, a, b, classifyTracks);
+  // Then the meeting before is the boundary when a probe of enough tracks
+  // agrees; else the one fitted is left open.
+  if (open) {
+    const std::int64_t meetings = std::lcm<std::int64_t>(a, b);
+    const std::int64_t c =
+        BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false),
+                        lo / kSectorBytes - 3 * meetings / 2, lo / kSectorBytes - meetings / 2);
+    if (c >= 0 && FitOnGrids(c, lo, a, hi, b)) return;
+  }
   FinalFit(lo, a, hi, b);
+  boundaries_.back().open = open;
 }
 
 std::int64_t Profiler::HeadStep(const std::vector<int>& a,
@@ -504,6 +527,7 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 }
 
 void Profiler::Boundaries() {
+  boundariesStart_ = device_.Seconds();
   FollowCrossings();
   int previous = -1;
   // The disk's first track is its first head's.

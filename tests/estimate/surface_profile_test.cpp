@@ -274,19 +274,24 @@ TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
 // Near a boundary between lengths a sector or two apart a short probe fits
 // both lengths and lies on both zones' grids, so it may be taken for the
 // wrong side and a bound set past the boundary by a few tracks: the meeting
-// of the grids that is the boundary must still be looked for there, not the
-// one a thousand tracks away. Every boundary then lies within a track.
+// of the grids that is the boundary must still be looked for there. Near
+// the grids' next meeting, a thousand tracks into the inner zone, a probe
+// lies on the outer zone's grid too and may set a bound there: the meeting
+// before it is then the boundary. Every boundary lies within a track.
 TEST(SurfaceProfile, FindsEveryBoundaryBetweenLengthsOneSectorApart) {
-  std::vector<std::int64_t> starts;
-  const sim::DriveModel m = CloseLengthsDisk(&starts);
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  ASSERT_EQ(r.zones.size(), m.zones.size());
-  for (std::size_t z = 0; z < r.zones.size(); ++z) {
-    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
-    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
-        << z << " " << r.zones[z].firstBlock - starts[z];
+  for (const std::uint64_t seed : {15002u, 7000u}) {
+    std::vector<std::int64_t> starts;
+    sim::DriveModel m = CloseLengthsDisk(&starts);
+    m.seed = seed;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    ASSERT_EQ(r.zones.size(), m.zones.size());
+    for (std::size_t z = 0; z < r.zones.size(); ++z) {
+      EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << seed << " " << z;
+      EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
+          << seed << " " << z << " " << r.zones[z].firstBlock - starts[z];
+    }
   }
 }
 
