@@ -1,6 +1,9 @@
 // The zone boundaries between places of different track lengths: the
 // bisection, the fits of the crossings and the heads' own boundaries.
 #include "estimate/profiler.h"
+
+#include <numeric>
+
 #include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
@@ -249,7 +252,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
         OutvoteStalls(middle, stride * kSectorBytes, reads, start_ + options_.budgetSeconds,
                       std::min(a, b))) {
       p = AnalyseProbePeriod(ms_.data() + kSkippedReads, reads - kSkippedReads,
-                             static_cast<int>(stride));
+                             static_cast<int>(stride), HeadTracks::kMisfit);
       windows = CrossingWindows(ms_.data(), reads, kSkippedReads, middle / kSectorBytes,
                                 stride);
     }
@@ -262,7 +265,11 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
-    const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
+    // At the crossings' pace a probe holds too few reads a track for a
+    // rhythm: a length between the two that its crossings fit tells a zone
+    // of its own then.
+    const int spacing = p.fits() ? 0 : CrossingPaceLength(windows, a, b);
+    const int m = p.fits() ? p.sectorsPerTrack : spacing > 0 ? spacing : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
     // one of theirs, fits that length as well.
@@ -289,7 +296,8 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
-    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span || !p.fits()) {
+    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span ||
+        (!p.fits() && spacing <= 0)) {
       if (fitsA >= fitsB) {
         lo = middle;
       } else {
@@ -298,7 +306,16 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else {
       // A zone of its own between the two places, or a probe across a
       // boundary.
-      ProfilePlace place = MeasurePlace(middle, m);
+      // Behind a host late for the fine step, or one that stalls reads, a
+      // fine probe saves nothing: each of its reads waits a turn, or is
+      // read twice.
+      const bool fine = !turnWaiting_ && !stalls_ && BoundariesBehind(middle);
+      ProfilePlace place = spacing > 0 ? CrossingPlace(middle, m)
+                           : fine      ? MeasureBetween(middle, a, b)
+                                       : ProfilePlace{};
+      if (spacing <= 0 && !place.exact && (!fine || !forecastProbe)) {
+        place = MeasurePlace(middle, m);
+      }
       // A probe next to a forecast boundary lies across it whenever the
       // forecast is off, and what it shows tells no side: halving takes
       // over.
@@ -332,7 +349,18 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       }
     }
   }
+  const bool open = BoundMayLieAtAnotherMeeting(lo, a, b, classifyTracks);
+  // Then the meeting before is the boundary when a probe of enough tracks
+  // agrees; else the one fitted is left open.
+  if (open) {
+    const std::int64_t meetings = std::lcm<std::int64_t>(a, b);
+    const std::int64_t c =
+        BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false),
+                        lo / kSectorBytes - 3 * meetings / 2, lo / kSectorBytes - meetings / 2);
+    if (c >= 0 && FitOnGrids(c, lo, a, hi, b)) return;
+  }
   FinalFit(lo, a, hi, b);
+  boundaries_.back().open = open;
 }
 
 std::int64_t Profiler::HeadStep(const std::vector<int>& a,
@@ -492,6 +520,8 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 }
 
 void Profiler::Boundaries() {
+  boundariesStart_ = device_.Seconds();
+  FollowCrossings();
   int previous = -1;
   // The disk's first track is its first head's.
   if (r_.fromByte == 0 && !r_.places.empty() && r_.places.front().trackStart >= 0 &&

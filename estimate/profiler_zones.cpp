@@ -167,7 +167,8 @@ void Profiler::Zones() {
       const Boundary& edge = boundaries_[e];
       // Crossings fitted with a length a sector or two off fit a boundary a
       // track away as well: both lengths must have been pinned down.
-      if (edge.windows == 0 || !Pinned(all, edge.outer) || !Pinned(all, edge.inner)) {
+      if (edge.windows == 0 || edge.open || !Pinned(all, edge.outer) ||
+          !Pinned(all, edge.inner)) {
         edgeDoubt = ZoneDoubt::kOpenBoundary;
       } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
                  edgeDoubt == ZoneDoubt::kNone) {

@@ -14,6 +14,9 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_places.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_segments.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_boundaries.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_between.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_ghosts.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_crossing_pace.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_zones.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_paces.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_seeks.cpp
@@ -29,5 +32,6 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_paces.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_paces.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/stalled_reads.cpp
-                          ${CMAKE_CURRENT_LIST_DIR}/host_pace.cpp)
+                          ${CMAKE_CURRENT_LIST_DIR}/host_pace.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/crossing_length.cpp)
 target_link_libraries(qv_run PUBLIC qv_sweep qv_clock_check qv_version)

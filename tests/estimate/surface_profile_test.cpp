@@ -274,19 +274,24 @@ TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
 // Near a boundary between lengths a sector or two apart a short probe fits
 // both lengths and lies on both zones' grids, so it may be taken for the
 // wrong side and a bound set past the boundary by a few tracks: the meeting
-// of the grids that is the boundary must still be looked for there, not the
-// one a thousand tracks away. Every boundary then lies within a track.
+// of the grids that is the boundary must still be looked for there. Near
+// the grids' next meeting, a thousand tracks into the inner zone, a probe
+// lies on the outer zone's grid too and may set a bound there: the meeting
+// before it is then the boundary. Every boundary lies within a track.
 TEST(SurfaceProfile, FindsEveryBoundaryBetweenLengthsOneSectorApart) {
-  std::vector<std::int64_t> starts;
-  const sim::DriveModel m = CloseLengthsDisk(&starts);
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  ASSERT_EQ(r.zones.size(), m.zones.size());
-  for (std::size_t z = 0; z < r.zones.size(); ++z) {
-    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
-    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
-        << z << " " << r.zones[z].firstBlock - starts[z];
+  for (const std::uint64_t seed : {15002u, 7000u}) {
+    std::vector<std::int64_t> starts;
+    sim::DriveModel m = CloseLengthsDisk(&starts);
+    m.seed = seed;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    ASSERT_EQ(r.zones.size(), m.zones.size());
+    for (std::size_t z = 0; z < r.zones.size(); ++z) {
+      EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << seed << " " << z;
+      EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
+          << seed << " " << z << " " << r.zones[z].firstBlock - starts[z];
+    }
   }
 }
 
@@ -786,6 +791,20 @@ TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
   }
 }
 
+// Every zone of the model found with its length and its first block within
+// a track.
+void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
+                     const std::string& name) {
+  ASSERT_EQ(r.zones.size(), m.zones.size()) << name;
+  std::int64_t start = 0;
+  for (std::size_t z = 0; z < m.zones.size(); ++z) {
+    const int spt = m.zones[z].sectorsPerTrack;
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, spt) << name << ", zone " << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - start), spt) << name << ", zone " << z;
+    start += static_cast<std::int64_t>(m.zones[z].cylinders) * m.heads * spt;
+  }
+}
+
 // Behind a host too slow for the finer strides every zone is still found
 // with its length and boundary within the budget: places planned from what
 // a place costs once the host's pace is known, strides no finer than it
@@ -812,14 +831,31 @@ TEST(SurfaceProfile, FindsEveryZoneBehindAHostLateForFineStrides) {
     if (c.latePlaces) {
       EXPECT_GT(r.cuts.placesPlanned, static_cast<int>(m.zones.size())) << name;
     }
-    ASSERT_EQ(r.zones.size(), m.zones.size()) << name;
-    std::int64_t start = 0;
-    for (std::size_t z = 0; z < m.zones.size(); ++z) {
-      const int spt = m.zones[z].sectorsPerTrack;
-      EXPECT_EQ(r.zones[z].sectorsPerTrack, spt) << name << ", zone " << z;
-      EXPECT_LE(std::llabs(r.zones[z].firstBlock - start), spt) << name << ", zone " << z;
-      start += static_cast<std::int64_t>(m.zones[z].cylinders) * m.heads * spt;
-    }
+    ExpectEveryZone(m, r, name);
+  }
+}
+
+// Where every read of a place waits a turn, the boundaries go at a stride
+// coarse enough for the host to follow, a turn a track rather than a turn a
+// read, and pin the zones between the places down from their crossings.
+TEST(SurfaceProfile, FindsEveryZoneBehindAHostThatFollowsOnlyCoarseStrides) {
+  const struct {
+    const char* preset;
+    double overheadUs, jitterUs;
+  } cases[] = {
+      {"5400", 2000, 250},
+      {"7200", 2200, 250},
+  };
+  for (const auto& c : cases) {
+    const sim::DriveModel m = BehindAHost(c.preset, c.overheadUs, c.jitterUs);
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    const std::string name = std::string(c.preset) + " " + std::to_string(c.overheadUs);
+    ASSERT_TRUE(r.done) << name;
+    EXPECT_LE(r.driveSeconds, 90) << name;
+    // Fewer places than zones: the boundaries found the rest.
+    EXPECT_LT(r.places.size(), m.zones.size()) << name;
+    ExpectEveryZone(m, r, name);
   }
 }
 

@@ -50,6 +50,12 @@ TEST(TrackGrid, FindsTheOneBoundaryOnBothGrids) {
       BoundaryOnGrids(blockOuter, blockInner, boundary - 20 * 1600, boundary + 20 * 1556);
   EXPECT_GE(found, boundary - 7);
   EXPECT_LE(found, boundary + 7);
+  // Starts 14 sectors apart, each known to 8: only the one sector between
+  // them lies within both doubts.
+  const TrackGrid nearOuter{boundary - 1000 * 1600, 1600, 8};
+  const TrackGrid nearInner{boundary + 14 + 700 * 1556, 1556, 8};
+  EXPECT_EQ(BoundaryOnGrids(nearOuter, nearInner, boundary - 20 * 1600, boundary + 20 * 1556),
+            boundary + 7);
   EXPECT_EQ(BoundaryOnGrids(TrackGrid{outer.origin, 1562, 8}, TrackGrid{inner.origin, 1556, 8},
                             boundary - 20 * 1562, boundary + 20 * 1556),
             -1);
