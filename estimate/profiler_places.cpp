@@ -72,7 +72,13 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     triedHeads = false;
     if (place.period.fits()) {
       place.exact = ExactTrack(offset, stride, reads, place);
-      if (place.exact && BlockSectors() > 1) place.paces = TrackPacesOf(stride, reads, place);
+      if (place.exact && BlockSectors() > 1) {
+        double errorMs = 0;
+        place.paces = TrackPacesOf(stride, reads, place, &errorMs);
+        if (place.paces == TrackPaces::kHeadsDiffer) {
+          place.pacedHeads = HeadsByPaces(offset, stride, reads, errorMs, place);
+        }
+      }
       break;
     }
     // Heads of lengths far apart fit no one length at all.
@@ -241,6 +247,7 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   }
   period.sectorsPerTrack = static_cast<int>(spt);
   place.trackStart = a;
+  exactStarts_ = {a, m, b};
   period.periodMs = period.modalMs * static_cast<double>(spt) /
                     static_cast<double>(period.turnsWaited * spt + stride);
   return true;

@@ -681,12 +681,20 @@ TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
     options.points = 8;
     const ProfileRecord r = Profile(m, options, context);
     ASSERT_FALSE(r.zones.empty()) << c.name;
-    for (const ProfileZone& z : r.zones) {
+    int told = 0;
+    for (std::size_t i = 0; i < r.zones.size(); ++i) {
+      const ProfileZone& z = r.zones[i];
       EXPECT_EQ(z.certainty, ZoneCertainty::kLow) << c.name << " " << z.sectorsPerTrack;
       if (z.headSectorsPerTrack.empty()) {
         EXPECT_EQ(z.doubt, c.doubt) << c.name;
+        continue;
       }
+      // Where the paces told each head's length, the true one, head by head.
+      ++told;
+      ASSERT_LT(i, c.zones.size()) << c.name;
+      EXPECT_EQ(z.headSectorsPerTrack, c.zones[i]) << c.name << " " << i;
     }
+    EXPECT_EQ(told > 0, c.completionJitterUs == 0) << c.name;
     // Its track starts may lie a block off: no seek from them tells the
     // layout.
     EXPECT_NE(r.layout, TrackLayout::kSerpentine) << c.name;
