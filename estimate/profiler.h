@@ -277,11 +277,18 @@ class Profiler {
   ProfilePlace CrossingPlace(std::int64_t offset, int guess);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
   // A zone between places of `a` and `b` sectors, its length pinned down
-  // where it can be; no rate.
-  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b);
+  // where it can be; no rate. `probed`: the probe of `probedTracks` tracks
+  // there whose reads ms_ still holds.
+  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b, const ProbePeriod& probed,
+                              std::int64_t probedTracks, std::int64_t probedStride,
+                              int probedReads);
   // True when the boundaries found up to `offset`, at their pace so far,
   // leave too little of their budget for the rest of the range.
   bool BoundariesBehind(std::int64_t offset) const;
+  // The boundary where the grids meet from a probe's tracks before the
+  // `forecast` sector on to a probe's past hi, once a probe there agrees.
+  bool FitNearForecast(std::int64_t forecast, std::int64_t lo, int a, std::int64_t hi,
+                       int b);
   // True when `lo`, a bound of the search between zones of `a` and `b`
   // sectors set by probes of `tracks` tracks, may lie at a meeting of their
   // grids inside the inner zone rather than before the boundary.
