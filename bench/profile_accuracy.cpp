@@ -3,12 +3,14 @@
 // and platform/sim/models), the zones found against the model's, the worst
 // boundary error in tracks, the worst rate error (zone media rates, and the
 // rate curve wherever its sample lies inside one zone), the worst seek error
-// above one track and the drive time. Prints a table; asserts nothing.
+// above one track and the drive time. Prints a table, then the model whose
+// profile took the most host CPU time; asserts nothing.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,6 +106,7 @@ struct Row {
   double worstSeek = 0;
   double worstSureSeek = 0;  // among the points not marked as in doubt
   double seconds = 0;
+  double cpuSeconds = 0;  // the host's, the simulated drive's own included
   std::string layout;  // found / true
 };
 
@@ -115,11 +118,14 @@ Row Measure(const Named& named) {
   qv::EstimationContext context;
   context.m_selectedDrive = 0;
   qv::ProfileRecord r;
+  const std::clock_t started = std::clock();
   qv::RunSurfaceProfile(context, qv::ProfileOptions{}, &r);
+  const std::clock_t ended = std::clock();
   qv::UsePlatform(nullptr);
 
   Row row;
   row.name = named.name;
+  row.cpuSeconds = static_cast<double>(ended - started) / CLOCKS_PER_SEC;
   row.seconds = r.driveSeconds;
   const char* found = qv::TextOf(r.layout).name;
   row.layout = std::string(found != nullptr ? found : "-") + "/" +
@@ -214,8 +220,12 @@ int main(int argc, char** argv) {
   std::printf("| model | zones found/true | wrong lengths | worst boundary (tracks) | "
               "worst rate error | worst seek error (all / sure) | drive s | wrong zones stated 確実 / ほぼ確実 | layout found/true |\n"
               "|---|---|---|---|---|---|---|---|---|\n");
+  Row slowest;
+  double cpuSeconds = 0;
   for (const Named& named : models) {
     const Row row = Measure(named);
+    if (row.cpuSeconds >= slowest.cpuSeconds) slowest = row;
+    cpuSeconds += row.cpuSeconds;
     // No zone found: no boundary to measure.
     char worst[32];
     std::snprintf(worst, sizeof worst, "%.2f", row.worstTracks);
@@ -229,5 +239,8 @@ int main(int argc, char** argv) {
               "1 track, rates within 1 %% (media) and 2 %% (curve against the "
               "streaming rate), seeks within 5 %%, at most 90 s of drive time, no wrong zone stated as "
               "sure\n");
+  // The user waits for the analyses on top of the drive.
+  std::printf("\nhost CPU: most %.2f s (%s), all models %.2f s\n", slowest.cpuSeconds,
+              slowest.name.c_str(), cpuSeconds);
   return 0;
 }

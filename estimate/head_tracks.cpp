@@ -39,27 +39,77 @@ std::vector<std::int64_t> StartsBeforeEnd(const std::vector<int>& lengths) {
   return back;
 }
 
-// A window fits boundary c when it holds c, an outer track start before it
-// or an inner one after it.
-bool Fits(const TrackWindow& w, std::int64_t c, const std::vector<std::int64_t>& back,
-          std::int64_t outer, const std::vector<std::int64_t>& ahead,
-          std::int64_t inner) {
-  if (w.low < c && c <= w.high) return true;
-  if (w.high < c) {
-    for (const std::int64_t b : back) {
-      std::int64_t s = c - b;
-      if (s > w.high) s -= (s - w.high + outer - 1) / outer * outer;
-      if (s > w.low) return true;
-    }
-    return false;
-  }
-  for (const std::int64_t a : ahead) {
-    std::int64_t s = c + a;
-    if (s <= w.low) s += ((w.low - s) / inner + 1) * inner;
-    if (s <= w.high) return true;
-  }
-  return false;
+// a / b rounded up, for b > 0.
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? (a + b - 1) / b : -(-a / b);
 }
+
+// How many windows fit each boundary c in [from, to]. A window fits the
+// sectors it holds; before it, those a track start of the outer zone's
+// cylinders back from one of its sectors; after it, those an inner one
+// ahead. These are a few spans of the window's width a cylinder apart, so
+// each window adds one over its spans rather than being tried at every c.
+class FitCounter {
+ public:
+  FitCounter(std::int64_t from, std::int64_t to)
+      : from_(from), to_(to), added_(static_cast<std::size_t>(to - from + 2), 0) {}
+
+  void Add(const TrackWindow& w, const std::vector<std::int64_t>& back, std::int64_t outer,
+           const std::vector<std::int64_t>& ahead, std::int64_t inner) {
+    spans_.clear();
+    Span(w.low + 1, w.high, w.low + 1, w.high);
+    // c > high: some c - b - k x outer in (low, high], k >= 0.
+    const std::int64_t afterLow = std::max(from_, w.high + 1);
+    for (const std::int64_t b : back) {
+      for (std::int64_t k = std::max<std::int64_t>(0, CeilDiv(afterLow - w.high - b, outer));
+           w.low + b + k * outer + 1 <= to_; ++k) {
+        Span(w.low + b + k * outer + 1, w.high + b + k * outer, afterLow, to_);
+      }
+    }
+    // c <= low: some c + a + m x inner in (low, high], m >= 0.
+    const std::int64_t beforeHigh = std::min(to_, w.low);
+    for (const std::int64_t a : ahead) {
+      for (std::int64_t m = std::max<std::int64_t>(0, CeilDiv(w.low - a + 1 - beforeHigh, inner));
+           w.high - a - m * inner >= from_; ++m) {
+        Span(w.low - a - m * inner + 1, w.high - a - m * inner, from_, beforeHigh);
+      }
+    }
+    // A window fits a boundary once, however many of its spans hold it.
+    std::sort(spans_.begin(), spans_.end());
+    std::int64_t end = from_ - 1;  // the last sector counted
+    for (const auto& [low, high] : spans_) {
+      const std::int64_t begin = std::max(low, end + 1);
+      if (begin > high) continue;
+      added_[static_cast<std::size_t>(begin - from_)] += 1;
+      added_[static_cast<std::size_t>(high - from_ + 1)] -= 1;
+      end = high;
+    }
+  }
+
+  // Each sector's count, and the counts cleared for the next fit.
+  void Scores(std::vector<int>* scores) {
+    scores->clear();
+    int running = 0;
+    for (std::size_t i = 0; i + 1 < added_.size(); ++i) {
+      running += added_[i];
+      scores->push_back(running);
+    }
+    std::fill(added_.begin(), added_.end(), 0);
+  }
+
+ private:
+  // [low, high] within [least, most] and the fit's range.
+  void Span(std::int64_t low, std::int64_t high, std::int64_t least, std::int64_t most) {
+    low = std::max({low, least, from_});
+    high = std::min({high, most, to_});
+    if (low <= high) spans_.push_back({low, high});
+  }
+
+  std::int64_t from_;
+  std::int64_t to_;
+  std::vector<int> added_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
+};
 
 }  // namespace
 
@@ -174,6 +224,17 @@ BoundaryFit FitHeadBoundary(const std::vector<TrackWindow>& windows,
   bool found = false;
   bool otherOrder = false;  // another order as good, elsewhere or not
   std::vector<int> scores;
+  // Where a cylinder's first sector is known, the boundary lies near a
+  // whole number of cylinders from it.
+  std::vector<bool> offCylinder;
+  if (cylinderStart >= 0) {
+    for (std::int64_t c = from; c <= to; ++c) {
+      const std::int64_t into =
+          ((c - cylinderStart) % outerCylinder + outerCylinder) % outerCylinder;
+      offCylinder.push_back(std::min(into, outerCylinder - into) > apart);
+    }
+  }
+  FitCounter counter(from, to);
   const std::size_t orders = cylinderStart >= 0 ? 1 : outer.size();
   for (std::size_t o = 0; o < orders; ++o) {
     const std::vector<int> out = Rotated(outer, o);
@@ -181,19 +242,12 @@ BoundaryFit FitHeadBoundary(const std::vector<TrackWindow>& windows,
     for (std::size_t i = 0; i < inner.size(); ++i) {
       const std::vector<int> in = Rotated(inner, i);
       const std::vector<std::int64_t> ahead = Starts(in);
-      scores.clear();
-      for (std::int64_t c = from; c <= to; ++c) {
-        int score = 0;
-        const std::int64_t into =
-            ((c - cylinderStart) % outerCylinder + outerCylinder) % outerCylinder;
-        if (cylinderStart >= 0 && std::min(into, outerCylinder - into) > apart) {
-          scores.push_back(0);
-          continue;
-        }
-        for (const TrackWindow& w : windows) {
-          score += Fits(w, c, back, outerCylinder, ahead, innerCylinder);
-        }
-        scores.push_back(score);
+      for (const TrackWindow& w : windows) {
+        counter.Add(w, back, outerCylinder, ahead, innerCylinder);
+      }
+      counter.Scores(&scores);
+      for (std::size_t k = 0; k < offCylinder.size(); ++k) {
+        if (offCylinder[k]) scores[k] = 0;
       }
       const BoundaryFit fit = BestBoundary(scores, from, apart);
       if (found && fit.fitting == best.fitting) {

@@ -20,6 +20,11 @@ int MostFollowedUnits(int spt, int unitSectors) {
   return static_cast<int>(kMostFollowedShare * spt / kPaceMargin / unitSectors);
 }
 
+int MostCrossingUnits(int spt, int unitSectors) {
+  if (spt < 1 || unitSectors < 1) return 0;
+  return static_cast<int>(kMostCrossingShare * spt / kPaceMargin / unitSectors);
+}
+
 double HostShare(const std::vector<int>& caughtUnits, int unitSectors, int spt) {
   if (caughtUnits.empty() || spt < 1 || unitSectors < 1) return 0;
   // A try whose reads cross a track start waits for the switch as well; the
@@ -33,6 +38,11 @@ double HostShare(const std::vector<int>& caughtUnits, int unitSectors, int spt) 
 double FollowedShare(double hostShare) {
   const double share = kPaceMargin * hostShare;
   return share <= kMostFollowedShare ? share : 0;
+}
+
+double CrossingShare(double hostShare) {
+  const double share = kPaceMargin * hostShare;
+  return share <= kMostCrossingShare ? share : 0;
 }
 
 double WaitedShare(double hostShare) { return hostShare / kPaceMargin; }

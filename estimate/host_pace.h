@@ -18,6 +18,18 @@ inline constexpr double kMostFollowedShare = 0.22;
 // longer than that leaves no followed stride.
 int MostFollowedUnits(int spt, int unitSectors);
 
+// The most of a turn a stride may take that still shows the crossings
+// between two known lengths: a read in three or so is a crossing, and the
+// reads within a track must stay the common time.
+inline constexpr double kMostCrossingShare = 0.35;
+
+// The largest unit worth trying for such a stride on tracks of `spt`.
+int MostCrossingUnits(int spt, int unitSectors);
+
+// The least share of a turn between reads that the host follows with room
+// for its jitter, up to kMostCrossingShare; 0 when more.
+double CrossingShare(double hostShare);
+
 // The host's turnaround as a share of a turn, from the first unit (of
 // `unitSectors` sectors, on tracks of `spt`) that a read right after another
 // caught in a few tries (FirstCaughtUnit's answers: 0 failed, most + 1 none

@@ -163,6 +163,8 @@ struct Boundary {
   int fitting = 0;
   int windows = 0;
   bool ambiguous = false;
+  // It may lie far from where it was put.
+  bool open = false;
   // The heads' own lengths of the zones on either side, head by head,
   // where they differ.
   std::vector<int> outerHeads;
@@ -270,7 +272,29 @@ class Profiler {
   // How finely the host follows, learnt once from a probe at `offset` whose
   // reads waited turns.
   void LearnHostPace(std::int64_t offset, const ProbePeriod& p);
+  // Where no stride that shows a rhythm is followed, how coarse a stride
+  // the host follows, tried from `from` units on.
+  void LearnCrossingPace(std::int64_t offset, const ProbePeriod& p, int from);
+  // From the boundaries on, that stride is the finest one.
+  void FollowCrossings();
+  // At that pace, the track length between `a` and `b` that a probe's
+  // windows space out, one track start each; 0 at any other pace or where
+  // they do not.
+  int CrossingPaceLength(const std::vector<TrackWindow>& windows, int a, int b) const;
+  // A place of about `guess` sectors a track at that pace: its length from
+  // the crossings, pinned down as a place's; no length where it is not.
+  ProfilePlace CrossingPlace(std::int64_t offset, int guess);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
+  // A zone between places of `a` and `b` sectors, its length pinned down
+  // where it can be; no rate.
+  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b);
+  // True when the boundaries found up to `offset`, at their pace so far,
+  // leave too little of their budget for the rest of the range.
+  bool BoundariesBehind(std::int64_t offset) const;
+  // True when `lo`, a bound of the search between zones of `a` and `b`
+  // sectors set by probes of `tracks` tracks, may lie at a meeting of their
+  // grids inside the inner zone rather than before the boundary.
+  bool BoundMayLieAtAnotherMeeting(std::int64_t lo, int a, int b, int tracks);
   // `followed`: the reads of the probe came in time, none waited a turn.
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
                           bool followed = false);
@@ -299,6 +323,11 @@ class Profiler {
                                double* periodMs);
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
                   ProfilePlace& place);
+  // How the reads within each track of the probe just taken ran against
+  // the one pace of the place's pinned length: on a disk of blocks of more
+  // than a sector, heads whose lengths differ by less than one leave the
+  // track starts where that length puts them.
+  TrackPaces TrackPacesOf(std::int64_t stride, int reads, const ProfilePlace& place) const;
   // The median of a probe's reads, and the windows of those that a switch
   // to another track slows down: heads of lengths of their own make the
   // reads within their tracks differ as well.
@@ -312,14 +341,20 @@ class Profiler {
   }
   void Places();
   void Boundaries();
-  void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth);
+  // `loMoved`, `hiMoved`: that bound was set by probes judged against
+  // another pair of zones, which near a boundary fit this pair's lengths
+  // alike: it may lie past the boundary.
+  void Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
+              bool loMoved = false, bool hiMoved = false);
   // The track starts of the zone of `spt` sectors from the nearest place
   // pinned down at or before (after) `offset`.
   TrackGrid GridOf(int spt, std::int64_t offset, bool before) const;
   void FinalFit(std::int64_t lo, int a, std::int64_t hi, int b);
-  // The one sector from lo to a span past hi (bytes) on both zones' grids;
-  // -1 when there is none or more.
-  std::int64_t GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b) const;
+  // The one sector from lo to a span past hi (bytes) on both zones' grids,
+  // or as many bytes more before lo and past hi as `slack` says; -1 when
+  // there is none or more.
+  std::int64_t GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b,
+                            const std::int64_t slack[2]) const;
   // The boundary at sector `c` once a probe around it agrees; false, with
   // nothing noted, when it does not.
   bool FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi, int b);
@@ -402,6 +437,9 @@ class Profiler {
   double followedShare_ = 0;
   // Where none is: a share short enough that every read waits one turn.
   double waitedShare_ = 0;
+  // The least share of a turn between reads that shows the crossings, where
+  // followedShare_ is 0 and the host follows one; 0 otherwise.
+  double crossingShare_ = 0;
   bool paceLearned_ = false;
   bool seeksInDoubt_ = false;  // the turnaround taken out of them varies
   // How far the host's jitter moves the first block caught, in ms.
@@ -419,6 +457,7 @@ class Profiler {
   double overheadSpreadMs_ = -1;
   double settledSeekSpreadMs_ = -1;
   double probeStart_ = 0;  // when the last place's own probe began
+  double boundariesStart_ = 0;  // when the search for boundaries began
   double headsSeconds_ = 0;  // searches for each head's length so far
   std::int64_t placesEnd_ = 0;  // where the last place was planned
   bool stopped_ = false;  // the last probe ended before its last read

@@ -1,16 +1,20 @@
 // The zone boundaries between places of different track lengths: the
 // bisection, the fits of the crossings and the heads' own boundaries.
 #include "estimate/profiler.h"
+
+#include <numeric>
+
 #include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
 
-std::int64_t Profiler::GridBoundary(std::int64_t lo, int a, std::int64_t hi,
-                                    int b) const {
+std::int64_t Profiler::GridBoundary(std::int64_t lo, int a, std::int64_t hi, int b,
+                                    const std::int64_t slack[2]) const {
   const std::int64_t span =
       static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b) * kSectorBytes;
-  return BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false), lo / kSectorBytes,
-                         std::min(r_.toByte, hi + span) / kSectorBytes);
+  return BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false),
+                         std::max(r_.fromByte, lo - slack[0]) / kSectorBytes,
+                         std::min(r_.toByte, hi + span + slack[1]) / kSectorBytes);
 }
 
 bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi,
@@ -163,12 +167,24 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
   r_.cuts.boundariesLeft += why == kOutOfBudget;
 }
 
-void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth) {
+void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
+                      bool loMoved, bool hiMoved) {
+  const std::int64_t firstLo = lo;
+  const std::int64_t firstHi = hi;
   const int classifyTracks = ClassifyTracks(a, b);
   const std::int64_t span =
       static_cast<std::int64_t>(classifyTracks) * std::max(a, b) * kSectorBytes;
   int failures = 0;
   bool onGrids = false;  // tried once
+  // Near the boundary a probe fits both lengths and lies on both grids: the
+  // side it was given may be the wrong one, and the bound it moved may then
+  // lie past the boundary by as many tracks (bytes before lo; past hi, the
+  // probe's own tracks too).
+  const std::int64_t alike =
+      TracksOnBothGrids(a, b, StepFor(std::min(a, b), std::max(a, b)), BlockSectors()) *
+      std::max(a, b) * kSectorBytes;
+  const std::int64_t blurred[2] = {alike, alike + span};
+  std::int64_t slack[2] = {loMoved ? blurred[0] : 0, hiMoved ? blurred[1] : 0};
   // Where the two zones before this one held as many tracks, this one is
   // looked for first where as many put its end: zones are often alike.
   std::int64_t forecast[2] = {-1, -1};
@@ -193,7 +209,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     // Both zones' starts known, the boundary lies where their grids meet:
     // once only one such place is left, a probe there settles it.
     const std::int64_t c =
-        onGrids || Spent(kBoundariesBudget) ? -1 : GridBoundary(lo, a, hi, b);
+        onGrids || Spent(kBoundariesBudget) ? -1 : GridBoundary(lo, a, hi, b, slack);
     if (c >= 0) {
       onGrids = true;
       if (FitOnGrids(c, lo, a, hi, b)) return;
@@ -236,7 +252,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
         OutvoteStalls(middle, stride * kSectorBytes, reads, start_ + options_.budgetSeconds,
                       std::min(a, b))) {
       p = AnalyseProbePeriod(ms_.data() + kSkippedReads, reads - kSkippedReads,
-                             static_cast<int>(stride));
+                             static_cast<int>(stride), HeadTracks::kMisfit);
       windows = CrossingWindows(ms_.data(), reads, kSkippedReads, middle / kSectorBytes,
                                 stride);
     }
@@ -249,7 +265,11 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
-    const int m = p.fits() ? p.sectorsPerTrack : (a + b) / 2;
+    // At the crossings' pace a probe holds too few reads a track for a
+    // rhythm: a length between the two that its crossings fit tells a zone
+    // of its own then.
+    const int spacing = p.fits() ? 0 : CrossingPaceLength(windows, a, b);
+    const int m = p.fits() ? p.sectorsPerTrack : spacing > 0 ? spacing : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
     // one of theirs, fits that length as well.
@@ -263,17 +283,21 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     // Lengths that fit alike: the side whose grid holds them.
     bool toA = fitsA > fitsB || (fitsA == fitsB && std::abs(m - a) <= std::abs(m - b));
     if (fitsA == fitsB && offA != offB) toA = offB;
+    const bool fitsAlike = fitsA == fitsB && !offA && !offB;
     if (toA) {
       if (fitsA >= kLeastFittingShare * most && !offA) {
         lo = middle;
+        slack[0] = fitsAlike ? blurred[0] : 0;
         continue;
       }
     } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
+      slack[1] = fitsAlike ? blurred[1] : 0;
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
-    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span || !p.fits()) {
+    if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span ||
+        (!p.fits() && spacing <= 0)) {
       if (fitsA >= fitsB) {
         lo = middle;
       } else {
@@ -282,7 +306,16 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
     } else {
       // A zone of its own between the two places, or a probe across a
       // boundary.
-      ProfilePlace place = MeasurePlace(middle, m);
+      // Behind a host late for the fine step, or one that stalls reads, a
+      // fine probe saves nothing: each of its reads waits a turn, or is
+      // read twice.
+      const bool fine = !turnWaiting_ && !stalls_ && BoundariesBehind(middle);
+      ProfilePlace place = spacing > 0 ? CrossingPlace(middle, m)
+                           : fine      ? MeasureBetween(middle, a, b)
+                                       : ProfilePlace{};
+      if (spacing <= 0 && !place.exact && (!fine || !forecastProbe)) {
+        place = MeasurePlace(middle, m);
+      }
       // A probe next to a forecast boundary lies across it whenever the
       // forecast is off, and what it shows tells no side: halving takes
       // over.
@@ -310,13 +343,24 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth)
       } else if (c == b) {
         hi = middle;
       } else {
-        Search(lo, a, middle, c, depth + 1);
-        Search(middle, c, hi, b, depth + 1);
+        Search(lo, a, middle, c, depth + 1, loMoved || lo != firstLo);
+        Search(middle, c, hi, b, depth + 1, false, hiMoved || hi != firstHi);
         return;
       }
     }
   }
+  const bool open = BoundMayLieAtAnotherMeeting(lo, a, b, classifyTracks);
+  // Then the meeting before is the boundary when a probe of enough tracks
+  // agrees; else the one fitted is left open.
+  if (open) {
+    const std::int64_t meetings = std::lcm<std::int64_t>(a, b);
+    const std::int64_t c =
+        BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false),
+                        lo / kSectorBytes - 3 * meetings / 2, lo / kSectorBytes - meetings / 2);
+    if (c >= 0 && FitOnGrids(c, lo, a, hi, b)) return;
+  }
   FinalFit(lo, a, hi, b);
+  boundaries_.back().open = open;
 }
 
 std::int64_t Profiler::HeadStep(const std::vector<int>& a,
@@ -476,6 +520,8 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 }
 
 void Profiler::Boundaries() {
+  boundariesStart_ = device_.Seconds();
+  FollowCrossings();
   int previous = -1;
   // The disk's first track is its first head's.
   if (r_.fromByte == 0 && !r_.places.empty() && r_.places.front().trackStart >= 0 &&

@@ -70,6 +70,7 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     triedHeads = false;
     if (place.period.fits()) {
       place.exact = ExactTrack(offset, stride, reads, place);
+      if (place.exact && BlockSectors() > 1) place.paces = TrackPacesOf(stride, reads, place);
       break;
     }
     // Heads of lengths far apart fit no one length at all.

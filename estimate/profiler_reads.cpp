@@ -73,13 +73,15 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
     *reads = 0;
     return ProbePeriod{};
   }
+  // Each head's length is measured by reads of its own (HeadLengths).
   ProbePeriod period = AnalyseProbePeriod(ms_.data() + kSkippedReads,
                                          *reads - kSkippedReads,
-                                         static_cast<int>(*strideSectors));
+                                         static_cast<int>(*strideSectors),
+                                         HeadTracks::kMisfit);
   if (outvote && OutvoteStalls(offset, stride, *reads, until,
                                period.fits() ? period.sectorsPerTrack : spt)) {
     period = AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
-                                static_cast<int>(*strideSectors));
+                                static_cast<int>(*strideSectors), HeadTracks::kMisfit);
   }
   return period;
 }
@@ -195,6 +197,11 @@ void Profiler::LearnHostPace(std::int64_t offset, const ProbePeriod& p) {
   const double host = HostShare(caught, unitSectors, p.sectorsPerTrack);
   followedShare_ = FollowedShare(host);
   if (followedShare_ <= 0) waitedShare_ = WaitedShare(host);
+  // None caught up to the most tried: a coarser stride may still be.
+  if (followedShare_ <= 0 && host > 0 &&
+      host * p.sectorsPerTrack > most * unitSectors) {
+    LearnCrossingPace(offset, p, most);
+  }
 }
 
 }  // namespace qv::profiling

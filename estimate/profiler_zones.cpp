@@ -11,6 +11,21 @@ static bool Pinned(const std::vector<ProfilePlace>& places, int spt) {
   });
 }
 
+// What the places inside a zone of one length made of its tracks' paces:
+// one that saw paces of their own outweighs any number that saw one.
+static TrackPaces PacesWithin(const std::vector<ProfilePlace>& places,
+                              const ProfileZone& zone, std::int64_t blockBytes) {
+  TrackPaces worst = TrackPaces::kOneLength;
+  if (!zone.headSectorsPerTrack.empty()) return worst;
+  for (const ProfilePlace& p : places) {
+    const std::int64_t b = p.offset / blockBytes;
+    if (!p.exact || b < zone.firstBlock || b > zone.lastBlock) continue;
+    if (p.paces == TrackPaces::kHeadsDiffer) return p.paces;
+    if (p.paces == TrackPaces::kUnknown) worst = p.paces;
+  }
+  return worst;
+}
+
 void Profiler::Zones() {
   std::vector<ProfilePlace> all = r_.places;
   all.insert(all.end(), found_.begin(), found_.end());
@@ -86,6 +101,7 @@ void Profiler::Zones() {
       }
     }
     const HeadsEvidence heads = JudgeHeads(zoneHeads, pinned, anyHeads);
+    const TrackPaces paces = PacesWithin(all, zone, r_.blockBytes);
     contradicted = contradicted || heads == HeadsEvidence::kContradicted;
     std::int64_t trackStart = -1;
     for (const ProfilePlace& p : all) {
@@ -120,7 +136,8 @@ void Profiler::Zones() {
       const Boundary& edge = boundaries_[e];
       // Crossings fitted with a length a sector or two off fit a boundary a
       // track away as well: both lengths must have been pinned down.
-      if (edge.windows == 0 || !Pinned(all, edge.outer) || !Pinned(all, edge.inner)) {
+      if (edge.windows == 0 || edge.open || !Pinned(all, edge.outer) ||
+          !Pinned(all, edge.inner)) {
         edgeDoubt = ZoneDoubt::kOpenBoundary;
       } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
                  edgeDoubt == ZoneDoubt::kNone) {
@@ -139,6 +156,8 @@ void Profiler::Zones() {
     const bool toTheBlock =
         zoneHeads.size() > 1 && BlockSectors() > 1 && r_.readBytes <= r_.blockBytes;
     zone.doubt = heads == HeadsEvidence::kUnknown ? ZoneDoubt::kPerHeadTracks
+                 : paces == TrackPaces::kHeadsDiffer ? ZoneDoubt::kHeadsWithinBlock
+                 : paces == TrackPaces::kUnknown  ? ZoneDoubt::kPacesUnread
                  : toTheBlock                     ? ZoneDoubt::kHeadsToTheBlock
                  : edgeDoubt != ZoneDoubt::kNone ? edgeDoubt
                  : z == 0 && !firstOrdered        ? ZoneDoubt::kHeadOrder

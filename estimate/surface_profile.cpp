@@ -116,6 +116,10 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"headsToTheBlock", "ヘッドごとの長さはブロック単位まで"};
     case ZoneDoubt::kHeadOrder:
       return {"headOrder", "ヘッドの順が決まらない"};
+    case ZoneDoubt::kHeadsWithinBlock:
+      return {"headsWithinBlock", "ヘッドごとの長さが 1 ブロック未満違う"};
+    case ZoneDoubt::kPacesUnread:
+      return {"pacesUnread", "ヘッドごとの長さの違いが読めない"};
   }
   return {nullptr, ""};
 }

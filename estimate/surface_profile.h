@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/enum_text.h"
+#include "estimate/track_paces.h"
 #include "probe/period_analysis.h"
 
 namespace qv {
@@ -48,6 +49,10 @@ struct ProfilePlace {
   // Each head's own track length, in the order met from trackStart on,
   // where they differ.
   std::vector<int> headSectorsPerTrack;
+  // On a disk of blocks of more than a sector, heads whose lengths differ
+  // by less than a block put the track starts where one length does: how
+  // the reads within the tracks of a length pinned down ran.
+  TrackPaces paces = TrackPaces::kOneLength;
 };
 
 // Why a zone's table entry is as sure as it is.
@@ -60,7 +65,9 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // heads whose tracks differ in length where no place inside pinned each
 // head's down, so that no one length stands for them, or pinned each down
 // to a block only, on a disk whose tracks may end inside a block, or whose
-// order from head to head nothing tells.
+// order from head to head nothing tells; one length pinned down to the
+// block whose tracks ran at paces of their own, or whose paces the noise
+// hid, where heads may differ by less than a block.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -70,7 +77,9 @@ enum class ZoneDoubt {
   kUnmeasured,
   kPerHeadTracks,
   kHeadsToTheBlock,
-  kHeadOrder
+  kHeadOrder,
+  kHeadsWithinBlock,
+  kPacesUnread
 };
 
 struct ProfileZone {

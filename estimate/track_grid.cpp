@@ -37,23 +37,39 @@ std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
   if (!outer.known() || !inner.known() || to < from) return -1;
   std::int64_t first = -1;
   std::int64_t last = -1;
-  // Only the outer grid's starts need a look: a few hundred in any range a
-  // boundary search leaves.
+  // Only the outer grid's starts need a look.
   const std::int64_t low = from - (outer.tolerance - 1);
-  for (std::int64_t c = low + Residue(outer.origin - low, outer.length);
-       c <= to + (outer.tolerance - 1); c += outer.length) {
-    for (std::int64_t s = std::max(from, c - (outer.tolerance - 1));
-         s <= std::min(to, c + (outer.tolerance - 1)); ++s) {
-      if (!outer.Holds(s) || !inner.Holds(s)) continue;
-      if (first < 0) first = s;
-      last = s;
+  std::int64_t c = low + Residue(outer.origin - low, outer.length);
+  // Each start's place on the inner grid, carried from start to start: only
+  // a start that near an inner one has sectors on both grids around it.
+  std::int64_t r = Residue(c - inner.origin, inner.length);
+  const std::int64_t advance = Residue(outer.length, inner.length);
+  const std::int64_t near = outer.tolerance + inner.tolerance - 1;
+  for (; c <= to + (outer.tolerance - 1); c += outer.length) {
+    if (std::min(r, inner.length - r) < near) {
+      for (std::int64_t s = std::max(from, c - (outer.tolerance - 1));
+           s <= std::min(to, c + (outer.tolerance - 1)); ++s) {
+        if (!outer.Holds(s) || !inner.Holds(s)) continue;
+        if (first < 0) first = s;
+        last = s;
+      }
     }
+    r += advance;
+    if (r >= inner.length) r -= inner.length;
   }
   // The sectors within the starts' doubt are one boundary: their middle.
   if (first < 0 || last - first >= 2 * std::max(outer.tolerance, inner.tolerance)) {
     return -1;
   }
   return first + (last - first) / 2;
+}
+
+std::int64_t TracksOnBothGrids(std::int64_t a, std::int64_t b, std::int64_t width,
+                               std::int64_t tolerance) {
+  const std::int64_t apart = a > b ? a - b : b - a;
+  // The grids drift apart by the lengths' difference a track.
+  if (apart == 0) return 0;
+  return (width + 2 * tolerance) / apart + 1;
 }
 
 void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& outer,

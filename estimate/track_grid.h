@@ -29,6 +29,12 @@ int WindowsOnGrid(const std::vector<TrackWindow>& windows, const TrackGrid& grid
 std::int64_t BoundaryOnGrids(const TrackGrid& outer, const TrackGrid& inner,
                              std::int64_t from, std::int64_t to);
 
+// The tracks either side of a meeting of grids of `a` and `b` sectors over
+// which windows `width` wide lie on both grids, each start known to
+// `tolerance`: a probe there fits both zones alike, whichever it lies in.
+std::int64_t TracksOnBothGrids(std::int64_t a, std::int64_t b, std::int64_t width,
+                               std::int64_t tolerance);
+
 // A fit settled on the one candidate that lies on both grids and that as
 // many windows fit as the best; without one, a fit off the grids is
 // ambiguous. Unknown grids leave the fit as it is.

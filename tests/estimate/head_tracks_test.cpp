@@ -128,6 +128,23 @@ TEST(HeadTracks, FitsTheBoundaryAndTheHeadsOrder) {
   EXPECT_EQ(one.sector, FitBoundary(WindowsOf(plain, 60), 2000, 1800, 8000, 24000).sector);
 }
 
+// Windows wider than a track, as a coarse stride gives, hold a track start
+// of either zone a few ways at once: each still fits a boundary once.
+TEST(HeadTracks, AWideWindowFitsABoundaryOnce) {
+  const std::vector<int> outer = {300, 280};
+  const std::vector<int> inner = {260, 250};
+  const std::int64_t boundary = 10000 + 8 * CylinderLength(outer);
+  std::vector<std::int64_t> starts = StartsOf(outer, 10000, 8);
+  for (const std::int64_t s : StartsOf(inner, boundary, 8)) starts.push_back(s);
+  for (const std::int64_t width : {320, 700}) {
+    std::vector<int> o;
+    std::vector<int> i;
+    const BoundaryFit fit = FitHeadBoundary(WindowsOf(starts, width), outer, inner,
+                                            boundary - 2000, boundary + 2000, -1, &o, &i);
+    EXPECT_EQ(fit.fitting, fit.windows) << width;
+  }
+}
+
 // A zone is as sure of its heads' lengths as every place inside it.
 TEST(HeadTracks, AZoneIsAsSureOfItsHeadsAsEveryPlaceInside) {
   using E = HeadsEvidence;

@@ -42,6 +42,20 @@ TEST(HostPace, FollowsWithRoomOrWaitsATurnWhereTooCoarse) {
   EXPECT_EQ(FollowedShare(HostShare({most + 1, most + 1, most + 1}, 1, 2000)), 0);
 }
 
+// A host too slow for a stride that shows a rhythm may still follow one of
+// a few reads a track, which shows the crossings; one slower still, none.
+TEST(HostPace, FollowsCoarserStridesForTheCrossingsAlone) {
+  EXPECT_EQ(FollowedShare(0.2), 0);
+  EXPECT_NEAR(CrossingShare(0.2), 0.26, 1e-12);
+  EXPECT_LE(CrossingShare(0.26), kMostCrossingShare);
+  EXPECT_EQ(CrossingShare(0.3), 0);
+  const int most = MostCrossingUnits(2000, 1);
+  EXPECT_GT(most, MostFollowedUnits(2000, 1));
+  EXPECT_GT(CrossingShare(HostShare({most, most, most}, 1, 2000)), 0);
+  EXPECT_EQ(CrossingShare(HostShare({most + 1, most + 1, most + 1}, 1, 2000)), 0);
+  EXPECT_EQ(MostCrossingUnits(0, 1), 0);
+}
+
 // Tries of a turnaround in units of 3.6 us: a spread of a twentieth of a
 // millisecond or a try that failed or caught nothing puts the seeks in doubt.
 TEST(HostPace, ATurnaroundThatVariesPutsTheSeeksInDoubt) {

@@ -217,18 +217,13 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
   EXPECT_LT(trackInDoubt, static_cast<int>(r.zones.size()) / 10) << trackInDoubt;
 }
 
-// Zones whose lengths differ by one or two sectors: two zones' track starts
-// meet again every few hundred tracks and then lie on both grids for a good
-// many tracks, so a short probe there agrees with a boundary that is none.
-// No zone whose boundary lies off may be called sure or fairly sure, and
-// most must be.
-TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
-  std::vector<std::int64_t> starts;
-  sim::DriveModel m = SmallZonesDisk(&starts);
+// 120 zones whose lengths differ by one or two sectors.
+sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts) {
+  sim::DriveModel m = SmallZonesDisk(starts);
   m.heads = 4;
   m.seed = 15002;
   m.zones.clear();
-  starts = {0};
+  *starts = {0};
   int spt = 1200;
   for (int z = 0; z < 120; ++z) {
     sim::Zone zone;
@@ -236,8 +231,19 @@ TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
     zone.sectorsPerTrack = spt;
     spt -= z % 2 == 0 ? 1 : 2;
     m.zones.push_back(zone);
-    starts.push_back(starts.back() + 400LL * 4 * zone.sectorsPerTrack);
+    starts->push_back(starts->back() + 400LL * 4 * zone.sectorsPerTrack);
   }
+  return m;
+}
+
+// Zones whose lengths differ by one or two sectors: two zones' track starts
+// meet again every few hundred tracks and then lie on both grids for a good
+// many tracks, so a short probe there agrees with a boundary that is none.
+// No zone whose boundary lies off may be called sure or fairly sure, and
+// most must be.
+TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = CloseLengthsDisk(&starts);
   EstimationContext context;
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
@@ -263,6 +269,30 @@ TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
   // A probe of enough tracks either side of where the grids meet settles
   // most of them.
   EXPECT_GT(sure, 95);
+}
+
+// Near a boundary between lengths a sector or two apart a short probe fits
+// both lengths and lies on both zones' grids, so it may be taken for the
+// wrong side and a bound set past the boundary by a few tracks: the meeting
+// of the grids that is the boundary must still be looked for there. Near
+// the grids' next meeting, a thousand tracks into the inner zone, a probe
+// lies on the outer zone's grid too and may set a bound there: the meeting
+// before it is then the boundary. Every boundary lies within a track.
+TEST(SurfaceProfile, FindsEveryBoundaryBetweenLengthsOneSectorApart) {
+  for (const std::uint64_t seed : {15002u, 7000u}) {
+    std::vector<std::int64_t> starts;
+    sim::DriveModel m = CloseLengthsDisk(&starts);
+    m.seed = seed;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    ASSERT_EQ(r.zones.size(), m.zones.size());
+    for (std::size_t z = 0; z < r.zones.size(); ++z) {
+      EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << seed << " " << z;
+      EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
+          << seed << " " << z << " " << r.zones[z].firstBlock - starts[z];
+    }
+  }
 }
 
 // Neighbouring zones six sectors apart fit a short probe's crossings alike,
@@ -602,6 +632,66 @@ TEST(SurfaceProfile, FindsEachZoneWithItsHeadsOwnTrackLengths) {
   for (const ProfileZone& z : r.zones) EXPECT_TRUE(z.headSectorsPerTrack.empty());
 }
 
+// The 8 TB disk of 4096-byte blocks with two heads whose lengths differ by
+// a block or less in each of two zones: their track starts lie, to the
+// block, where one length would put them.
+sim::DriveModel HeadsWithinABlock(const std::vector<std::vector<int>>& zones) {
+  sim::DriveModel m = *sim::FindPreset("7200_8tb");
+  m.heads = 2;
+  m.zones.clear();
+  for (const std::vector<int>& lengths : zones) {
+    sim::Zone zone;
+    zone.cylinders = 40000;
+    zone.sectorsPerTrack = lengths[0];
+    if (lengths.size() > 1) zone.headSectorsPerTrack = lengths;
+    m.zones.push_back(zone);
+  }
+  m.sectors = 0;
+  return m;
+}
+
+TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<int>> zones;
+    double completionJitterUs;
+    ZoneDoubt doubt;
+  } cases[] = {
+      // Means of whole blocks, and one inside a block.
+      {"a block apart", {{3908, 3900}, {2808, 2800}}, 0, ZoneDoubt::kHeadsWithinBlock},
+      {"half a block apart", {{3906, 3902}, {2807, 2803}}, 0, ZoneDoubt::kHeadsWithinBlock},
+      // Completions seen late hide how the paces differ.
+      {"a block apart behind a noisy host", {{3908, 3900}, {2808, 2800}}, 30,
+       ZoneDoubt::kPacesUnread},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel m = HeadsWithinABlock(c.zones);
+    m.harder.completionJitterUs = c.completionJitterUs;
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = 8;
+    const ProfileRecord r = Profile(m, options, context);
+    ASSERT_FALSE(r.zones.empty()) << c.name;
+    for (const ProfileZone& z : r.zones) {
+      EXPECT_EQ(z.certainty, ZoneCertainty::kLow) << c.name << " " << z.sectorsPerTrack;
+      if (z.headSectorsPerTrack.empty()) {
+        EXPECT_EQ(z.doubt, c.doubt) << c.name;
+      }
+    }
+    // Its track starts may lie a block off: no seek from them tells the
+    // layout.
+    EXPECT_NE(r.layout, TrackLayout::kSerpentine) << c.name;
+  }
+  // One length on every head runs at one pace.
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 8;
+  const ProfileRecord r = Profile(HeadsWithinABlock({{3904}, {2804}}), options, context);
+  ASSERT_EQ(r.zones.size(), 2u);
+  for (const ProfileZone& z : r.zones) EXPECT_EQ(z.certainty, ZoneCertainty::kHigh);
+  EXPECT_EQ(r.layout, TrackLayout::kCylinders);
+}
+
 // Heads of lengths of their own: the seeks are timed from the first track
 // of a cylinder, whole cylinders from a track start pinned down, with that
 // track's length; every seek is the drive's, and the layout is found where
@@ -732,6 +822,20 @@ TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
   }
 }
 
+// Every zone of the model found with its length and its first block within
+// a track.
+void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
+                     const std::string& name) {
+  ASSERT_EQ(r.zones.size(), m.zones.size()) << name;
+  std::int64_t start = 0;
+  for (std::size_t z = 0; z < m.zones.size(); ++z) {
+    const int spt = m.zones[z].sectorsPerTrack;
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, spt) << name << ", zone " << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - start), spt) << name << ", zone " << z;
+    start += static_cast<std::int64_t>(m.zones[z].cylinders) * m.heads * spt;
+  }
+}
+
 // Behind a host too slow for the finer strides every zone is still found
 // with its length and boundary within the budget: places planned from what
 // a place costs once the host's pace is known, strides no finer than it
@@ -758,14 +862,31 @@ TEST(SurfaceProfile, FindsEveryZoneBehindAHostLateForFineStrides) {
     if (c.latePlaces) {
       EXPECT_GT(r.cuts.placesPlanned, static_cast<int>(m.zones.size())) << name;
     }
-    ASSERT_EQ(r.zones.size(), m.zones.size()) << name;
-    std::int64_t start = 0;
-    for (std::size_t z = 0; z < m.zones.size(); ++z) {
-      const int spt = m.zones[z].sectorsPerTrack;
-      EXPECT_EQ(r.zones[z].sectorsPerTrack, spt) << name << ", zone " << z;
-      EXPECT_LE(std::llabs(r.zones[z].firstBlock - start), spt) << name << ", zone " << z;
-      start += static_cast<std::int64_t>(m.zones[z].cylinders) * m.heads * spt;
-    }
+    ExpectEveryZone(m, r, name);
+  }
+}
+
+// Where every read of a place waits a turn, the boundaries go at a stride
+// coarse enough for the host to follow, a turn a track rather than a turn a
+// read, and pin the zones between the places down from their crossings.
+TEST(SurfaceProfile, FindsEveryZoneBehindAHostThatFollowsOnlyCoarseStrides) {
+  const struct {
+    const char* preset;
+    double overheadUs, jitterUs;
+  } cases[] = {
+      {"5400", 2000, 250},
+      {"7200", 2200, 250},
+  };
+  for (const auto& c : cases) {
+    const sim::DriveModel m = BehindAHost(c.preset, c.overheadUs, c.jitterUs);
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    const std::string name = std::string(c.preset) + " " + std::to_string(c.overheadUs);
+    ASSERT_TRUE(r.done) << name;
+    EXPECT_LE(r.driveSeconds, 90) << name;
+    // Fewer places than zones: the boundaries found the rest.
+    EXPECT_LT(r.places.size(), m.zones.size()) << name;
+    ExpectEveryZone(m, r, name);
   }
 }
 

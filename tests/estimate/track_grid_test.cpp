@@ -50,6 +50,12 @@ TEST(TrackGrid, FindsTheOneBoundaryOnBothGrids) {
       BoundaryOnGrids(blockOuter, blockInner, boundary - 20 * 1600, boundary + 20 * 1556);
   EXPECT_GE(found, boundary - 7);
   EXPECT_LE(found, boundary + 7);
+  // Starts 14 sectors apart, each known to 8: only the one sector between
+  // them lies within both doubts.
+  const TrackGrid nearOuter{boundary - 1000 * 1600, 1600, 8};
+  const TrackGrid nearInner{boundary + 14 + 700 * 1556, 1556, 8};
+  EXPECT_EQ(BoundaryOnGrids(nearOuter, nearInner, boundary - 20 * 1600, boundary + 20 * 1556),
+            boundary + 7);
   EXPECT_EQ(BoundaryOnGrids(TrackGrid{outer.origin, 1562, 8}, TrackGrid{inner.origin, 1556, 8},
                             boundary - 20 * 1562, boundary + 20 * 1556),
             -1);
@@ -139,6 +145,44 @@ TEST(TrackGrid, AgreesWithTheBoundaryAndNotWithAnotherMeetingOfTheGrids) {
   EXPECT_FALSE(GridsAgree(Windows(boundary - 40 * outer, step, boundary, outer, inner,
                                   boundary + 40 * inner),
                           TrackGrid{}, innerGrid, boundary, 0.9));
+}
+
+// Past as many tracks from where the grids meet, a probe of the inner zone
+// lies off the outer zone's grid, whatever its windows' phase; nearer, some
+// phases put its windows on it.
+TEST(TrackGrid, TellsHowFarFromAMeetingAProbeLiesOnBothGrids) {
+  const struct {
+    std::int64_t outer, inner, step, tolerance;
+  } cases[] = {
+      {1056, 1055, 17, 1},
+      {1089, 1088, 17, 8},
+      {4400, 4385, 68, 8},
+      {1040, 1038, 16, 1},
+  };
+  for (const auto& c : cases) {
+    const std::int64_t boundary = 50000000;
+    const std::int64_t tracks =
+        TracksOnBothGrids(c.outer, c.inner, c.step, c.tolerance);
+    EXPECT_EQ(tracks, TracksOnBothGrids(c.inner, c.outer, c.step, c.tolerance));
+    const TrackGrid outerGrid{boundary - 300 * c.outer, c.outer, c.tolerance};
+    int nearer = 0;
+    for (std::int64_t phase = 0; phase < c.step; phase += 5) {
+      const auto onOuter = [&](std::int64_t from, std::int64_t count) {
+        const std::int64_t first = boundary + from * c.inner - phase;
+        const std::vector<TrackWindow> w =
+            Windows(first, c.step, boundary, c.outer, c.inner, first + count * c.inner);
+        std::vector<TrackWindow> after;
+        for (const TrackWindow& x : w) {
+          if (x.low >= first) after.push_back(x);
+        }
+        return WindowsOnGrid(after, outerGrid);
+      };
+      EXPECT_EQ(onOuter(tracks, 6), 0) << c.outer << " " << phase;
+      nearer += onOuter(1, tracks - 1);
+    }
+    EXPECT_GT(nearer, 0) << c.outer;
+  }
+  EXPECT_EQ(TracksOnBothGrids(1500, 1500, 17, 1), 0);
 }
 
 }  // namespace
