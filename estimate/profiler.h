@@ -14,7 +14,7 @@
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
-#include "estimate/head_paces.h"
+#include "estimate/paced_head_lengths.h"
 #include "estimate/head_track_start.h"
 #include "estimate/head_tracks.h"
 #include "estimate/host_pace.h"
