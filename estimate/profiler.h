@@ -269,10 +269,10 @@ class Profiler {
   void LearnCrossingPace(std::int64_t offset, const ProbePeriod& p, int from);
   // From the boundaries on, that stride is the finest one.
   void FollowCrossings();
-  // At that pace, the track length between `a` and `b` that a probe's
-  // windows space out, one track start each; 0 at any other pace or where
-  // they do not.
-  int CrossingPaceLength(const std::vector<TrackWindow>& windows, int a, int b) const;
+  // True when the boundaries go at that pace.
+  bool AtCrossingPace() const {
+    return crossingShare_ > 0 && followedShare_ == crossingShare_;
+  }
   // A place of about `guess` sectors a track at that pace: its length from
   // the crossings, pinned down as a place's; no length where it is not.
   ProfilePlace CrossingPlace(std::int64_t offset, int guess);

@@ -2,6 +2,8 @@
 // down to the sector, track starts and the heads' own lengths.
 #include "estimate/profiler.h"
 
+#include "estimate/head_row.h"
+
 namespace qv::profiling {
 
 ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
@@ -301,7 +303,13 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
   };
   std::size_t lengths = 0;
   for (std::size_t i = 0; i < windows.size() && lengths + 1 < kHeadStarts; ++i) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    // A hiccup that lengthens one read of the bisection fails the start or
+    // moves it, and with it the row's lengths: pinned down once more then,
+    // as a hiccup seldom strikes twice.
+    if (start < 0 || BreaksHeads(rows.back(), start, repeating(), BlockSectors())) {
+      start = TrackStart(windows[i].low, stride, modalMs);
+    }
     if (start < 0) {
       if (repeating() < 2) return {};
       if (!rows.back().empty()) rows.emplace_back();

@@ -629,6 +629,36 @@ sim::DriveModel HeadsWithinABlock(const std::vector<std::vector<int>>& zones) {
   return m;
 }
 
+// Over a whole disk whose heads have lengths of their own, on a host that
+// delays a command in 200: a start a delayed read failed or moved is
+// pinned down once more, and every place shows each head's length, so that
+// no zone's length is the mean of its heads'.
+TEST(SurfaceProfile, FindsEachHeadsLengthOfEveryZoneOnAHostWithHiccups) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  const std::vector<std::vector<int>> heads = {
+      {2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}};
+  m.zones.resize(heads.size());
+  for (std::size_t z = 0; z < heads.size(); ++z) {
+    m.zones[z].cylinders = 60000;
+    m.zones[z].sectorsPerTrack = heads[z][0];
+    m.zones[z].headSectorsPerTrack = heads[z];
+  }
+  m.harder.hiccupShare = 0.005;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 2000;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_EQ(r.zones.size(), heads.size());
+  for (std::size_t z = 0; z < heads.size(); ++z) {
+    std::vector<int> found = r.zones[z].headSectorsPerTrack;
+    std::sort(found.begin(), found.end());
+    std::vector<int> truth = heads[z];
+    std::sort(truth.begin(), truth.end());
+    EXPECT_EQ(found, truth) << "zone " << z;
+  }
+}
+
 TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
   const struct {
     const char* name;
