@@ -14,6 +14,7 @@
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
+#include "estimate/paced_head_lengths.h"
 #include "estimate/head_track_start.h"
 #include "estimate/head_tracks.h"
 #include "estimate/host_pace.h"
@@ -277,10 +278,10 @@ class Profiler {
   void LearnCrossingPace(std::int64_t offset, const ProbePeriod& p, int from);
   // From the boundaries on, that stride is the finest one.
   void FollowCrossings();
-  // At that pace, the track length between `a` and `b` that a probe's
-  // windows space out, one track start each; 0 at any other pace or where
-  // they do not.
-  int CrossingPaceLength(const std::vector<TrackWindow>& windows, int a, int b) const;
+  // True when the boundaries go at that pace.
+  bool AtCrossingPace() const {
+    return crossingShare_ > 0 && followedShare_ == crossingShare_;
+  }
   // A place of about `guess` sectors a track at that pace: its length from
   // the crossings, pinned down as a place's; no length where it is not.
   ProfilePlace CrossingPlace(std::int64_t offset, int guess);
@@ -327,7 +328,13 @@ class Profiler {
   // the one pace of the place's pinned length: on a disk of blocks of more
   // than a sector, heads whose lengths differ by less than one leave the
   // track starts where that length puts them.
-  TrackPaces TrackPacesOf(std::int64_t stride, int reads, const ProfilePlace& place) const;
+  TrackPaces TrackPacesOf(std::int64_t stride, int reads, const ProfilePlace& place,
+                          double* errorMs) const;
+  // Where they ran at paces of their own, each head's length from them and
+  // the starts ExactTrack pinned down, in the order met from the place's
+  // track start on; empty unless they tell them.
+  std::vector<int> HeadsByPaces(std::int64_t offset, std::int64_t stride, int reads,
+                                double errorMs, const ProfilePlace& place) const;
   // The median of a probe's reads, and the windows of those that a switch
   // to another track slows down: heads of lengths of their own make the
   // reads within their tracks differ as well.
@@ -469,6 +476,7 @@ class Profiler {
   int segments_ = 0;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
+  std::vector<std::int64_t> exactStarts_;  // the starts ExactTrack last pinned down
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
   // Where the heads have lengths of their own, those met from the zone's
   // track start on; empty otherwise.

@@ -650,6 +650,36 @@ sim::DriveModel HeadsWithinABlock(const std::vector<std::vector<int>>& zones) {
   return m;
 }
 
+// Over a whole disk whose heads have lengths of their own, on a host that
+// delays a command in 200: a start a delayed read failed or moved is
+// pinned down once more, and every place shows each head's length, so that
+// no zone's length is the mean of its heads'.
+TEST(SurfaceProfile, FindsEachHeadsLengthOfEveryZoneOnAHostWithHiccups) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  const std::vector<std::vector<int>> heads = {
+      {2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}};
+  m.zones.resize(heads.size());
+  for (std::size_t z = 0; z < heads.size(); ++z) {
+    m.zones[z].cylinders = 60000;
+    m.zones[z].sectorsPerTrack = heads[z][0];
+    m.zones[z].headSectorsPerTrack = heads[z];
+  }
+  m.harder.hiccupShare = 0.005;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 2000;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_EQ(r.zones.size(), heads.size());
+  for (std::size_t z = 0; z < heads.size(); ++z) {
+    std::vector<int> found = r.zones[z].headSectorsPerTrack;
+    std::sort(found.begin(), found.end());
+    std::vector<int> truth = heads[z];
+    std::sort(truth.begin(), truth.end());
+    EXPECT_EQ(found, truth) << "zone " << z;
+  }
+}
+
 TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
   const struct {
     const char* name;
@@ -672,12 +702,20 @@ TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
     options.points = 8;
     const ProfileRecord r = Profile(m, options, context);
     ASSERT_FALSE(r.zones.empty()) << c.name;
-    for (const ProfileZone& z : r.zones) {
+    int told = 0;
+    for (std::size_t i = 0; i < r.zones.size(); ++i) {
+      const ProfileZone& z = r.zones[i];
       EXPECT_EQ(z.certainty, ZoneCertainty::kLow) << c.name << " " << z.sectorsPerTrack;
       if (z.headSectorsPerTrack.empty()) {
         EXPECT_EQ(z.doubt, c.doubt) << c.name;
+        continue;
       }
+      // Where the paces told each head's length, the true one, head by head.
+      ++told;
+      ASSERT_LT(i, c.zones.size()) << c.name;
+      EXPECT_EQ(z.headSectorsPerTrack, c.zones[i]) << c.name << " " << i;
     }
+    EXPECT_EQ(told > 0, c.completionJitterUs == 0) << c.name;
     // Its track starts may lie a block off: no seek from them tells the
     // layout.
     EXPECT_NE(r.layout, TrackLayout::kSerpentine) << c.name;
