@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "estimate/crossing_length.h"
 #include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
@@ -276,10 +277,15 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
-    // At the crossings' pace a probe holds too few reads a track for a
-    // rhythm: a length between the two that its crossings fit tells a zone
-    // of its own then.
-    const int spacing = p.fits() ? 0 : CrossingPaceLength(windows, a, b);
+    // A probe may hold too few reads a track for a rhythm (at the crossings'
+    // pace), or too noisy ones: a length between the two that its crossings
+    // fit tells a zone of its own then. Not where the host stalls: most
+    // windows are stalls' there, and some length fits as many of them as
+    // the probe crossed tracks.
+    const int spacing =
+        p.fits() || reads <= kSkippedReads || stalls_
+            ? 0
+            : LengthBetween(windows, a, b, (reads - kSkippedReads) * stride);
     const int m = p.fits() ? p.sectorsPerTrack : spacing > 0 ? spacing : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
@@ -322,11 +328,12 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       // fine probe saves nothing: each of its reads waits a turn, or is
       // read twice.
       const bool fine = !turnWaiting_ && !stalls_ && BoundariesBehind(middle);
+      const bool crossing = spacing > 0 && AtCrossingPace();
       ProfilePlace place =
-          spacing > 0 ? CrossingPlace(middle, m)
-          : fine      ? MeasureBetween(middle, a, b, p, classifyTracks, stride, reads)
-                      : ProfilePlace{};
-      if (spacing <= 0 && !place.exact && (!fine || !forecastProbe)) {
+          crossing ? CrossingPlace(middle, m)
+          : fine   ? MeasureBetween(middle, a, b, p, classifyTracks, stride, reads)
+                   : ProfilePlace{};
+      if (!crossing && !place.exact && (!fine || !forecastProbe)) {
         place = MeasurePlace(middle, m);
       }
       // A probe next to a forecast boundary lies across it whenever the
