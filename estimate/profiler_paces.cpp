@@ -18,9 +18,6 @@ std::vector<int> Profiler::HeadsByPaces(std::int64_t offset, std::int64_t stride
                                         int reads, double errorMs,
                                         const ProfilePlace& place) const {
   const ProbePeriod& p = place.period;
-  // A read that waited a turn holds the turn, known less well than the
-  // paces differ by.
-  if (p.turnsWaited != 0 || exactStarts_.empty()) return {};
   const double margin = std::max(kLeastCrossingMs, 0.05 * p.modalMs);
   const std::vector<double> paces =
       PacesByTrack(ms_.data(), reads, kSkippedReads, p.modalMs, margin);

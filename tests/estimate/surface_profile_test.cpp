@@ -409,8 +409,11 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 }
 
 // Seeks that fall again as the distance grows tell a layout written surface
-// by surface; a host too slow to catch a sector, whose zones are then in
-// doubt, must not make one up.
+// by surface. Behind a host too slow to catch a sector, whose turnaround
+// varies by as much as the least drop counted, the layout is still told
+// from seeks settled on their drops, also where narrow bands make each fall
+// come over two distances; where the host varies too widely for a fall to
+// show, slow or fast, neither layout is made up.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -428,6 +431,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto serpentineSliding = [&](sim::DriveModel& m) {
     serpentine(m);
     slidingSegments(m);
+  };
+  const auto slowHost = [](double overheadUs, double jitterUs) {
+    return [=](sim::DriveModel& m) {
+      m.overheadUs = overheadUs;
+      m.overheadJitterUs = jitterUs;
+    };
+  };
+  const auto serpentineBehind = [&](std::int64_t band, double overheadUs, double jitterUs) {
+    return [=](sim::DriveModel& m) {
+      slowHost(overheadUs, jitterUs)(m);
+      m.harder.serpentineCylinders = band;
+    };
   };
   const auto rareHiccups = [](std::uint64_t seed) {
     return [seed](sim::DriveModel& m) {
@@ -466,10 +481,16 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
       {"four sliding segments", with(slidingSegments), TrackLayout::kCylinders},
       {"serpentine, four sliding segments", with(serpentineSliding),
        TrackLayout::kSerpentine},
-      {"slow host", with([](sim::DriveModel& m) {
-         m.overheadUs = 1000;
-         m.overheadJitterUs = 100;
-       }),
+      {"slow host", with(slowHost(1000, 100)), TrackLayout::kCylinders},
+      {"serpentine, slow host", with(serpentineBehind(400, 1000, 100)),
+       TrackLayout::kSerpentine},
+      {"narrow serpentine bands, slow host jittering more",
+       with(serpentineBehind(50, 1000, 150)), TrackLayout::kSerpentine},
+      {"slower host jittering more still", with(slowHost(1500, 200)),
+       TrackLayout::kUnknown},
+      // Follows fine strides, yet the first block caught moves by a third of
+      // a millisecond from read to read.
+      {"fast host jittering by as much as it takes", with(slowHost(300, 300)),
        TrackLayout::kUnknown},
       // One command in 200 delayed: too few to call the host stalling, yet
       // enough to lengthen a seek before a longer one.
@@ -816,21 +837,39 @@ TEST(SurfaceProfile, NoSeekWhoseReadsSpreadWideIsCalledSure) {
 // caught moves by tens of blocks, which each seek's reads must step across,
 // and the time before a read, taken out of every seek, is known no better
 // than that allows. A seek called sure is still within 5 % of the drive's.
+// Behind a host too slow to catch a sector, whose turnaround varies by a
+// tenth of a millisecond, the time before a read is settled on as each seek
+// is, and a seek is called sure only where its few reads, which scatter as
+// the turnaround's settled alike do, leave it within the 2.5 % that two of
+// its standard errors may take.
 TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
-  for (const double jitterUs : {150.0, 300.0}) {
-    const sim::DriveModel m = BehindAHost("7200", 150, jitterUs);
+  const struct {
+    const char* preset;
+    double overheadUs, jitterUs;
+    double share;  // how near a sure seek comes to the model's
+    int leastSure;
+  } cases[] = {
+      {"7200", 150, 150, 0.05, 1},
+      {"7200", 150, 300, 0.05, 1},
+      {"7200", 1000, 100, 0.025, 6},
+      {"5400", 1000, 100, 0.025, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.preset << " behind " << c.overheadUs << " us, "
+                                    << c.jitterUs << " us of jitter");
+    const sim::DriveModel m = BehindAHost(c.preset, c.overheadUs, c.jitterUs);
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-    ASSERT_TRUE(r.done) << jitterUs;
+    ASSERT_TRUE(r.done);
     const sim::DiskMechanics mechanics(m);
     int sure = 0;
     for (const SeekPoint& s : r.seeks) {
       if (!s.sure || s.distanceTracks <= 1.5) continue;
       ++sure;
       const double model = ModelSeekMs(m, mechanics, s);
-      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << jitterUs << ", " << s.distanceTracks;
+      EXPECT_NEAR(s.seekMs, model, c.share * model) << s.distanceTracks;
     }
-    EXPECT_GT(sure, 0) << jitterUs;
+    EXPECT_GE(sure, c.leastSure);
   }
 }
 

@@ -1,6 +1,6 @@
 // Each head's length from the paces of its tracks and starts known to the
 // block, and in which order a zone's heads come.
-#include "estimate/head_paces.h"
+#include "estimate/paced_head_lengths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ Tracks Made(const std::vector<int>& lengths, int tracks, std::int64_t origin,
   return t;
 }
 
-TEST(HeadPaces, TellsEachHeadsLengthWhereOnlyOneSetFitsPacesAndStarts) {
+TEST(PacedHeadLengths, TellsEachHeadsLengthWhereOnlyOneSetFitsPacesAndStarts) {
   const struct {
     const char* name;
     std::vector<int> lengths;
@@ -73,7 +73,7 @@ TEST(HeadPaces, TellsEachHeadsLengthWhereOnlyOneSetFitsPacesAndStarts) {
   EXPECT_TRUE(HeadsFromPaces(t.paces, kToleranceMs, t.starts, 3904, kBlock, 8).empty());
 }
 
-TEST(HeadPaces, PutsTheLengthsInTheOrderOfTheZonesHeads) {
+TEST(PacedHeadLengths, PutsTheLengthsInTheOrderOfTheZonesHeads) {
   const std::int64_t zone = 80000;
   const struct {
     const char* name;
@@ -95,7 +95,7 @@ TEST(HeadPaces, PutsTheLengthsInTheOrderOfTheZonesHeads) {
   }
 }
 
-TEST(HeadPaces, TakesOnlyLengthsThatThePlacesOfAZoneAgreeOn) {
+TEST(PacedHeadLengths, TakesOnlyLengthsThatThePlacesOfAZoneAgreeOn) {
   EXPECT_EQ(AgreedHeads({{3908, 3900}, {3900, 3908}}, 3904), (std::vector<int>{3908, 3900}));
   EXPECT_TRUE(AgreedHeads({{3908, 3900}, {3909, 3899}}, 3904).empty());
   EXPECT_TRUE(AgreedHeads({{3508, 3500}}, 3904).empty());

@@ -1,4 +1,4 @@
-#include "estimate/head_paces.h"
+#include "estimate/paced_head_lengths.h"
 
 #include <algorithm>
 #include <cmath>
