@@ -73,13 +73,15 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
     *reads = 0;
     return ProbePeriod{};
   }
+  // Each head's length is measured by reads of its own (HeadLengths).
   ProbePeriod period = AnalyseProbePeriod(ms_.data() + kSkippedReads,
                                          *reads - kSkippedReads,
-                                         static_cast<int>(*strideSectors));
+                                         static_cast<int>(*strideSectors),
+                                         HeadTracks::kMisfit);
   if (outvote && OutvoteStalls(offset, stride, *reads, until,
                                period.fits() ? period.sectorsPerTrack : spt)) {
     period = AnalyseProbePeriod(ms_.data() + kSkippedReads, *reads - kSkippedReads,
-                                static_cast<int>(*strideSectors));
+                                static_cast<int>(*strideSectors), HeadTracks::kMisfit);
   }
   return period;
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "probe/head_paces.h"
+
 namespace qv {
 
 namespace {
@@ -150,6 +152,18 @@ std::vector<Crossing> CrossingChain(const std::vector<int>& events, int gap,
 // How many crossings a track length of `spt` sectors fits: the crossing read
 // of track n lies at most one stride past the track's first sector, so
 // read x step - n x spt must fall inside one window of a stride's width.
+int MostInOneStride(std::vector<std::int64_t>& offsets, int step) {
+  std::sort(offsets.begin(), offsets.end());
+  int best = 0;
+  std::size_t end = 0;
+  for (std::size_t begin = 0; begin < offsets.size(); ++begin) {
+    end = std::max(end, begin);
+    while (end < offsets.size() && offsets[end] < offsets[begin] + step) ++end;
+    best = std::max(best, static_cast<int>(end - begin));
+  }
+  return best;
+}
+
 int FittingCrossings(const std::vector<Crossing>& chain, int step,
                      std::int64_t spt, std::vector<std::int64_t>& scratch) {
   scratch.clear();
@@ -157,27 +171,69 @@ int FittingCrossings(const std::vector<Crossing>& chain, int step,
     scratch.push_back(static_cast<std::int64_t>(c.read) * step -
                       static_cast<std::int64_t>(c.track) * spt);
   }
-  std::sort(scratch.begin(), scratch.end());
-  int best = 0;
-  std::size_t end = 0;
-  for (std::size_t begin = 0; begin < scratch.size(); ++begin) {
-    end = std::max(end, begin);
-    while (end < scratch.size() && scratch[end] < scratch[begin] + step) ++end;
-    best = std::max(best, static_cast<int>(end - begin));
+  return MostInOneStride(scratch, step);
+}
+
+// With `heads` heads of their own track lengths a track starts before or
+// after where the mean length puts it, but each head's tracks lie a whole
+// cylinder apart: each head's crossings must fall inside a window of its
+// own.
+int FittingCylinderCrossings(const std::vector<Crossing>& chain, int step,
+                             int heads, std::int64_t cylinder,
+                             std::vector<std::int64_t>& scratch) {
+  int fitting = 0;
+  for (int head = 0; head < heads; ++head) {
+    scratch.clear();
+    for (const Crossing& c : chain) {
+      if (c.track % heads != head) continue;
+      scratch.push_back(static_cast<std::int64_t>(c.read) * step -
+                        static_cast<std::int64_t>(c.track / heads) * cylinder);
+    }
+    fitting += MostInOneStride(scratch, step);
   }
-  return best;
+  return fitting;
 }
 
 struct TrackFit {
   bool fits = false;
   int crossings = 0;
   std::int64_t sectorsPerTrack = 0;
+  // The mean track length: a fraction where the heads' lengths differ.
+  double meanSectors = 0;
   std::vector<Crossing> chain;
 };
 
+// The cylinder length that the most crossings fit for `heads` heads near
+// `guess` sectors per track; kept when it fits as many as one track length
+// does, which pins the mean length down to a fraction of a sector.
+void FitCylinders(int heads, double guess, int step, TrackFit& result) {
+  const std::int64_t low = static_cast<std::int64_t>(guess * heads * 0.97);
+  const std::int64_t high = static_cast<std::int64_t>(guess * heads * 1.03) + 1;
+  std::vector<std::int64_t> scratch;
+  int best = 0;
+  std::vector<std::int64_t> bestCylinders;
+  for (std::int64_t cylinder = std::max<std::int64_t>(low, 1); cylinder <= high; ++cylinder) {
+    const int fit = FittingCylinderCrossings(result.chain, step, heads, cylinder, scratch);
+    if (fit > best) {
+      best = fit;
+      bestCylinders.clear();
+    }
+    if (fit == best) bestCylinders.push_back(cylinder);
+  }
+  if (best == 0 || best < result.crossings) return;
+  // Every length in a range fits as many: the crossings bound the length
+  // from both sides, and the middle of the range is the best guess.
+  result.crossings = best;
+  result.meanSectors =
+      static_cast<double>(bestCylinders[(bestCylinders.size() - 1) / 2] +
+                          bestCylinders[bestCylinders.size() / 2]) /
+      (2.0 * heads);
+  result.sectorsPerTrack = std::llround(result.meanSectors);
+}
+
 // The track length that the events, taken as track crossings, fit best;
 // fits is false when too few of them follow each other a track apart.
-TrackFit FitTracks(const std::vector<int>& events, int count, int step) {
+TrackFit FitTracks(const std::vector<int>& events, int count, int step, int heads) {
   TrackFit result;
   const int gap = CommonGap(events);
   if (static_cast<int>(events.size()) < kFewestCrossings || gap == 0) {
@@ -217,9 +273,11 @@ TrackFit FitTracks(const std::vector<int>& events, int count, int step) {
       result.sectorsPerTrack = spt;
     }
   }
+  result.chain = chain;
+  result.meanSectors = static_cast<double>(result.sectorsPerTrack);
+  if (heads > 1) FitCylinders(heads, guess, step, result);
   result.fits = result.crossings >= kLeastFittingShare * chain.size() &&
                 result.sectorsPerTrack >= kFewestReadsPerTrack * step;
-  result.chain = chain;
   return result;
 }
 
@@ -258,6 +316,9 @@ struct Levels {
   double mode = 0;
   double low = 0;
   double high = 0;
+  // Heads with tracks of their own length, each with its own pace between
+  // low and high; 1 on most drives.
+  int heads = 1;
   double Off(double t) const { return t < low ? low - t : t > high ? t - high : 0; }
 };
 
@@ -266,7 +327,7 @@ constexpr int kPhysicalSectors = 8;
 // The second level holds at least this share of the reads.
 constexpr double kLeastLevelShare = 0.05;
 
-Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode) {
+Levels PhysicalSectorLevels(const double* ms, int count, int step, const Mode& mode) {
   Levels levels{mode.value, mode.value, mode.value};
   const int down = step / kPhysicalSectors * kPhysicalSectors;
   if (step % kPhysicalSectors == 0 || down == 0) return levels;
@@ -281,6 +342,33 @@ Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode
       return levels;
     }
   }
+  return levels;
+}
+
+// Heads of their own track lengths add paces of their own beside the mode.
+// Where no pace held enough reads for a narrow mode, the widened one may
+// span the paces of several heads: then those paces, when at least two
+// show.
+Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode,
+                         HeadTracks heads) {
+  Levels levels = PhysicalSectorLevels(ms, count, step, mode);
+  if (heads == HeadTracks::kMisfit) return levels;
+  const double narrow = Closeness(mode.value);
+  const bool widened = mode.closeness > narrow;
+  std::vector<double> known;
+  if (!widened) {
+    known.push_back(mode.value);
+    if (levels.low < mode.value) known.push_back(levels.low);
+    if (levels.high > mode.value) known.push_back(levels.high);
+  }
+  const std::vector<double> paces = OtherHeadPaces(
+      ms, count, mode.value, known, widened ? narrow : mode.closeness);
+  if (widened && paces.size() < 2) return levels;
+  for (const double pace : paces) {
+    levels.low = std::min(levels.low, pace);
+    levels.high = std::max(levels.high, pace);
+  }
+  levels.heads = static_cast<int>(paces.size()) + (widened ? 0 : 1);
   return levels;
 }
 
@@ -311,8 +399,15 @@ double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
   const double apart = waiting ? 0.2 * levels.mode : 0.5 * inTimeTurn;
   double sum = 0;
   std::int64_t reads = 0;
+  // Heads of their own lengths pace their tracks apart: each head counts
+  // once, so that neither the longer tracks' more reads nor a cylinder seen
+  // in part lean the mean.
+  std::vector<double> headMeans(levels.heads, 0);
+  std::vector<int> headTracks(levels.heads, 0);
   for (std::size_t j = 1; j < chain.size(); ++j) {
     if (chain[j].track != chain[j - 1].track + 1) continue;
+    const double sumBefore = sum;
+    const std::int64_t readsBefore = reads;
     int first = -1;  // the paced read whose end starts the stretch
     int last = -1;
     bool afterWild = true;  // the read before crossed or waited a turn
@@ -337,8 +432,25 @@ double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
       afterWild = wild;
     }
     close();
+    if (reads > readsBefore) {
+      const double mean = (sum - sumBefore) / static_cast<double>(reads - readsBefore);
+      // A track's pace is its sectors per time: in time, the mean over
+      // tracks is that of the inverse intervals.
+      const int head = chain[j - 1].track % levels.heads;
+      headMeans[head] += waiting ? mean : 1 / mean;
+      ++headTracks[head];
+    }
   }
-  return reads >= kFewestPacedReads ? sum / static_cast<double>(reads) : 0;
+  if (reads < kFewestPacedReads) return 0;
+  if (levels.heads == 1) return sum / static_cast<double>(reads);
+  double mean = 0;
+  int heads = 0;
+  for (int h = 0; h < levels.heads; ++h) {
+    if (headTracks[h] == 0) continue;
+    mean += headMeans[h] / headTracks[h];
+    ++heads;
+  }
+  return waiting ? mean / heads : heads / mean;
 }
 
 struct Candidate {
@@ -363,7 +475,7 @@ Candidate PeriodOf(const TrackFit& fit, double intervalMs, int step) {
   c.intervalMs = intervalMs;
   for (int k = 0; k <= kMostTurnsWaited; ++k) {
     const double period =
-        PeriodFor(intervalMs, static_cast<double>(fit.sectorsPerTrack), step, k);
+        PeriodFor(intervalMs, fit.meanSectors, step, k);
     if (period <= 0) continue;
     c.turnsWaited = k;
     c.periodMs = period;
@@ -391,7 +503,7 @@ double MedianOf(std::vector<double> values) {
 bool CrossingsOutpaceThePlatter(const Candidate& c, const double* ms, int step,
                                 double margin) {
   const double passage =
-      c.periodMs * step / static_cast<double>(c.fit.sectorsPerTrack);
+      c.periodMs * step / c.fit.meanSectors;
   int tooFast = 0;
   for (const Crossing& x : c.fit.chain) tooFast += ms[x.read] < passage - margin;
   return tooFast > kMostTooFastShare * static_cast<double>(c.fit.chain.size());
@@ -480,7 +592,7 @@ bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
 
 double PeriodWithTurns(const ProbePeriod& p, int turns) {
   if (!p.fits()) return 0;
-  const double period = PeriodFor(p.modalMs, p.sectorsPerTrack, p.step, turns);
+  const double period = PeriodFor(p.modalMs, p.trackSectors(), p.step, turns);
   // Every read from the platter lasts at least the command's own time, and
   // a read that waited waits less than a turn beyond it: without cache
   // answers (which skip the drive's own time for a miss) the interval
@@ -510,7 +622,8 @@ EnumText TextOf(PeriodMisfit misfit) {
   return {"", ""};
 }
 
-ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
+ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step,
+                               HeadTracks heads) {
   ProbePeriod p;
   p.step = step;
   if (count < kFewestReads || step == 0) return p;
@@ -533,7 +646,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   // A crossing costs the switch to the next track, a large part of a
   // millisecond; anything that close to the interval is its jitter.
   const double margin = std::max(0.05, 3 * mode.closeness);
-  const Levels levels = WithinTrackLevels(ms, count, step, mode);
+  const Levels levels = WithinTrackLevels(ms, count, step, mode, heads);
   std::vector<int> events;
   for (int i = 0; i < count; ++i) {
     if (levels.Off(ms[i]) > margin) events.push_back(i);
@@ -549,7 +662,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
   // nothing else in the reads belies is taken.
   std::vector<TrackFit> fits;
   for (const std::vector<int>& group : EventGroups(events, ms, mode.closeness)) {
-    TrackFit fit = FitTracks(group, count, step);
+    TrackFit fit = FitTracks(group, count, step, levels.heads);
     if (fit.fits) fits.push_back(std::move(fit));
   }
   if (fits.empty()) {
@@ -579,11 +692,12 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step) {
     p.crossings = fit.crossings;
     p.modalMs = c.intervalMs;
     p.sectorsPerTrack = static_cast<int>(fit.sectorsPerTrack);
+    p.meanSectors = levels.heads > 1 ? fit.meanSectors : 0;
     p.turnsWaited = c.turnsWaited;
     p.periodMs = c.periodMs;
     p.misfit = PeriodMisfit::kNone;
     // Faster than the platter: below the stride's passage at this period.
-    const double passage = c.periodMs * step / static_cast<double>(fit.sectorsPerTrack);
+    const double passage = c.periodMs * step / fit.meanSectors;
     p.fastReads = static_cast<int>(
         std::count_if(ms, ms + count, [&](double t) { return t < passage - margin; }));
     return p;

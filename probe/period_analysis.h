@@ -27,6 +27,9 @@ struct ProbePeriod {
   double modalMs = 0;     // the within-track interval
   int crossings = 0;      // track crossings that fit one track length
   int sectorsPerTrack = 0;
+  // Where the heads have track lengths of their own, the mean length that
+  // the period comes from, a fraction; 0 where one length fits every track.
+  double meanSectors = 0;
   int turnsWaited = 0;    // k: 0 when the commands arrive in time
   double periodMs = 0;
   double fastestMs = 0;  // the shortest read
@@ -36,13 +39,20 @@ struct ProbePeriod {
   int count = 0;         // reads analysed
 
   bool fits() const { return misfit == PeriodMisfit::kNone; }
+  double trackSectors() const { return meanSectors > 0 ? meanSectors : sectorsPerTrack; }
   double rpm() const { return fits() ? 60000 / periodMs : 0; }
 };
+
+// What a probe of heads with track lengths of their own gives: one mean
+// length and the period from it, or a misfit for a caller that measures
+// each head's length by other reads.
+enum class HeadTracks { kMeanLength, kMisfit };
 
 // Analyses `count` consecutive reads `step` sectors apart (read i at sector
 // i x step from the first; a negative step reads descending), `ms[i]` the
 // time of read i in milliseconds.
-ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step);
+ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step,
+                               HeadTracks heads = HeadTracks::kMeanLength);
 
 inline constexpr int kMostTurnsWaited = 6;
 
