@@ -33,7 +33,8 @@ int BestFittingLength(const std::vector<TrackWindow>& windows, int low, int high
   return low + static_cast<int>(bestBegin + (bestLength - 1) / 2);
 }
 
-int LengthBetween(const std::vector<TrackWindow>& windows, int a, int b) {
+int LengthBetween(const std::vector<TrackWindow>& windows, int a, int b,
+                  std::int64_t probedSectors) {
   const int shorter = std::min(a, b);
   const int longer = std::max(a, b);
   // Over too few tracks for a length's error to add up past a window's
@@ -41,7 +42,12 @@ int LengthBetween(const std::vector<TrackWindow>& windows, int a, int b) {
   const int spt = BestFittingLength(windows, shorter, longer);
   if (spt <= shorter || spt >= longer) return 0;
   const int fitting = WindowsFitting(windows, spt);
-  if (fitting < kLeastFittingShare * static_cast<double>(windows.size()) ||
+  // A probe crosses at most as many track starts as its span holds tracks,
+  // begun anywhere.
+  const std::int64_t crossed = std::max<std::int64_t>(
+      1, std::min<std::int64_t>(static_cast<std::int64_t>(windows.size()),
+                                (probedSectors + spt - 1) / spt));
+  if (fitting < kLeastFittingShare * static_cast<double>(crossed) ||
       WindowsFitting(windows, a) >= fitting || WindowsFitting(windows, b) >= fitting) {
     return 0;
   }

@@ -3,6 +3,7 @@
 // range that puts the most windows on one grid of track starts.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "estimate/zone_boundary.h"
@@ -14,9 +15,12 @@ namespace qv {
 int BestFittingLength(const std::vector<TrackWindow>& windows, int low, int high);
 
 // The length of a zone between zones of `a` and `b` sectors a track that a
-// probe's windows fit, nearly all of them; 0 where they fit no one length
-// (a probe across a boundary) or one of the two as well (wide windows over
-// too few tracks fit the lengths next to the true one).
-int LengthBetween(const std::vector<TrackWindow>& windows, int a, int b);
+// probe's windows fit, nearly all of them, or nearly as many as the probe
+// over `probedSectors` crossed tracks of that length where a noisy host adds
+// windows of its own; 0 where they fit no one length (a probe across a
+// boundary) or one of the two as well (wide windows over too few tracks fit
+// the lengths next to the true one).
+int LengthBetween(const std::vector<TrackWindow>& windows, int a, int b,
+                  std::int64_t probedSectors);
 
 }  // namespace qv

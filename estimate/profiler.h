@@ -14,6 +14,7 @@
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
 #include "estimate/followed_stride.h"
+#include "estimate/paced_head_lengths.h"
 #include "estimate/head_track_start.h"
 #include "estimate/head_tracks.h"
 #include "estimate/host_pace.h"
@@ -118,6 +119,12 @@ constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// A host whose first block caught moves by a fifth of the least drop: the
+// layout's seeks settle on their drops with a few reads each, more behind
+// a host whose turnaround varies, up to twice a seek's.
+constexpr double kLayoutJitterMs = 0.02;
+constexpr int kLayoutSettleReads = 8;
+constexpr int kMostLayoutSettleReads = 32;
 // A caught read this much longer than when read again was stalled; a
 // slower host path jitters by as much more.
 constexpr double kStalledSeekMs = 0.05;
@@ -137,6 +144,9 @@ constexpr int kWaitResolution = 512;
 constexpr int kSeekSettleReads = 16;
 constexpr double kSureSeekSigmas = 2;
 constexpr double kSureSeekShare = 0.025;
+// Reads that settle on each first block caught behind a host whose
+// turnaround varies: more than a seek's, for the time taken out of them all.
+constexpr int kTurnaroundReads = 32;
 // Shares of the work: places, boundaries, seeks.
 constexpr double kPlacesDone = 0.3;
 // Shares of the budget after which each part stops where it is.
@@ -154,6 +164,8 @@ struct Boundary {
   int fitting = 0;
   int windows = 0;
   bool ambiguous = false;
+  // It may lie far from where it was put.
+  bool open = false;
   // The heads' own lengths of the zones on either side, head by head,
   // where they differ.
   std::vector<int> outerHeads;
@@ -266,14 +278,31 @@ class Profiler {
   void LearnCrossingPace(std::int64_t offset, const ProbePeriod& p, int from);
   // From the boundaries on, that stride is the finest one.
   void FollowCrossings();
-  // At that pace, the track length between `a` and `b` that a probe's
-  // windows space out, one track start each; 0 at any other pace or where
-  // they do not.
-  int CrossingPaceLength(const std::vector<TrackWindow>& windows, int a, int b) const;
+  // True when the boundaries go at that pace.
+  bool AtCrossingPace() const {
+    return crossingShare_ > 0 && followedShare_ == crossingShare_;
+  }
   // A place of about `guess` sectors a track at that pace: its length from
   // the crossings, pinned down as a place's; no length where it is not.
   ProfilePlace CrossingPlace(std::int64_t offset, int guess);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
+  // A zone between places of `a` and `b` sectors, its length pinned down
+  // where it can be; no rate. `probed`: the probe of `probedTracks` tracks
+  // there whose reads ms_ still holds.
+  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b, const ProbePeriod& probed,
+                              std::int64_t probedTracks, std::int64_t probedStride,
+                              int probedReads);
+  // True when the boundaries found up to `offset`, at their pace so far,
+  // leave too little of their budget for the rest of the range.
+  bool BoundariesBehind(std::int64_t offset) const;
+  // The boundary where the grids meet from a probe's tracks before the
+  // `forecast` sector on to a probe's past hi, once a probe there agrees.
+  bool FitNearForecast(std::int64_t forecast, std::int64_t lo, int a, std::int64_t hi,
+                       int b);
+  // True when `lo`, a bound of the search between zones of `a` and `b`
+  // sectors set by probes of `tracks` tracks, may lie at a meeting of their
+  // grids inside the inner zone rather than before the boundary.
+  bool BoundMayLieAtAnotherMeeting(std::int64_t lo, int a, int b, int tracks);
   // `followed`: the reads of the probe came in time, none waited a turn.
   std::int64_t TrackStart(std::int64_t low, std::int64_t stride, double modalMs,
                           bool followed = false);
@@ -306,7 +335,13 @@ class Profiler {
   // the one pace of the place's pinned length: on a disk of blocks of more
   // than a sector, heads whose lengths differ by less than one leave the
   // track starts where that length puts them.
-  TrackPaces TrackPacesOf(std::int64_t stride, int reads, const ProfilePlace& place) const;
+  TrackPaces TrackPacesOf(std::int64_t stride, int reads, const ProfilePlace& place,
+                          double* errorMs) const;
+  // Where they ran at paces of their own, each head's length from them and
+  // the starts ExactTrack pinned down, in the order met from the place's
+  // track start on; empty unless they tell them.
+  std::vector<int> HeadsByPaces(std::int64_t offset, std::int64_t stride, int reads,
+                                double errorMs, const ProfilePlace& place) const;
   // The median of a probe's reads, and the windows of those that a switch
   // to another track slows down: heads of lengths of their own make the
   // reads within their tracks differ as well.
@@ -363,6 +398,36 @@ class Profiler {
   // its drop (none: the one search, its caught read timed again).
   bool SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
               SeekPoint* s, int settle = 0);
+  // The same, timed once more from half a turn farther where its reads
+  // (`settle` > 0) did not settle.
+  bool SettledSeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+                     SeekPoint* s, int settle);
+  // One such seek; *settled: its reads settled on the drop.
+  bool SeekFrom(std::int64_t y, int spt, std::int64_t d, int resolution,
+                SeekPoint* s, int settle, bool* settled);
+  // The time before a read from the block right after the lead
+  // (`afterLead`, on a track of `units` blocks) that is caught half the
+  // time, settled on from each of `tries` (first blocks caught), and how
+  // well it and one seek settled alike are known; false when the reads do
+  // not settle.
+  struct TurnaroundSettle {
+    double overheadMs = 0;
+    double overheadSpreadMs = 0;
+    double seekSpreadMs = 0;
+  };
+  bool SettleTurnaround(const UnitTime& afterLead, const std::vector<int>& tries,
+                        int units, double blockMs, TurnaroundSettle* t);
+  // The step of reads settling on a drop along a track of `units` units.
+  int SettleStep(int units, double unitMs) const;
+  // Where the turnaround's reads were settled on, `settle` reads know a
+  // drop no better than those settled alike scattered, whatever their own
+  // levels say; 0 elsewhere.
+  double SettledSpreadFloor(int settle) const {
+    return settledSeekSpreadMs_ >= 0 && settle > 0
+               ? settledSeekSpreadMs_ *
+                     std::sqrt(static_cast<double>(kSeekSettleReads) / settle)
+               : 0;
+  }
   TrackLayout Layout();
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
@@ -396,9 +461,17 @@ class Profiler {
   // The time before a read, taken out of every seek, is the mean of a few
   // first blocks caught: off by about the jitter over their root.
   double OverheadSpreadMs() const {
-    return caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
+    return overheadSpreadMs_ >= 0
+               ? overheadSpreadMs_
+               : caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
   }
+  // Where the time before a read was settled on, its standard error, and
+  // that of one seek settled alike (also learnt for the layout alone behind
+  // a host that jitters widely); -1: not.
+  double overheadSpreadMs_ = -1;
+  double settledSeekSpreadMs_ = -1;
   double probeStart_ = 0;  // when the last place's own probe began
+  double boundariesStart_ = 0;  // when the search for boundaries began
   double headsSeconds_ = 0;  // searches for each head's length so far
   std::int64_t placesEnd_ = 0;  // where the last place was planned
   bool stopped_ = false;  // the last probe ended before its last read
@@ -410,6 +483,7 @@ class Profiler {
   int segments_ = 0;
   std::vector<Boundary> boundaries_;
   std::vector<ProfilePlace> found_;  // zones met between places
+  std::vector<std::int64_t> exactStarts_;  // the starts ExactTrack last pinned down
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1
   // Where the heads have lengths of their own, those met from the zone's
   // track start on; empty otherwise.

@@ -1,6 +1,10 @@
 // The zone boundaries between places of different track lengths: the
 // bisection, the fits of the crossings and the heads' own boundaries.
 #include "estimate/profiler.h"
+
+#include <numeric>
+
+#include "estimate/crossing_length.h"
 #include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
@@ -201,8 +205,19 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       forecast[0] = forecast[1] = -1;
     }
   }
+  // Where the boundaries fall behind the budget, the probe past the
+  // forecast boundary comes first: the zone it shows is then looked for
+  // where the grids meet near the forecast, with no probe before it.
+  const std::int64_t forecastEnd = forecast[1] >= 0 ? forecast[1] - std::max(a, b) : -1;
+  const bool pastFirst = forecastEnd >= 0 && !stalls_ && BoundariesBehind(lo);
+  if (pastFirst) std::swap(forecast[0], forecast[1]);
+  bool nearForecast = false;  // the probe past it showed the inner zone
   int forecastTried = 0;
   while (hi - lo > span) {
+    if (nearForecast) {
+      nearForecast = false;
+      if (FitNearForecast(forecastEnd, lo, a, hi, b)) return;
+    }
     // Both zones' starts known, the boundary lies where their grids meet:
     // once only one such place is left, a probe there settles it.
     const std::int64_t c =
@@ -262,10 +277,15 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     const int fitsA = WindowsFitting(windows, a);
     const int fitsB = WindowsFitting(windows, b);
     const int most = Crossings(windows.size(), reads, stride, std::max(a, b));
-    // At the crossings' pace a probe holds too few reads a track for a
-    // rhythm: a length between the two that its crossings fit tells a zone
-    // of its own then.
-    const int spacing = p.fits() ? 0 : CrossingPaceLength(windows, a, b);
+    // A probe may hold too few reads a track for a rhythm (at the crossings'
+    // pace), or too noisy ones: a length between the two that its crossings
+    // fit tells a zone of its own then. Not where the host stalls: most
+    // windows are stalls' there, and some length fits as many of them as
+    // the probe crossed tracks.
+    const int spacing =
+        p.fits() || reads <= kSkippedReads || stalls_
+            ? 0
+            : LengthBetween(windows, a, b, (reads - kSkippedReads) * stride);
     const int m = p.fits() ? p.sectorsPerTrack : spacing > 0 ? spacing : (a + b) / 2;
     // Where a zone's track starts are known, the probe lies in it only when
     // its windows lie on them: a zone between the two, of a length close to
@@ -290,6 +310,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
       slack[1] = fitsAlike ? blurred[1] : 0;
+      nearForecast = pastFirst && forecastProbe;
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
@@ -303,7 +324,18 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else {
       // A zone of its own between the two places, or a probe across a
       // boundary.
-      ProfilePlace place = spacing > 0 ? CrossingPlace(middle, m) : MeasurePlace(middle, m);
+      // Behind a host late for the fine step, or one that stalls reads, a
+      // fine probe saves nothing: each of its reads waits a turn, or is
+      // read twice.
+      const bool fine = !turnWaiting_ && !stalls_ && BoundariesBehind(middle);
+      const bool crossing = spacing > 0 && AtCrossingPace();
+      ProfilePlace place =
+          crossing ? CrossingPlace(middle, m)
+          : fine   ? MeasureBetween(middle, a, b, p, classifyTracks, stride, reads)
+                   : ProfilePlace{};
+      if (!crossing && !place.exact && (!fine || !forecastProbe)) {
+        place = MeasurePlace(middle, m);
+      }
       // A probe next to a forecast boundary lies across it whenever the
       // forecast is off, and what it shows tells no side: halving takes
       // over.
@@ -331,13 +363,28 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       } else if (c == b) {
         hi = middle;
       } else {
+        if (pastFirst && forecastProbe && FitNearForecast(forecastEnd, lo, a, middle, c)) {
+          Search(middle, c, hi, b, depth + 1, false, hiMoved || hi != firstHi);
+          return;
+        }
         Search(lo, a, middle, c, depth + 1, loMoved || lo != firstLo);
         Search(middle, c, hi, b, depth + 1, false, hiMoved || hi != firstHi);
         return;
       }
     }
   }
+  const bool open = BoundMayLieAtAnotherMeeting(lo, a, b, classifyTracks);
+  // Then the meeting before is the boundary when a probe of enough tracks
+  // agrees; else the one fitted is left open.
+  if (open) {
+    const std::int64_t meetings = std::lcm<std::int64_t>(a, b);
+    const std::int64_t c =
+        BoundaryOnGrids(GridOf(a, lo, true), GridOf(b, hi, false),
+                        lo / kSectorBytes - 3 * meetings / 2, lo / kSectorBytes - meetings / 2);
+    if (c >= 0 && FitOnGrids(c, lo, a, hi, b)) return;
+  }
   FinalFit(lo, a, hi, b);
+  boundaries_.back().open = open;
 }
 
 std::int64_t Profiler::HeadStep(const std::vector<int>& a,
@@ -497,6 +544,7 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 }
 
 void Profiler::Boundaries() {
+  boundariesStart_ = device_.Seconds();
   FollowCrossings();
   int previous = -1;
   // The disk's first track is its first head's.

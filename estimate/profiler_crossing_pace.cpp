@@ -37,13 +37,6 @@ void Profiler::FollowCrossings() {
   waitedShare_ = 0;
 }
 
-int Profiler::CrossingPaceLength(const std::vector<TrackWindow>& windows, int a,
-                                 int b) const {
-  return crossingShare_ > 0 && followedShare_ == crossingShare_
-             ? LengthBetween(windows, a, b)
-             : 0;
-}
-
 ProfilePlace Profiler::CrossingPlace(std::int64_t offset, int guess) {
   ProfilePlace place;
   place.offset = offset;

@@ -2,6 +2,8 @@
 // down to the sector, track starts and the heads' own lengths.
 #include "estimate/profiler.h"
 
+#include "estimate/head_row.h"
+
 namespace qv::profiling {
 
 ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
@@ -70,7 +72,13 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     triedHeads = false;
     if (place.period.fits()) {
       place.exact = ExactTrack(offset, stride, reads, place);
-      if (place.exact && BlockSectors() > 1) place.paces = TrackPacesOf(stride, reads, place);
+      if (place.exact && BlockSectors() > 1) {
+        double errorMs = 0;
+        place.paces = TrackPacesOf(stride, reads, place, &errorMs);
+        if (place.paces == TrackPaces::kHeadsDiffer) {
+          place.pacedHeads = HeadsByPaces(offset, stride, reads, errorMs, place);
+        }
+      }
       break;
     }
     // Heads of lengths far apart fit no one length at all.
@@ -239,6 +247,7 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   }
   period.sectorsPerTrack = static_cast<int>(spt);
   place.trackStart = a;
+  exactStarts_ = {a, m, b};
   period.periodMs = period.modalMs * static_cast<double>(spt) /
                     static_cast<double>(period.turnsWaited * spt + stride);
   return true;
@@ -257,8 +266,9 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                                  stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
   // Rows of consecutive starts: a start that a host's hiccup kept from
-  // being pinned down ends one, and a new one begins after it where the
-  // rows so far already repeat heads of their own lengths.
+  // being pinned down ends one, and a new one begins after it, even before
+  // the rows repeat heads of their own lengths (four heads need nine starts
+  // for that); every row must follow the same heads' lengths in the end.
   std::vector<std::vector<std::int64_t>> rows(1);
   const auto same = [&](std::int64_t x, std::int64_t y) {
     return std::llabs(x - y) < BlockSectors();
@@ -294,9 +304,14 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
   };
   std::size_t lengths = 0;
   for (std::size_t i = 0; i < windows.size() && lengths + 1 < kHeadStarts; ++i) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
+    // A hiccup that lengthens one read of the bisection fails the start or
+    // moves it, and with it the row's lengths: pinned down once more then,
+    // as a hiccup seldom strikes twice.
+    if (start < 0 || BreaksHeads(rows.back(), start, repeating(), BlockSectors())) {
+      start = TrackStart(windows[i].low, stride, modalMs);
+    }
     if (start < 0) {
-      if (repeating() < 2) return {};
       if (!rows.back().empty()) rows.emplace_back();
       continue;
     }

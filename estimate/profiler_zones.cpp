@@ -26,6 +26,31 @@ static TrackPaces PacesWithin(const std::vector<ProfilePlace>& places,
   return worst;
 }
 
+// Each head's length in a zone of one length pinned down to the block,
+// where the places inside whose tracks' paces told them agree, in the
+// order of the heads from the zone's first track, a cylinder's; empty
+// otherwise.
+static std::vector<int> PacedHeadsWithin(const std::vector<ProfilePlace>& places,
+                                         const ProfileZone& zone, std::int64_t blockBytes,
+                                         std::int64_t logicalSectors,
+                                         std::int64_t blockSectors) {
+  std::vector<std::vector<int>> told;
+  std::int64_t start = -1;
+  for (const ProfilePlace& p : places) {
+    const std::int64_t b = p.offset / blockBytes;
+    if (!p.exact || p.pacedHeads.empty() || b < zone.firstBlock || b > zone.lastBlock) {
+      continue;
+    }
+    told.push_back(p.pacedHeads);
+    if (start < 0) start = p.trackStart;
+  }
+  const std::vector<int> heads = AgreedHeads(told, zone.sectorsPerTrack);
+  if (heads.empty()) return {};
+  // Both the start and the zone's first sector are known to the block.
+  return InZoneOrder(heads, start, zone.firstBlock * logicalSectors,
+                     2 * blockSectors);
+}
+
 void Profiler::Zones() {
   std::vector<ProfilePlace> all = r_.places;
   all.insert(all.end(), found_.begin(), found_.end());
@@ -69,6 +94,10 @@ void Profiler::Zones() {
     zone.sectorsPerTrack = z == 0 ? firstSpt : boundaries_[z - 1].inner;
     zone.headSectorsPerTrack = z == 0 ? firstHeads : boundaries_[z - 1].innerHeads;
     if (zone.lastBlock < zone.firstBlock) continue;
+    if (zone.headSectorsPerTrack.empty()) {
+      zone.headSectorsPerTrack = PacedHeadsWithin(all, zone, r_.blockBytes,
+                                                  LogicalSectors(), BlockSectors());
+    }
     const std::vector<int> zoneHeads = zone.headSectorsPerTrack.empty()
                                            ? std::vector<int>{zone.sectorsPerTrack}
                                            : zone.headSectorsPerTrack;
@@ -97,7 +126,9 @@ void Profiler::Zones() {
     for (const ProfilePlace& p : all) {
       const std::int64_t b = p.offset / r_.blockBytes;
       if (p.period.fits() && b >= zone.firstBlock && b <= zone.lastBlock) {
-        pinned.push_back(Pinned(p) ? HeadsOf(p) : std::vector<int>{});
+        pinned.push_back(!p.pacedHeads.empty() ? p.pacedHeads
+                         : Pinned(p)           ? HeadsOf(p)
+                                               : std::vector<int>{});
       }
     }
     const HeadsEvidence heads = JudgeHeads(zoneHeads, pinned, anyHeads);
@@ -136,7 +167,8 @@ void Profiler::Zones() {
       const Boundary& edge = boundaries_[e];
       // Crossings fitted with a length a sector or two off fit a boundary a
       // track away as well: both lengths must have been pinned down.
-      if (edge.windows == 0 || !Pinned(all, edge.outer) || !Pinned(all, edge.inner)) {
+      if (edge.windows == 0 || edge.open || !Pinned(all, edge.outer) ||
+          !Pinned(all, edge.inner)) {
         edgeDoubt = ZoneDoubt::kOpenBoundary;
       } else if (edge.fitting < kLeastBoundaryFit * edge.windows &&
                  edgeDoubt == ZoneDoubt::kNone) {

@@ -15,10 +15,13 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_places.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_segments.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_boundaries.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_between.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_ghosts.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_crossing_pace.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_zones.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_paces.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_seeks.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_turnaround.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/zone_boundary.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_tracks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_track_start.cpp
@@ -29,7 +32,9 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_settle.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_blocks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_paces.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/paced_head_lengths.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/stalled_reads.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/host_pace.cpp
-                          ${CMAKE_CURRENT_LIST_DIR}/crossing_length.cpp)
+                          ${CMAKE_CURRENT_LIST_DIR}/crossing_length.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/head_row.cpp)
 target_link_libraries(qv_run PUBLIC qv_sweep qv_clock_check qv_version)

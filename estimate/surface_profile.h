@@ -53,6 +53,9 @@ struct ProfilePlace {
   // by less than a block put the track starts where one length does: how
   // the reads within the tracks of a length pinned down ran.
   TrackPaces paces = TrackPaces::kOneLength;
+  // Where they did not, each head's length from the paces, in the order
+  // met from trackStart on; empty where they told none.
+  std::vector<int> pacedHeads;
 };
 
 // Why a zone's table entry is as sure as it is.

@@ -21,18 +21,39 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-}  // namespace
-
-TrackPaces JudgeTrackPaces(const double* ms, int count, int skip, double modalMs,
-                           double marginMs, double sectorMs) {
+// The reads of each track in turn: every read that stands apart begins
+// the next track.
+std::vector<std::vector<double>> Runs(const double* ms, int count, int skip,
+                                      double modalMs, double marginMs) {
   std::vector<std::vector<double>> runs(1);
   for (int j = skip; j < count; ++j) {
     if (std::fabs(ms[j] - modalMs) <= marginMs) {
       runs.back().push_back(ms[j]);
-    } else if (!runs.back().empty()) {
+    } else {
       runs.emplace_back();
     }
   }
+  return runs;
+}
+
+}  // namespace
+
+std::vector<double> PacesByTrack(const double* ms, int count, int skip, double modalMs,
+                                 double marginMs) {
+  std::vector<double> paces;
+  for (const std::vector<double>& r : Runs(ms, count, skip, modalMs, marginMs)) {
+    double sum = 0;
+    for (const double x : r) sum += x;
+    paces.push_back(static_cast<int>(r.size()) < kLeastRunReads
+                        ? -1
+                        : sum / static_cast<double>(r.size()));
+  }
+  return paces;
+}
+
+TrackPaces JudgeTrackPaces(const double* ms, int count, int skip, double modalMs,
+                           double marginMs, double sectorMs, double* errorMs) {
+  std::vector<std::vector<double>> runs = Runs(ms, count, skip, modalMs, marginMs);
   std::erase_if(runs, [](const std::vector<double>& r) {
     return static_cast<int>(r.size()) < kLeastRunReads;
   });
@@ -62,6 +83,7 @@ TrackPaces JudgeTrackPaces(const double* ms, int count, int skip, double modalMs
   }
   const double error = kSigmas * std::sqrt(2.0 / static_cast<double>(fewest)) *
                        std::max(sigma, widest / 3);
+  if (errorMs != nullptr) *errorMs = error;
   const auto [low, high] = std::minmax_element(means.begin(), means.end());
   const double spread = *high - *low;
   if (spread + error < sectorMs) return TrackPaces::kOneLength;

@@ -5,6 +5,8 @@
 // reads of one track run at a pace of their own.
 #pragma once
 
+#include <vector>
+
 namespace qv {
 
 enum class TrackPaces {
@@ -17,8 +19,15 @@ enum class TrackPaces {
 // `marginMs` of `modalMs` run within a track, any other ends a run of them.
 // `sectorMs`: how much a read's time changes with a sector more or less of
 // track length; one length holds when no two tracks' paces can lie that
-// far apart.
+// far apart. *errorMs (may be null): how far apart two tracks of one pace
+// may still come out.
 TrackPaces JudgeTrackPaces(const double* ms, int count, int skip, double modalMs,
-                           double marginMs, double sectorMs);
+                           double marginMs, double sectorMs, double* errorMs = nullptr);
+
+// The mean read within each track of such a probe in turn, each read that
+// stands apart beginning the next track; negative where a track held too
+// few reads to tell.
+std::vector<double> PacesByTrack(const double* ms, int count, int skip, double modalMs,
+                                 double marginMs);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -43,7 +44,7 @@ TEST(CrossingLength, FindsTheLengthOfAZoneBetweenTheTwo) {
   for (const auto& c : cases) {
     const std::vector<TrackWindow> w =
         Windows(5000037, c.step, c.tracks, 1LL << 40, c.spt, c.spt);
-    const int spt = LengthBetween(w, c.a, c.b);
+    const int spt = LengthBetween(w, c.a, c.b, std::int64_t{c.tracks} * c.spt);
     // Windows a stride wide pin the length down to a stride over the tracks.
     EXPECT_LE(std::abs(spt - c.spt), c.step / (c.tracks - 1)) << c.spt;
     EXPECT_LE(std::abs(BestFittingLength(w, c.spt - 50, c.spt + 50) - c.spt),
@@ -67,15 +68,29 @@ TEST(CrossingLength, TellsNoZoneOfItsOwnWhereTheWindowsDoNot) {
       {"few", Windows(first, 434, 4, 1LL << 40, 1930, 1930)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LengthBetween(c.windows, 1996, 1864), 0) << c.what;
+    EXPECT_EQ(LengthBetween(c.windows, 1996, 1864, 13 * 1930), 0) << c.what;
   }
+}
+
+// A noisy host adds windows of its own: the zone's length still fits nearly
+// as many as the tracks the probe crossed.
+TEST(CrossingLength, WindowsANoisyHostAddsHideNoZone) {
+  const std::int64_t first = 9000041;
+  std::vector<TrackWindow> w = Windows(first, 434, 13, 1LL << 40, 1930, 1930);
+  for (const std::int64_t at : {3, 17, 29, 41}) {
+    w.push_back({first + (at - 1) * 434, first + at * 434});
+  }
+  std::sort(w.begin(), w.end(),
+            [](const TrackWindow& x, const TrackWindow& y) { return x.high < y.high; });
+  EXPECT_NEAR(LengthBetween(w, 1996, 1864, 13 * 1930), 1930, 434 / 12);
 }
 
 TEST(CrossingLength, NoLengthFromALoneWindowOrAnEmptyRange) {
   const std::vector<TrackWindow> one = {{1000, 1400}};
   EXPECT_EQ(BestFittingLength(one, 1800, 2000), 0);
   EXPECT_EQ(BestFittingLength(Windows(0, 400, 8, 1LL << 40, 1900, 1900), 2000, 1800), 0);
-  EXPECT_EQ(LengthBetween(Windows(0, 400, 8, 1LL << 40, 1900, 1900), 1901, 1900), 0);
+  EXPECT_EQ(LengthBetween(Windows(0, 400, 8, 1LL << 40, 1900, 1900), 1901, 1900, 8 * 1900),
+            0);
 }
 
 }  // namespace

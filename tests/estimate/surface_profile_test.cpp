@@ -274,19 +274,24 @@ TEST(SurfaceProfile, NoZoneOfLengthsOneSectorApartIsCalledSureWhereItIsNot) {
 // Near a boundary between lengths a sector or two apart a short probe fits
 // both lengths and lies on both zones' grids, so it may be taken for the
 // wrong side and a bound set past the boundary by a few tracks: the meeting
-// of the grids that is the boundary must still be looked for there, not the
-// one a thousand tracks away. Every boundary then lies within a track.
+// of the grids that is the boundary must still be looked for there. Near
+// the grids' next meeting, a thousand tracks into the inner zone, a probe
+// lies on the outer zone's grid too and may set a bound there: the meeting
+// before it is then the boundary. Every boundary lies within a track.
 TEST(SurfaceProfile, FindsEveryBoundaryBetweenLengthsOneSectorApart) {
-  std::vector<std::int64_t> starts;
-  const sim::DriveModel m = CloseLengthsDisk(&starts);
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  ASSERT_EQ(r.zones.size(), m.zones.size());
-  for (std::size_t z = 0; z < r.zones.size(); ++z) {
-    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
-    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
-        << z << " " << r.zones[z].firstBlock - starts[z];
+  for (const std::uint64_t seed : {15002u, 7000u}) {
+    std::vector<std::int64_t> starts;
+    sim::DriveModel m = CloseLengthsDisk(&starts);
+    m.seed = seed;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    ASSERT_EQ(r.zones.size(), m.zones.size());
+    for (std::size_t z = 0; z < r.zones.size(); ++z) {
+      EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << seed << " " << z;
+      EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack)
+          << seed << " " << z << " " << r.zones[z].firstBlock - starts[z];
+    }
   }
 }
 
@@ -404,8 +409,11 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 }
 
 // Seeks that fall again as the distance grows tell a layout written surface
-// by surface; a host too slow to catch a sector, whose zones are then in
-// doubt, must not make one up.
+// by surface. Behind a host too slow to catch a sector, whose turnaround
+// varies by as much as the least drop counted, the layout is still told
+// from seeks settled on their drops, also where narrow bands make each fall
+// come over two distances; where the host varies too widely for a fall to
+// show, slow or fast, neither layout is made up.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -423,6 +431,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto serpentineSliding = [&](sim::DriveModel& m) {
     serpentine(m);
     slidingSegments(m);
+  };
+  const auto slowHost = [](double overheadUs, double jitterUs) {
+    return [=](sim::DriveModel& m) {
+      m.overheadUs = overheadUs;
+      m.overheadJitterUs = jitterUs;
+    };
+  };
+  const auto serpentineBehind = [&](std::int64_t band, double overheadUs, double jitterUs) {
+    return [=](sim::DriveModel& m) {
+      slowHost(overheadUs, jitterUs)(m);
+      m.harder.serpentineCylinders = band;
+    };
   };
   const auto rareHiccups = [](std::uint64_t seed) {
     return [seed](sim::DriveModel& m) {
@@ -461,10 +481,16 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
       {"four sliding segments", with(slidingSegments), TrackLayout::kCylinders},
       {"serpentine, four sliding segments", with(serpentineSliding),
        TrackLayout::kSerpentine},
-      {"slow host", with([](sim::DriveModel& m) {
-         m.overheadUs = 1000;
-         m.overheadJitterUs = 100;
-       }),
+      {"slow host", with(slowHost(1000, 100)), TrackLayout::kCylinders},
+      {"serpentine, slow host", with(serpentineBehind(400, 1000, 100)),
+       TrackLayout::kSerpentine},
+      {"narrow serpentine bands, slow host jittering more",
+       with(serpentineBehind(50, 1000, 150)), TrackLayout::kSerpentine},
+      {"slower host jittering more still", with(slowHost(1500, 200)),
+       TrackLayout::kUnknown},
+      // Follows fine strides, yet the first block caught moves by a third of
+      // a millisecond from read to read.
+      {"fast host jittering by as much as it takes", with(slowHost(300, 300)),
        TrackLayout::kUnknown},
       // One command in 200 delayed: too few to call the host stalling, yet
       // enough to lengthen a seek before a longer one.
@@ -624,6 +650,49 @@ sim::DriveModel HeadsWithinABlock(const std::vector<std::vector<int>>& zones) {
   return m;
 }
 
+// Over a whole disk whose heads have lengths of their own, on a host that
+// delays a command in 200: a start a delayed read failed or moved is
+// pinned down once more, one that still fails ends a row of starts even
+// before the heads' lengths repeat, and every place shows each head's
+// length, so that no zone's length is the mean of its heads'.
+TEST(SurfaceProfile, FindsEachHeadsLengthOfEveryZoneOnAHostWithHiccups) {
+  struct Case {
+    int heads;
+    std::vector<std::pair<int, std::vector<int>>> zones;  // cylinders, lengths
+  };
+  const Case cases[] = {
+      {2, {{60000, {2279, 2188}}, {60000, {1975, 1896}}, {60000, {1672, 1605}},
+           {60000, {1368, 1313}}}},
+      {4, {{20000, {2279, 2230, 2188, 2150}}, {25000, {2279, 2230, 2100, 2150}},
+           {30000, {2050, 2230, 2100, 1990}}, {30000, {1800, 1760, 1710, 1690}},
+           {25000, {1800, 1760, 1710, 1682}}}},
+  };
+  for (const Case& c : cases) {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.heads = c.heads;
+    m.zones.resize(c.zones.size());
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      m.zones[z].cylinders = c.zones[z].first;
+      m.zones[z].sectorsPerTrack = c.zones[z].second[0];
+      m.zones[z].headSectorsPerTrack = c.zones[z].second;
+    }
+    m.harder.hiccupShare = 0.005;
+    m.harder.hiccupMinUs = 50;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.heads;
+    ASSERT_EQ(r.zones.size(), c.zones.size()) << c.heads;
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      std::vector<int> found = r.zones[z].headSectorsPerTrack;
+      std::sort(found.begin(), found.end());
+      std::vector<int> truth = c.zones[z].second;
+      std::sort(truth.begin(), truth.end());
+      EXPECT_EQ(found, truth) << c.heads << " heads, zone " << z;
+    }
+  }
+}
+
 TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
   const struct {
     const char* name;
@@ -646,12 +715,20 @@ TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
     options.points = 8;
     const ProfileRecord r = Profile(m, options, context);
     ASSERT_FALSE(r.zones.empty()) << c.name;
-    for (const ProfileZone& z : r.zones) {
+    int told = 0;
+    for (std::size_t i = 0; i < r.zones.size(); ++i) {
+      const ProfileZone& z = r.zones[i];
       EXPECT_EQ(z.certainty, ZoneCertainty::kLow) << c.name << " " << z.sectorsPerTrack;
       if (z.headSectorsPerTrack.empty()) {
         EXPECT_EQ(z.doubt, c.doubt) << c.name;
+        continue;
       }
+      // Where the paces told each head's length, the true one, head by head.
+      ++told;
+      ASSERT_LT(i, c.zones.size()) << c.name;
+      EXPECT_EQ(z.headSectorsPerTrack, c.zones[i]) << c.name << " " << i;
     }
+    EXPECT_EQ(told > 0, c.completionJitterUs == 0) << c.name;
     // Its track starts may lie a block off: no seek from them tells the
     // layout.
     EXPECT_NE(r.layout, TrackLayout::kSerpentine) << c.name;
@@ -760,21 +837,39 @@ TEST(SurfaceProfile, NoSeekWhoseReadsSpreadWideIsCalledSure) {
 // caught moves by tens of blocks, which each seek's reads must step across,
 // and the time before a read, taken out of every seek, is known no better
 // than that allows. A seek called sure is still within 5 % of the drive's.
+// Behind a host too slow to catch a sector, whose turnaround varies by a
+// tenth of a millisecond, the time before a read is settled on as each seek
+// is, and a seek is called sure only where its few reads, which scatter as
+// the turnaround's settled alike do, leave it within the 2.5 % that two of
+// its standard errors may take.
 TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
-  for (const double jitterUs : {150.0, 300.0}) {
-    const sim::DriveModel m = BehindAHost("7200", 150, jitterUs);
+  const struct {
+    const char* preset;
+    double overheadUs, jitterUs;
+    double share;  // how near a sure seek comes to the model's
+    int leastSure;
+  } cases[] = {
+      {"7200", 150, 150, 0.05, 1},
+      {"7200", 150, 300, 0.05, 1},
+      {"7200", 1000, 100, 0.025, 6},
+      {"5400", 1000, 100, 0.025, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.preset << " behind " << c.overheadUs << " us, "
+                                    << c.jitterUs << " us of jitter");
+    const sim::DriveModel m = BehindAHost(c.preset, c.overheadUs, c.jitterUs);
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-    ASSERT_TRUE(r.done) << jitterUs;
+    ASSERT_TRUE(r.done);
     const sim::DiskMechanics mechanics(m);
     int sure = 0;
     for (const SeekPoint& s : r.seeks) {
       if (!s.sure || s.distanceTracks <= 1.5) continue;
       ++sure;
       const double model = ModelSeekMs(m, mechanics, s);
-      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << jitterUs << ", " << s.distanceTracks;
+      EXPECT_NEAR(s.seekMs, model, c.share * model) << s.distanceTracks;
     }
-    EXPECT_GT(sure, 0) << jitterUs;
+    EXPECT_GE(sure, c.leastSure);
   }
 }
 
