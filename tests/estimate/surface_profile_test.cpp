@@ -692,31 +692,44 @@ sim::DriveModel HeadsWithinABlock(const std::vector<std::vector<int>>& zones) {
 
 // Over a whole disk whose heads have lengths of their own, on a host that
 // delays a command in 200: a start a delayed read failed or moved is
-// pinned down once more, and every place shows each head's length, so that
-// no zone's length is the mean of its heads'.
+// pinned down once more, one that still fails ends a row of starts even
+// before the heads' lengths repeat, and every place shows each head's
+// length, so that no zone's length is the mean of its heads'.
 TEST(SurfaceProfile, FindsEachHeadsLengthOfEveryZoneOnAHostWithHiccups) {
-  sim::DriveModel m = *sim::FindPreset("7200");
-  const std::vector<std::vector<int>> heads = {
-      {2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}};
-  m.zones.resize(heads.size());
-  for (std::size_t z = 0; z < heads.size(); ++z) {
-    m.zones[z].cylinders = 60000;
-    m.zones[z].sectorsPerTrack = heads[z][0];
-    m.zones[z].headSectorsPerTrack = heads[z];
-  }
-  m.harder.hiccupShare = 0.005;
-  m.harder.hiccupMinUs = 50;
-  m.harder.hiccupMaxUs = 2000;
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  ASSERT_EQ(r.zones.size(), heads.size());
-  for (std::size_t z = 0; z < heads.size(); ++z) {
-    std::vector<int> found = r.zones[z].headSectorsPerTrack;
-    std::sort(found.begin(), found.end());
-    std::vector<int> truth = heads[z];
-    std::sort(truth.begin(), truth.end());
-    EXPECT_EQ(found, truth) << "zone " << z;
+  struct Case {
+    int heads;
+    std::vector<std::pair<int, std::vector<int>>> zones;  // cylinders, lengths
+  };
+  const Case cases[] = {
+      {2, {{60000, {2279, 2188}}, {60000, {1975, 1896}}, {60000, {1672, 1605}},
+           {60000, {1368, 1313}}}},
+      {4, {{20000, {2279, 2230, 2188, 2150}}, {25000, {2279, 2230, 2100, 2150}},
+           {30000, {2050, 2230, 2100, 1990}}, {30000, {1800, 1760, 1710, 1690}},
+           {25000, {1800, 1760, 1710, 1682}}}},
+  };
+  for (const Case& c : cases) {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.heads = c.heads;
+    m.zones.resize(c.zones.size());
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      m.zones[z].cylinders = c.zones[z].first;
+      m.zones[z].sectorsPerTrack = c.zones[z].second[0];
+      m.zones[z].headSectorsPerTrack = c.zones[z].second;
+    }
+    m.harder.hiccupShare = 0.005;
+    m.harder.hiccupMinUs = 50;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.heads;
+    ASSERT_EQ(r.zones.size(), c.zones.size()) << c.heads;
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      std::vector<int> found = r.zones[z].headSectorsPerTrack;
+      std::sort(found.begin(), found.end());
+      std::vector<int> truth = c.zones[z].second;
+      std::sort(truth.begin(), truth.end());
+      EXPECT_EQ(found, truth) << c.heads << " heads, zone " << z;
+    }
   }
 }
 
