@@ -119,6 +119,12 @@ constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// A host whose first block caught moves by a fifth of the least drop: the
+// layout's seeks settle on their drops with a few reads each, more behind
+// a host whose turnaround varies, up to twice a seek's.
+constexpr double kLayoutJitterMs = 0.02;
+constexpr int kLayoutSettleReads = 8;
+constexpr int kMostLayoutSettleReads = 32;
 // A caught read this much longer than when read again was stalled; a
 // slower host path jitters by as much more.
 constexpr double kStalledSeekMs = 0.05;
@@ -138,6 +144,9 @@ constexpr int kWaitResolution = 512;
 constexpr int kSeekSettleReads = 16;
 constexpr double kSureSeekSigmas = 2;
 constexpr double kSureSeekShare = 0.025;
+// Reads that settle on each first block caught behind a host whose
+// turnaround varies: more than a seek's, for the time taken out of them all.
+constexpr int kTurnaroundReads = 32;
 // Shares of the work: places, boundaries, seeks.
 constexpr double kPlacesDone = 0.3;
 // Shares of the budget after which each part stops where it is.
@@ -278,11 +287,18 @@ class Profiler {
   ProfilePlace CrossingPlace(std::int64_t offset, int guess);
   ProfilePlace MeasurePlace(std::int64_t offset, int guess);
   // A zone between places of `a` and `b` sectors, its length pinned down
-  // where it can be; no rate.
-  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b);
+  // where it can be; no rate. `probed`: the probe of `probedTracks` tracks
+  // there whose reads ms_ still holds.
+  ProfilePlace MeasureBetween(std::int64_t offset, int a, int b, const ProbePeriod& probed,
+                              std::int64_t probedTracks, std::int64_t probedStride,
+                              int probedReads);
   // True when the boundaries found up to `offset`, at their pace so far,
   // leave too little of their budget for the rest of the range.
   bool BoundariesBehind(std::int64_t offset) const;
+  // The boundary where the grids meet from a probe's tracks before the
+  // `forecast` sector on to a probe's past hi, once a probe there agrees.
+  bool FitNearForecast(std::int64_t forecast, std::int64_t lo, int a, std::int64_t hi,
+                       int b);
   // True when `lo`, a bound of the search between zones of `a` and `b`
   // sectors set by probes of `tracks` tracks, may lie at a meeting of their
   // grids inside the inner zone rather than before the boundary.
@@ -382,6 +398,36 @@ class Profiler {
   // its drop (none: the one search, its caught read timed again).
   bool SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
               SeekPoint* s, int settle = 0);
+  // The same, timed once more from half a turn farther where its reads
+  // (`settle` > 0) did not settle.
+  bool SettledSeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+                     SeekPoint* s, int settle);
+  // One such seek; *settled: its reads settled on the drop.
+  bool SeekFrom(std::int64_t y, int spt, std::int64_t d, int resolution,
+                SeekPoint* s, int settle, bool* settled);
+  // The time before a read from the block right after the lead
+  // (`afterLead`, on a track of `units` blocks) that is caught half the
+  // time, settled on from each of `tries` (first blocks caught), and how
+  // well it and one seek settled alike are known; false when the reads do
+  // not settle.
+  struct TurnaroundSettle {
+    double overheadMs = 0;
+    double overheadSpreadMs = 0;
+    double seekSpreadMs = 0;
+  };
+  bool SettleTurnaround(const UnitTime& afterLead, const std::vector<int>& tries,
+                        int units, double blockMs, TurnaroundSettle* t);
+  // The step of reads settling on a drop along a track of `units` units.
+  int SettleStep(int units, double unitMs) const;
+  // Where the turnaround's reads were settled on, `settle` reads know a
+  // drop no better than those settled alike scattered, whatever their own
+  // levels say; 0 elsewhere.
+  double SettledSpreadFloor(int settle) const {
+    return settledSeekSpreadMs_ >= 0 && settle > 0
+               ? settledSeekSpreadMs_ *
+                     std::sqrt(static_cast<double>(kSeekSettleReads) / settle)
+               : 0;
+  }
   TrackLayout Layout();
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
@@ -415,8 +461,15 @@ class Profiler {
   // The time before a read, taken out of every seek, is the mean of a few
   // first blocks caught: off by about the jitter over their root.
   double OverheadSpreadMs() const {
-    return caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
+    return overheadSpreadMs_ >= 0
+               ? overheadSpreadMs_
+               : caughtJitterMs_ / std::sqrt(static_cast<double>(kOverheadRepeats));
   }
+  // Where the time before a read was settled on, its standard error, and
+  // that of one seek settled alike (also learnt for the layout alone behind
+  // a host that jitters widely); -1: not.
+  double overheadSpreadMs_ = -1;
+  double settledSeekSpreadMs_ = -1;
   double probeStart_ = 0;  // when the last place's own probe began
   double boundariesStart_ = 0;  // when the search for boundaries began
   double headsSeconds_ = 0;  // searches for each head's length so far

@@ -7,7 +7,9 @@
 
 namespace qv::profiling {
 
-ProfilePlace Profiler::MeasureBetween(std::int64_t offset, int a, int b) {
+ProfilePlace Profiler::MeasureBetween(std::int64_t offset, int a, int b,
+                                      const ProbePeriod& probed, std::int64_t probedTracks,
+                                      std::int64_t probedStride, int probedReads) {
   ProfilePlace place;
   place.offset = offset;
   // Starts known to the block pin the length to the sector over twice as
@@ -15,14 +17,27 @@ ProfilePlace Profiler::MeasureBetween(std::int64_t offset, int a, int b) {
   // the first and the last crossing.
   const std::int64_t tracks =
       std::max<std::int64_t>(kClassifyTracks, 2 * BlockSectors() + 3);
-  std::int64_t stride = 0;
-  std::int64_t step = 0;
-  int reads = 0;
-  place.period = BoundaryProbe(offset, a, b, tracks, &stride, &reads, &step);
+  std::int64_t stride = probedStride;
+  int reads = probedReads;
+  place.period = probed;
+  // The probe that found the zone serves when it reached as far.
+  if (probedTracks < tracks || !probed.fits() || probedReads <= kSkippedReads) {
+    std::int64_t step = 0;
+    place.period = BoundaryProbe(offset, a, b, tracks, &stride, &reads, &step);
+  }
   if (place.period.fits() && reads > kSkippedReads) {
     place.exact = ExactTrack(offset, stride, reads, place);
   }
   return place;
+}
+
+bool Profiler::FitNearForecast(std::int64_t forecast, std::int64_t lo, int a,
+                               std::int64_t hi, int b) {
+  const std::int64_t span = static_cast<std::int64_t>(kClassifyTracks) * std::max(a, b);
+  const std::int64_t c = BoundaryOnGrids(
+      GridOf(a, lo, true), GridOf(b, hi, false), std::max(lo / kSectorBytes, forecast - span),
+      std::min(r_.toByte / kSectorBytes, hi / kSectorBytes + span));
+  return c >= 0 && FitOnGrids(c, lo, a, hi, b);
 }
 
 bool Profiler::BoundariesBehind(std::int64_t offset) const {

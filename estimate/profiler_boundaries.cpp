@@ -205,8 +205,19 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       forecast[0] = forecast[1] = -1;
     }
   }
+  // Where the boundaries fall behind the budget, the probe past the
+  // forecast boundary comes first: the zone it shows is then looked for
+  // where the grids meet near the forecast, with no probe before it.
+  const std::int64_t forecastEnd = forecast[1] >= 0 ? forecast[1] - std::max(a, b) : -1;
+  const bool pastFirst = forecastEnd >= 0 && !stalls_ && BoundariesBehind(lo);
+  if (pastFirst) std::swap(forecast[0], forecast[1]);
+  bool nearForecast = false;  // the probe past it showed the inner zone
   int forecastTried = 0;
   while (hi - lo > span) {
+    if (nearForecast) {
+      nearForecast = false;
+      if (FitNearForecast(forecastEnd, lo, a, hi, b)) return;
+    }
     // Both zones' starts known, the boundary lies where their grids meet:
     // once only one such place is left, a probe there settles it.
     const std::int64_t c =
@@ -299,6 +310,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     } else if (fitsB >= kLeastFittingShare * most && !offB) {
       hi = middle;
       slack[1] = fitsAlike ? blurred[1] : 0;
+      nearForecast = pastFirst && forecastProbe;
       continue;
     }
     // Near the boundary a probe often lies across it; far from it, seldom.
@@ -317,9 +329,10 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       // read twice.
       const bool fine = !turnWaiting_ && !stalls_ && BoundariesBehind(middle);
       const bool crossing = spacing > 0 && AtCrossingPace();
-      ProfilePlace place = crossing ? CrossingPlace(middle, m)
-                           : fine   ? MeasureBetween(middle, a, b)
-                                    : ProfilePlace{};
+      ProfilePlace place =
+          crossing ? CrossingPlace(middle, m)
+          : fine   ? MeasureBetween(middle, a, b, p, classifyTracks, stride, reads)
+                   : ProfilePlace{};
       if (!crossing && !place.exact && (!fine || !forecastProbe)) {
         place = MeasurePlace(middle, m);
       }
@@ -350,6 +363,10 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       } else if (c == b) {
         hi = middle;
       } else {
+        if (pastFirst && forecastProbe && FitNearForecast(forecastEnd, lo, a, middle, c)) {
+          Search(middle, c, hi, b, depth + 1, false, hiMoved || hi != firstHi);
+          return;
+        }
         Search(lo, a, middle, c, depth + 1, loMoved || lo != firstLo);
         Search(middle, c, hi, b, depth + 1, false, hiMoved || hi != firstHi);
         return;

@@ -266,8 +266,9 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                                  stride);
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
   // Rows of consecutive starts: a start that a host's hiccup kept from
-  // being pinned down ends one, and a new one begins after it where the
-  // rows so far already repeat heads of their own lengths.
+  // being pinned down ends one, and a new one begins after it, even before
+  // the rows repeat heads of their own lengths (four heads need nine starts
+  // for that); every row must follow the same heads' lengths in the end.
   std::vector<std::vector<std::int64_t>> rows(1);
   const auto same = [&](std::int64_t x, std::int64_t y) {
     return std::llabs(x - y) < BlockSectors();
@@ -311,7 +312,6 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
       start = TrackStart(windows[i].low, stride, modalMs);
     }
     if (start < 0) {
-      if (repeating() < 2) return {};
       if (!rows.back().empty()) rows.emplace_back();
       continue;
     }

@@ -2,6 +2,8 @@
 // tracks and the random reads of the scatter.
 #include "estimate/profiler.h"
 
+#include <limits>
+
 namespace qv::profiling {
 namespace {
 
@@ -16,6 +18,12 @@ double SpreadOf(const std::vector<int>& units) {
   return std::sqrt(squares / static_cast<double>(units.size() - 1));
 }
 
+// A seek whose reads were to settle and did not carries its own time as
+// its spread: a drop after it could hide behind it.
+bool Settled(const SeekPoint& s, int settle) {
+  return settle == 0 || s.spreadMs < s.seekMs;
+}
+
 }  // namespace
 
 bool Profiler::TracksOfWholeBlocks() const {
@@ -26,6 +34,29 @@ bool Profiler::TracksOfWholeBlocks() const {
 
 bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
                       SeekPoint* s, int settle) {
+  bool settled = false;
+  return SeekFrom(y, spt, d, resolution, s, settle, &settled);
+}
+
+bool Profiler::SettledSeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
+                             SeekPoint* s, int settle) {
+  bool settled = false;
+  const bool ok = SeekFrom(y, spt, d, resolution, s, settle, &settled);
+  if (settled) return ok;
+  // Reads cannot settle across a track's end: from half a turn farther the
+  // drop lies in the middle of the track.
+  const std::int64_t farther = device_.Align(d + static_cast<std::int64_t>(spt) * kSectorBytes / 2);
+  SeekPoint again;
+  if (y + farther + static_cast<std::int64_t>(spt) * kSectorBytes >= r_.toByte ||
+      !SeekFrom(y, spt, farther, resolution, &again, settle, &settled) || !settled) {
+    return ok;
+  }
+  *s = again;
+  return true;
+}
+
+bool Profiler::SeekFrom(std::int64_t y, int spt, std::int64_t d, int resolution,
+                        SeekPoint* s, int settle, bool* settledOut) {
   const std::uint32_t bytes = device_.blockBytes();
   // Reads go by whole blocks, which a track start may lie inside.
   const TrackBlocks on =
@@ -60,9 +91,9 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   const double unreadyMs =
       periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
   const double unitMs = periodMs_ / units;
+  const int step = std::max(finest, SettleStep(units, unitMs));
   const CaughtSettle settled =
-      settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_,
-                                    finest, settle)
+      settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_, step, settle)
                  : CaughtSettle{};
   const double settledMs =
       settled.fromMs + (settled.unit - c.unit) * unitMs - unreadyMs;
@@ -70,7 +101,8 @@ bool Profiler::SeekTo(std::int64_t y, int spt, std::int64_t d, int resolution,
   // read-ahead segment held: the one search stands, in doubt.
   if (settled.ok && settledMs >= kLeastSeekMs) {
     s->seekMs = settledMs;
-    s->spreadMs = settled.spreadUnits * unitMs;
+    s->spreadMs = std::max(settled.spreadUnits * unitMs, SettledSpreadFloor(settle));
+    *settledOut = true;
     return true;
   }
   const double timedAgain = pushOut ? readAt(c.unit) : again;
@@ -91,9 +123,25 @@ TrackLayout Profiler::Layout() {
   // A turnaround that varies, taken out of every seek, hides the drops.
   if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
+  // A host whose jitter nears the least drop makes one search's seeks fall
+  // by as much now and then: each seek settles on its drop, and a fall
+  // counts beyond the spreads of both seeks. Behind a host whose turnaround
+  // varies, with as many reads as leave those spreads within half the least
+  // drop, so that a fall is still seen; where that takes too many, the
+  // seeks tell nothing either way.
+  int settle = caughtJitterMs_ > kLayoutJitterMs ? kLayoutSettleReads : 0;
+  if (settle > 0 && settledSeekSpreadMs_ >= 0) {
+    const double most = kLeastSeekDropMs / 2 / (kSureSeekSigmas * std::sqrt(2.0));
+    const double ratio = settledSeekSpreadMs_ / most;
+    const double needed = kSeekSettleReads * ratio * ratio;
+    if (needed > kMostLayoutSettleReads) return TrackLayout::kUnknown;
+    settle = std::max(settle, static_cast<int>(std::ceil(needed)));
+  }
   // Where reads far away push out segments kept side by side before every
-  // read, each seek costs as many reads more: the fewest origins do.
-  const int wanted = segments_ > 1 ? kLeastLayoutOrigins : kLayoutOrigins;
+  // read, or settle on each seek, each costs as many reads more: the fewest
+  // origins do.
+  const int wanted =
+      segments_ > 1 || settle > 0 ? kLeastLayoutOrigins : kLayoutOrigins;
   for (int o = 0; o < kLayoutOrigins && origins < wanted; ++o) {
     const std::int64_t range = r_.toByte - r_.fromByte;
     const std::int64_t near = r_.fromByte + static_cast<std::int64_t>(
@@ -103,33 +151,46 @@ TrackLayout Profiler::Layout() {
     const std::int64_t y = TrackStartNear(near, &spt);
     if (y < 0 || ZoneAt(y).certainty == ZoneCertainty::kLow) continue;
     const double track = static_cast<double>(spt) * kSectorBytes;
-    double previous = -1;
-    std::int64_t previousD = 0;
+    // The longest seek so far: a fall may come over two distances, each
+    // falling by less than a margin.
+    double longest = -1;
+    double longestSpread = 0;
+    std::int64_t longestD = 0;
     double tracks = kLayoutNearest;
     for (; tracks <= kLayoutFarthest; tracks *= kLayoutRatio) {
       const std::int64_t d = device_.Align(static_cast<std::int64_t>(tracks * track));
       SeekPoint s;
       if (Spent(kSeeksBudget) || y + d >= r_.toByte ||
-          !SeekTo(y, spt, d, kLayoutResolution, &s)) {
+          !(settle > 0 ? SettledSeekTo(y, spt, d, kLayoutResolution, &s, settle)
+                       : SeekTo(y, spt, d, kLayoutResolution, &s)) ||
+          !Settled(s, settle)) {
         return TrackLayout::kUnknown;
       }
       const auto drops = [&] {
-        const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * previous);
-        return previous >= 0 && s.seekMs < previous - margin;
+        const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * longest) +
+                              kSureSeekSigmas * std::hypot(longestSpread, s.spreadMs);
+        return longest >= 0 && s.seekMs < longest - margin;
       };
       // A stall lengthens a seek, never shortens one, and a host that stalls
       // but rarely is not known to: the longer seek before a drop is timed
       // again.
       if (drops()) {
         SeekPoint again;
-        if (Spent(kSeeksBudget) || !SeekTo(y, spt, previousD, kLayoutResolution, &again)) {
+        if (Spent(kSeeksBudget) ||
+            !SeekTo(y, spt, longestD, kLayoutResolution, &again, settle)) {
           return TrackLayout::kUnknown;
         }
-        previous = std::min(previous, again.seekMs);
+        if (Settled(again, settle) && again.seekMs < longest) {
+          longest = again.seekMs;
+          longestSpread = again.spreadMs;
+        }
       }
       if (drops()) return TrackLayout::kSerpentine;
-      previous = s.seekMs;
-      previousD = d;
+      if (s.seekMs > longest) {
+        longest = s.seekMs;
+        longestSpread = s.spreadMs;
+        longestD = d;
+      }
     }
     ++origins;
   }
@@ -176,13 +237,25 @@ void Profiler::Seeks() {
     // timed a few times more, its turnaround says whether seeks can be sure.
     // Every host: how far its jitter moves the first block caught bounds
     // how well the time before a read is known.
+    const int units = static_cast<int>(outer / blockSectors);
+    std::vector<int> tries;
     if (caught >= 1 && caught <= most) {
-      std::vector<int> tries{caught};
+      tries.push_back(caught);
       for (int k = 1; k < kTurnaroundTries; ++k) {
         tries.push_back(FirstCaughtUnit(afterLead, most, periodMs_));
       }
-      if (turnWaiting_) seeksInDoubt_ = TurnaroundVaries(tries, most, blockMs);
       caughtJitterMs_ = SpreadOf(tries) * blockMs;
+      // Settled on where the reads catch it half the time, a varying
+      // turnaround is known as well as any seek.
+      TurnaroundSettle t;
+      if (turnWaiting_ && TurnaroundVaries(tries, most, blockMs)) {
+        seeksInDoubt_ = !SettleTurnaround(afterLead, tries, units, blockMs, &t);
+        if (!seeksInDoubt_) {
+          r_.overheadMs = t.overheadMs;
+          overheadSpreadMs_ = t.overheadSpreadMs;
+          settledSeekSpreadMs_ = t.seekSpreadMs;
+        }
+      }
     }
     const std::int64_t range = r_.toByte - r_.fromByte;
     const double fewest = static_cast<double>(outer) * kSectorBytes;
@@ -203,7 +276,13 @@ void Profiler::Seeks() {
         const std::int64_t y = TrackStartNear(near, &spt);
         if (y < 0) continue;
         SeekPoint s;
-        if (!SeekTo(y, spt, d, kWaitResolution, &s, kSeekSettleReads)) continue;
+        // Behind a host whose turnaround varies, a seek whose reads did not
+        // settle is one search's, off by as much as the jitter.
+        const bool seeked =
+            overheadSpreadMs_ >= 0
+                ? SettledSeekTo(y, spt, d, kWaitResolution, &s, kSeekSettleReads)
+                : SeekTo(y, spt, d, kWaitResolution, &s, kSeekSettleReads);
+        if (!seeked) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
                  !seeksInDoubt_ &&
@@ -214,6 +293,15 @@ void Profiler::Seeks() {
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");
       }
       Report(kBoundariesDone + 0.15 * (k + 1) / kSeekDistances);
+    }
+    // A host that follows fine strides yet jitters by a fifth of the least
+    // drop: how far the layout's seeks settled on their drops scatter,
+    // learnt once the curve is timed; not learnt, they tell no layout.
+    if (!turnWaiting_ && caughtJitterMs_ > kLayoutJitterMs && !tries.empty()) {
+      TurnaroundSettle t;
+      settledSeekSpreadMs_ = SettleTurnaround(afterLead, tries, units, blockMs, &t)
+                                 ? t.seekSpreadMs
+                                 : std::numeric_limits<double>::infinity();
     }
   }
   if (!r_.seeks.empty()) {

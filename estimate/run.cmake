@@ -20,6 +20,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_zones.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_paces.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_seeks.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_turnaround.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/zone_boundary.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_tracks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_track_start.cpp

@@ -236,6 +236,46 @@ sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts) {
   return m;
 }
 
+// A 20 TB disk of 150 zones, 15 sectors apart: a zone met between two places
+// costs as much as a place when measured as one, and the budget would end
+// before the range does. Measured at the fine step from the probe that met
+// it, and looked for where the grids meet near the forecast, nearly all are
+// found; none stated sure or fairly sure is wrong.
+TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.heads = 18;
+  m.zones.clear();
+  std::vector<std::int64_t> starts = {0};
+  for (int z = 0; z < 150; ++z) {
+    sim::Zone zone;
+    zone.cylinders = 4380;
+    zone.sectorsPerTrack = static_cast<int>(4400 - std::lround(z * 2200.0 / 149));
+    m.zones.push_back(zone);
+    starts.push_back(starts.back() + 4380LL * 18 * zone.sectorsPerTrack);
+  }
+  m.sectors = 0;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 130u);
+  const sim::DiskMechanics mechanics(m);
+  const auto nearBoundary = [&](std::int64_t block) {
+    for (std::size_t z = 1; z < m.zones.size(); ++z) {
+      if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < r.zones.size(); ++i) {
+    const ProfileZone& z = r.zones[i];
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+              z.sectorsPerTrack)
+        << i;
+    EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i;
+    EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1)) << i;
+  }
+}
+
 // Zones whose lengths differ by one or two sectors: two zones' track starts
 // meet again every few hundred tracks and then lie on both grids for a good
 // many tracks, so a short probe there agrees with a boundary that is none.
@@ -409,8 +449,11 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 }
 
 // Seeks that fall again as the distance grows tell a layout written surface
-// by surface; a host too slow to catch a sector, whose zones are then in
-// doubt, must not make one up.
+// by surface. Behind a host too slow to catch a sector, whose turnaround
+// varies by as much as the least drop counted, the layout is still told
+// from seeks settled on their drops, also where narrow bands make each fall
+// come over two distances; where the host varies too widely for a fall to
+// show, slow or fast, neither layout is made up.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -428,6 +471,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto serpentineSliding = [&](sim::DriveModel& m) {
     serpentine(m);
     slidingSegments(m);
+  };
+  const auto slowHost = [](double overheadUs, double jitterUs) {
+    return [=](sim::DriveModel& m) {
+      m.overheadUs = overheadUs;
+      m.overheadJitterUs = jitterUs;
+    };
+  };
+  const auto serpentineBehind = [&](std::int64_t band, double overheadUs, double jitterUs) {
+    return [=](sim::DriveModel& m) {
+      slowHost(overheadUs, jitterUs)(m);
+      m.harder.serpentineCylinders = band;
+    };
   };
   const auto rareHiccups = [](std::uint64_t seed) {
     return [seed](sim::DriveModel& m) {
@@ -466,10 +521,16 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
       {"four sliding segments", with(slidingSegments), TrackLayout::kCylinders},
       {"serpentine, four sliding segments", with(serpentineSliding),
        TrackLayout::kSerpentine},
-      {"slow host", with([](sim::DriveModel& m) {
-         m.overheadUs = 1000;
-         m.overheadJitterUs = 100;
-       }),
+      {"slow host", with(slowHost(1000, 100)), TrackLayout::kCylinders},
+      {"serpentine, slow host", with(serpentineBehind(400, 1000, 100)),
+       TrackLayout::kSerpentine},
+      {"narrow serpentine bands, slow host jittering more",
+       with(serpentineBehind(50, 1000, 150)), TrackLayout::kSerpentine},
+      {"slower host jittering more still", with(slowHost(1500, 200)),
+       TrackLayout::kUnknown},
+      // Follows fine strides, yet the first block caught moves by a third of
+      // a millisecond from read to read.
+      {"fast host jittering by as much as it takes", with(slowHost(300, 300)),
        TrackLayout::kUnknown},
       // One command in 200 delayed: too few to call the host stalling, yet
       // enough to lengthen a seek before a longer one.
@@ -631,31 +692,44 @@ sim::DriveModel HeadsWithinABlock(const std::vector<std::vector<int>>& zones) {
 
 // Over a whole disk whose heads have lengths of their own, on a host that
 // delays a command in 200: a start a delayed read failed or moved is
-// pinned down once more, and every place shows each head's length, so that
-// no zone's length is the mean of its heads'.
+// pinned down once more, one that still fails ends a row of starts even
+// before the heads' lengths repeat, and every place shows each head's
+// length, so that no zone's length is the mean of its heads'.
 TEST(SurfaceProfile, FindsEachHeadsLengthOfEveryZoneOnAHostWithHiccups) {
-  sim::DriveModel m = *sim::FindPreset("7200");
-  const std::vector<std::vector<int>> heads = {
-      {2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}};
-  m.zones.resize(heads.size());
-  for (std::size_t z = 0; z < heads.size(); ++z) {
-    m.zones[z].cylinders = 60000;
-    m.zones[z].sectorsPerTrack = heads[z][0];
-    m.zones[z].headSectorsPerTrack = heads[z];
-  }
-  m.harder.hiccupShare = 0.005;
-  m.harder.hiccupMinUs = 50;
-  m.harder.hiccupMaxUs = 2000;
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  ASSERT_EQ(r.zones.size(), heads.size());
-  for (std::size_t z = 0; z < heads.size(); ++z) {
-    std::vector<int> found = r.zones[z].headSectorsPerTrack;
-    std::sort(found.begin(), found.end());
-    std::vector<int> truth = heads[z];
-    std::sort(truth.begin(), truth.end());
-    EXPECT_EQ(found, truth) << "zone " << z;
+  struct Case {
+    int heads;
+    std::vector<std::pair<int, std::vector<int>>> zones;  // cylinders, lengths
+  };
+  const Case cases[] = {
+      {2, {{60000, {2279, 2188}}, {60000, {1975, 1896}}, {60000, {1672, 1605}},
+           {60000, {1368, 1313}}}},
+      {4, {{20000, {2279, 2230, 2188, 2150}}, {25000, {2279, 2230, 2100, 2150}},
+           {30000, {2050, 2230, 2100, 1990}}, {30000, {1800, 1760, 1710, 1690}},
+           {25000, {1800, 1760, 1710, 1682}}}},
+  };
+  for (const Case& c : cases) {
+    sim::DriveModel m = *sim::FindPreset("7200");
+    m.heads = c.heads;
+    m.zones.resize(c.zones.size());
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      m.zones[z].cylinders = c.zones[z].first;
+      m.zones[z].sectorsPerTrack = c.zones[z].second[0];
+      m.zones[z].headSectorsPerTrack = c.zones[z].second;
+    }
+    m.harder.hiccupShare = 0.005;
+    m.harder.hiccupMinUs = 50;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.heads;
+    ASSERT_EQ(r.zones.size(), c.zones.size()) << c.heads;
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      std::vector<int> found = r.zones[z].headSectorsPerTrack;
+      std::sort(found.begin(), found.end());
+      std::vector<int> truth = c.zones[z].second;
+      std::sort(truth.begin(), truth.end());
+      EXPECT_EQ(found, truth) << c.heads << " heads, zone " << z;
+    }
   }
 }
 
@@ -803,21 +877,39 @@ TEST(SurfaceProfile, NoSeekWhoseReadsSpreadWideIsCalledSure) {
 // caught moves by tens of blocks, which each seek's reads must step across,
 // and the time before a read, taken out of every seek, is known no better
 // than that allows. A seek called sure is still within 5 % of the drive's.
+// Behind a host too slow to catch a sector, whose turnaround varies by a
+// tenth of a millisecond, the time before a read is settled on as each seek
+// is, and a seek is called sure only where its few reads, which scatter as
+// the turnaround's settled alike do, leave it within the 2.5 % that two of
+// its standard errors may take.
 TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
-  for (const double jitterUs : {150.0, 300.0}) {
-    const sim::DriveModel m = BehindAHost("7200", 150, jitterUs);
+  const struct {
+    const char* preset;
+    double overheadUs, jitterUs;
+    double share;  // how near a sure seek comes to the model's
+    int leastSure;
+  } cases[] = {
+      {"7200", 150, 150, 0.05, 1},
+      {"7200", 150, 300, 0.05, 1},
+      {"7200", 1000, 100, 0.025, 6},
+      {"5400", 1000, 100, 0.025, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.preset << " behind " << c.overheadUs << " us, "
+                                    << c.jitterUs << " us of jitter");
+    const sim::DriveModel m = BehindAHost(c.preset, c.overheadUs, c.jitterUs);
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-    ASSERT_TRUE(r.done) << jitterUs;
+    ASSERT_TRUE(r.done);
     const sim::DiskMechanics mechanics(m);
     int sure = 0;
     for (const SeekPoint& s : r.seeks) {
       if (!s.sure || s.distanceTracks <= 1.5) continue;
       ++sure;
       const double model = ModelSeekMs(m, mechanics, s);
-      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << jitterUs << ", " << s.distanceTracks;
+      EXPECT_NEAR(s.seekMs, model, c.share * model) << s.distanceTracks;
     }
-    EXPECT_GT(sure, 0) << jitterUs;
+    EXPECT_GE(sure, c.leastSure);
   }
 }
 
