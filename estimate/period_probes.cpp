@@ -6,6 +6,7 @@
 
 #include "drive/physical_drive.h"
 #include "estimate/estimation_context.h"
+#include "estimate/straddled_stride.h"
 #include "probe/strided_times.h"
 
 namespace qv {
@@ -24,6 +25,12 @@ constexpr int kSkippedReads = 8;
 // quarter, a third, a half), also when the first guess of the track is a
 // little off.
 constexpr double kReadsPerTrack[kQuickProbes] = {6.45, 5.55, 7.45};
+// After a probe whose stride's passage lay near the host's time per command,
+// the later ones go well below it, where every read waits a turn: each read
+// then lasts a turn and more, and the host's jitter weighs little in it.
+// Coarser strides, whose reads would arrive in time, leave too few reads in
+// a track for its pace.
+constexpr double kAwayFromTheHost[kQuickProbes - 1] = {9.45, 12.45};
 // Every stride and start is a whole number of physical blocks, and of 4 KiB
 // at least (a bridge may hide the physical block): on disks that store
 // 4096-byte physical sectors behind 512-byte blocks a read ends only when its
@@ -141,10 +148,13 @@ bool ProbeZonePeriod(EstimationContext* log, const DriveFacts& drive, bool outer
   zone.count = 0;
   const int track = last.sectorsPerTrack;
   const int quantum = StrideQuantum(drive);
+  int straddled = -1;  // the probe whose stride lay near the host's time
   for (int i = 0; i < kQuickProbes; ++i) {
+    const double readsPerTrack =
+        straddled < 0 ? kReadsPerTrack[i] : kAwayFromTheHost[i - straddled - 1];
     const int step =
         (descending ? -quantum : quantum) *
-        std::max(1, static_cast<int>(std::lround(track / kReadsPerTrack[i] / quantum)));
+        std::max(1, static_cast<int>(std::lround(track / readsPerTrack / quantum)));
     const int wanted = ReadsFor(last, step);
     const int reads = BudgetedReads(zone, kQuickProbes - 1 - i, MsPerRead(last, step), wanted);
     if (reads < wanted) {
@@ -157,7 +167,14 @@ bool ProbeZonePeriod(EstimationContext* log, const DriveFacts& drive, bool outer
     if (!ProbeOnce(log, drive, outer, step, reads, position, zone)) {
       return false;
     }
-    if (zone.probe[zone.count - 1].fits()) last = zone.probe[zone.count - 1];
+    const int done = zone.count - 1;
+    if (zone.probe[done].fits()) {
+      last = zone.probe[done];
+    } else if (straddled < 0 && !descending &&
+               StraddlesTheHost(zone.readMs[done].data() + kSkippedReads,
+                                reads - kSkippedReads, step, last)) {
+      straddled = i;
+    }
   }
   return true;
 }

@@ -9,6 +9,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/second_opinion.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/quick_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/period_probes.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/straddled_stride.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/surface_profile.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_reads.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_places.cpp

@@ -86,6 +86,31 @@ TEST(QuickRunTest, AProbeWithTooFewReadsLeftIsLeftOutButNotTheZonesFirstTwo) {
   EXPECT_TRUE(zone.probe[0].fits());
 }
 
+// A host whose time per command lies at the passage of the first timed
+// stride: some reads arrive in time, some wait a turn, and that probe shows
+// no tracks. The later strides go where every read waits a turn.
+TEST(QuickRunTest, StridesAtTheHostsOwnPaceGiveWayToFinerOnes) {
+  sim::DriveModel model = *sim::FindPreset("7200");
+  model.overheadUs = 1300;
+  model.overheadJitterUs = 150;
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  PlatformOverride use(machine);
+  const DriveFacts facts = AskDriveFacts(0, "");
+  QuickZone zone;
+  zone.budgetMs = kQuickBudgetMs / 2;
+  ASSERT_TRUE(ProbeZonePeriod(nullptr, facts, true, zone));
+  ASSERT_EQ(zone.count, kQuickProbes);
+  EXPECT_FALSE(zone.probe[0].fits());
+  for (int i = 1; i < kQuickProbes; ++i) {
+    EXPECT_LT(zone.step[i], zone.step[0] * 3 / 4) << i;
+    EXPECT_TRUE(zone.probe[i].fits()) << i;
+    EXPECT_EQ(zone.probe[i].turnsWaited, 1) << i;
+  }
+  EXPECT_LE(zone.driveMs, zone.budgetMs + 100);
+  EXPECT_NEAR(CombineZone(zone.probe, zone.count).rpm, 7200, 7200 * 5e-4);
+}
+
 TEST(QuickRunTest, ADeviceWithoutTracksStopsAfterTheFirstProbe) {
   EstimationContext context;
   const QuickRecord r = QuickRun(*sim::FindPreset("ssd"), context);

@@ -236,6 +236,46 @@ sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts) {
   return m;
 }
 
+// A 20 TB disk of 150 zones, 15 sectors apart: a zone met between two places
+// costs as much as a place when measured as one, and the budget would end
+// before the range does. Measured at the fine step from the probe that met
+// it, and looked for where the grids meet near the forecast, nearly all are
+// found; none stated sure or fairly sure is wrong.
+TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.heads = 18;
+  m.zones.clear();
+  std::vector<std::int64_t> starts = {0};
+  for (int z = 0; z < 150; ++z) {
+    sim::Zone zone;
+    zone.cylinders = 4380;
+    zone.sectorsPerTrack = static_cast<int>(4400 - std::lround(z * 2200.0 / 149));
+    m.zones.push_back(zone);
+    starts.push_back(starts.back() + 4380LL * 18 * zone.sectorsPerTrack);
+  }
+  m.sectors = 0;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 130u);
+  const sim::DiskMechanics mechanics(m);
+  const auto nearBoundary = [&](std::int64_t block) {
+    for (std::size_t z = 1; z < m.zones.size(); ++z) {
+      if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < r.zones.size(); ++i) {
+    const ProfileZone& z = r.zones[i];
+    if (z.certainty == ZoneCertainty::kLow) continue;
+    EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+              z.sectorsPerTrack)
+        << i;
+    EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i;
+    EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1)) << i;
+  }
+}
+
 // Zones whose lengths differ by one or two sectors: two zones' track starts
 // meet again every few hundred tracks and then lie on both grids for a good
 // many tracks, so a short probe there agrees with a boundary that is none.
