@@ -2,6 +2,7 @@
 // down to the sector, track starts and the heads' own lengths.
 #include "estimate/profiler.h"
 
+#include "estimate/head_block_period.h"
 #include "estimate/head_row.h"
 
 namespace qv::profiling {
@@ -260,10 +261,12 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                                        int reads, int turnsWaited, bool slowOnly,
                                        std::int64_t* first, double* periodMs) {
   const double modalMs = MedianRead(reads);
-  const std::vector<TrackWindow> windows =
-      slowOnly ? SwitchWindows(offset, stride, reads)
-               : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
-                                 stride);
+  const auto windowsOf = [&] {
+    return slowOnly ? SwitchWindows(offset, stride, reads)
+                    : CrossingWindows(ms_.data(), reads, kSkippedReads, offset / kSectorBytes,
+                                      stride);
+  };
+  std::vector<TrackWindow> windows = windowsOf();
   if (static_cast<int>(windows.size()) < kHeadStarts) return {};
   // Rows of consecutive starts: a start that a host's hiccup kept from
   // being pinned down ends one, and a new one begins after it, even before
@@ -302,13 +305,57 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
     }
     return 0;
   };
+  const auto between = [&] {
+    const std::vector<std::int64_t>& row = longest();
+    std::vector<std::int64_t> d;
+    for (std::size_t i = 1; i < row.size(); ++i) d.push_back(row[i] - row[i - 1]);
+    return d;
+  };
+  // Starts known to the block only repeat after up to a block's cylinders,
+  // more than a probe sees twice: seen once, the drift they show tells.
+  const auto period = [&]() -> std::size_t {
+    const std::size_t heads = repeating();
+    if (heads >= 2) return heads;
+    const std::size_t drift = BlockDriftPeriod(between(), BlockSectors());
+    if (drift < 2) return 0;
+    for (const std::vector<std::int64_t>& row : rows) {
+      if (!follows(row, drift)) return 0;
+    }
+    return drift;
+  };
+  // Heads whose lengths drift against the blocks: more starts, as many as
+  // the probe holds, until the repetition shows.
+  const auto drifting = [&] {
+    return HeadsWithinBlock(between(), BlockSectors()) >= 2 && period() < 2;
+  };
   std::size_t lengths = 0;
-  for (std::size_t i = 0; i < windows.size() && lengths + 1 < kHeadStarts; ++i) {
+  bool longer = false;
+  for (std::size_t i = 0; i < windows.size() && (lengths + 1 < kHeadStarts || drifting());
+       ++i) {
+    if (!longer && lengths + 1 >= kHeadStarts) {
+      // Too short a probe for the drift to come round: the same reads on,
+      // for as many cylinders as a block has sectors and one more.
+      longer = true;
+      const std::int64_t low = windows[i - 1].low;
+      const std::vector<std::int64_t>& row = longest();
+      const std::int64_t tracks =
+          static_cast<std::int64_t>(HeadsWithinBlock(between(), BlockSectors())) *
+              (BlockSectors() + 1) + 2;
+      const std::int64_t mean =
+          (row.back() - row.front()) / static_cast<std::int64_t>(row.size() - 1);
+      std::int64_t same = 0;  // whole blocks already: the stride again
+      Probe(offset, stride, tracks, static_cast<int>(mean), &same, &reads);
+      // Past the budget nothing was read.
+      if (reads <= kSkippedReads) return {};
+      windows = windowsOf();
+      for (i = 0; i < windows.size() && windows[i].low <= low;) ++i;
+      if (i >= windows.size()) break;
+    }
     std::int64_t start = TrackStart(windows[i].low, stride, modalMs);
     // A hiccup that lengthens one read of the bisection fails the start or
     // moves it, and with it the row's lengths: pinned down once more then,
     // as a hiccup seldom strikes twice.
-    if (start < 0 || BreaksHeads(rows.back(), start, repeating(), BlockSectors())) {
+    if (start < 0 || BreaksHeads(rows.back(), start, period(), BlockSectors())) {
       start = TrackStart(windows[i].low, stride, modalMs);
     }
     if (start < 0) {
@@ -319,7 +366,7 @@ std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
     rows.back().push_back(start);
   }
   if (lengths + 1 < kHeadStarts) return {};
-  const std::size_t heads = repeating();
+  const std::size_t heads = period();
   if (heads < 2) return {};
   const std::vector<std::int64_t> starts = longest();
   *first = starts.front();

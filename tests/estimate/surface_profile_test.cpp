@@ -783,6 +783,63 @@ TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
   EXPECT_EQ(r.layout, TrackLayout::kCylinders);
 }
 
+// The 8 TB disk of 4096-byte blocks in two zones of heads of lengths
+// of their own whose cylinders are no whole number of blocks: track starts
+// pinned down to the block drift against the heads' lengths, and repeat
+// only after up to eight cylinders, more than one probe holds twice.
+TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<int>> zones;
+  } cases[] = {
+      {"three heads", {{3908, 3806, 3700}, {2806, 2702, 2604}}},
+      {"four heads, a sector past blocks", {{3908, 3806, 3707, 3602}, {2806, 2702, 2605, 2507}}},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel m = *sim::FindPreset("7200_8tb");
+    m.heads = static_cast<int>(c.zones[0].size());
+    m.zones.clear();
+    for (const std::vector<int>& lengths : c.zones) {
+      sim::Zone zone;
+      zone.cylinders = 30000;
+      zone.sectorsPerTrack = lengths[0];
+      zone.headSectorsPerTrack = lengths;
+      m.zones.push_back(zone);
+    }
+    m.sectors = 0;
+    std::int64_t cylinder = 0;
+    for (const int l : c.zones[0]) cylinder += l;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_EQ(r.zones.size(), 2u) << c.name;
+    EXPECT_LE(std::llabs(r.zones[1].firstBlock * 8 - 30000 * cylinder), c.zones[1][0])
+        << c.name;
+    for (std::size_t z = 0; z < 2; ++z) {
+      const ProfileZone& zone = r.zones[z];
+      const std::vector<int>& heads = c.zones[z];
+      // Each head's lengths a block apart, in some order of the heads.
+      ASSERT_FALSE(zone.headSectorsPerTrack.empty()) << c.name << z;
+      ASSERT_EQ(zone.headSectorsPerTrack.size() % heads.size(), 0u) << c.name << z;
+      bool near = false;
+      for (std::size_t from = 0; from < heads.size() && !near; ++from) {
+        near = true;
+        for (std::size_t i = 0; i < zone.headSectorsPerTrack.size(); ++i) {
+          near = near && std::abs(zone.headSectorsPerTrack[i] -
+                                  heads[(from + i) % heads.size()]) < 8;
+        }
+      }
+      EXPECT_TRUE(near) << c.name << z;
+      EXPECT_EQ(zone.certainty, ZoneCertainty::kLow) << c.name << z;
+      EXPECT_EQ(zone.doubt, ZoneDoubt::kHeadsToTheBlock) << c.name << z;
+      double mean = 0;
+      for (const int l : heads) mean += l;
+      mean /= static_cast<double>(heads.size());
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.01 * zone.mediaMBps)
+          << c.name << z;
+    }
+  }
+}
+
 // Heads of lengths of their own: the seeks are timed from the first track
 // of a cylinder, whole cylinders from a track start pinned down, with that
 // track's length; every seek is the drive's, and the layout is found where
