@@ -347,8 +347,7 @@ Levels PhysicalSectorLevels(const double* ms, int count, int step, const Mode& m
 
 // Heads of their own track lengths add paces of their own beside the mode.
 // Where no pace held enough reads for a narrow mode, the widened one may
-// span the paces of several heads: then those paces, when at least two
-// show.
+// span the paces of several heads: then those paces.
 Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode,
                          HeadTracks heads) {
   Levels levels = PhysicalSectorLevels(ms, count, step, mode);
@@ -363,12 +362,12 @@ Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode
   }
   const std::vector<double> paces = OtherHeadPaces(
       ms, count, mode.value, known, widened ? narrow : mode.closeness);
-  if (widened && paces.size() < 2) return levels;
   for (const double pace : paces) {
     levels.low = std::min(levels.low, pace);
     levels.high = std::max(levels.high, pace);
   }
-  levels.heads = static_cast<int>(paces.size()) + (widened ? 0 : 1);
+  // A widened mode with one narrow pace in it is still one head's.
+  levels.heads = std::max<int>(1, static_cast<int>(paces.size()) + (widened ? 0 : 1));
   return levels;
 }
 
