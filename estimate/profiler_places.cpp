@@ -2,6 +2,7 @@
 // down to the sector, track starts and the heads' own lengths.
 #include "estimate/profiler.h"
 
+#include "estimate/cylinder_read.h"
 #include "estimate/head_block_period.h"
 #include "estimate/head_row.h"
 
@@ -109,8 +110,13 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
           ? static_cast<std::int64_t>(place.period.sectorsPerTrack) * kSectorBytes
           : kUnknownTrackBytes;
   const std::int64_t shortBytes = AlignUp(kShortTracks * track);
-  const std::int64_t longBytes = std::min<std::int64_t>(
+  std::int64_t longBytes = std::min<std::int64_t>(
       AlignUp(kLongTracks * track), device_.Align(kProfileReadBytes));
+  if (!place.headSectorsPerTrack.empty()) {
+    longBytes = CylinderRead(shortBytes, longBytes,
+                             CylinderBytes(place.headSectorsPerTrack, BlockSectors()),
+                             device_.Align(kProfileReadBytes), device_.blockBytes());
+  }
   // Where a track is no whole number of blocks, the two reads hold a few
   // sectors more than whole tracks: begun next to a track start, their
   // difference then holds one track switch fewer than tracks. Begun in the

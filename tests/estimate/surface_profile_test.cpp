@@ -112,6 +112,34 @@ TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
   }
 }
 
+// Each head's tracks stream at their own length's rate: a place's rate is
+// the cylinder's, every head alike, wherever the place lies.
+TEST(SurfaceProfile, TheRateOfHeadsOfTheirOwnLengthsIsTheStreamingRate) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.heads = 6;
+  m.zones.resize(2);
+  m.zones[0].headSectorsPerTrack = {2279, 2230, 2188, 2150, 2105, 2061};
+  m.zones[1].headSectorsPerTrack = {1800, 1760, 1710, 1690, 1652, 1611};
+  for (sim::Zone& z : m.zones) {
+    z.cylinders = 15000;
+    z.sectorsPerTrack = z.headSectorsPerTrack[0];
+  }
+  m.sectors = 0;
+  const std::int64_t boundary = 15000LL * 13013;
+  EstimationContext context;
+  ProfileOptions options;
+  options.points = 8;
+  const ProfileRecord r = Profile(m, options, context);
+  ASSERT_EQ(r.places.size(), 8u);
+  for (const ProfilePlace& p : r.places) {
+    const std::int64_t first = p.offset / 512;
+    const int z = first < boundary ? 0 : 1;
+    if (z == 0 && first + 5 * 2279 >= boundary) continue;
+    const double streaming = sim::StreamingRate(m, z) / 1e6;
+    EXPECT_NEAR(p.mbps, streaming, 0.01 * streaming) << p.offset;
+  }
+}
+
 // A 15000 rpm disk of 100 small zones whose lengths differ by a few
 // sectors, and the first block of each zone and of the one past the last.
 sim::DriveModel SmallZonesDisk(std::vector<std::int64_t>* starts) {
