@@ -1007,6 +1007,37 @@ TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
   }
 }
 
+// Behind a slow host whose turnaround varies and which stalls now and then,
+// a read that waited a turn is timed again where the first block caught is
+// searched for, and caught sooner or later; the seeks' reads, settling on
+// their drops, are each timed once. The time before a read taken out of
+// them is settled on by reads timed alike, or each seek is that much off.
+// Seeds whose first place sees the stalls.
+TEST(SurfaceProfile, NoSeekBehindAStallingHostIsCalledSureWrongly) {
+  for (const std::uint64_t seed : {3, 4}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    sim::DriveModel m = BehindAHost("7200", 1000, 150);
+    m.seed = seed;
+    m.harder.missOverheadUs = 300;
+    m.harder.completionJitterUs = 40;
+    m.harder.hiccupShare = 0.05;
+    m.harder.hiccupMinUs = 100;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      ++sure;
+      const double model = ModelSeekMs(m, mechanics, s);
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+    }
+    EXPECT_GE(sure, 4);
+  }
+}
+
 // Every zone of the model found with its length and its first block within
 // a track.
 void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
