@@ -5,6 +5,9 @@
 // rate curve wherever its sample lies inside one zone), the worst seek error
 // above one track and the drive time. Prints a table, then the model whose
 // profile took the most host CPU time; asserts nothing.
+// QV_PROFILE_SEED=N gives every model the seed N instead of its own (the
+// jitter and the spindle's angle at time 0), to sweep seeds;
+// QV_PROFILE_SEEKS=P lists every seek more than P % off its model.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -205,6 +208,13 @@ Row Measure(const Named& named) {
                                        : qv::sim::SeekSeconds(m, distance) * 1000;
     if (model <= 0) continue;
     row.worstSeek = std::max(row.worstSeek, std::fabs(s.seekMs / model - 1) * 100);
+    const char* list = std::getenv("QV_PROFILE_SEEKS");
+    if (list != nullptr && std::fabs(s.seekMs / model - 1) * 100 > std::atof(list)) {
+      std::fprintf(stderr, "%s: seek %lld->%lld (%.1f tracks, %lld cylinders) %.3f ms (model %.3f) %s\n",
+                   named.name.c_str(), static_cast<long long>(s.fromOffset / 512),
+                   static_cast<long long>(s.toOffset / 512), s.distanceTracks,
+                   static_cast<long long>(distance), s.seekMs, model, s.sure ? "sure" : "unsure");
+    }
     if (s.sure) {
       row.worstSureSeek = std::max(row.worstSureSeek, std::fabs(s.seekMs / model - 1) * 100);
     }
@@ -224,6 +234,9 @@ int main(int argc, char** argv) {
   } else {
     AddFolder(QV_BENCH_MODELS, models);
     AddFolder(QV_SIM_MODELS, models);
+  }
+  if (const char* seed = std::getenv("QV_PROFILE_SEED")) {
+    for (Named& named : models) named.model.seed = std::strtoull(seed, nullptr, 10);
   }
   std::printf("| model | zones found/true | wrong lengths | worst boundary (tracks) | "
               "worst rate error | worst seek error (all / sure) | drive s | wrong zones stated 確実 / ほぼ確実 | layout found/true |\n"

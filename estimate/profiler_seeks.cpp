@@ -262,10 +262,13 @@ void Profiler::Seeks() {
       }
       caughtJitterMs_ = SpreadOf(tries) * blockMs;
       // Settled on where the reads catch it half the time, a varying
-      // turnaround is known as well as any seek.
+      // turnaround is known as well as any seek. Its reads are timed once,
+      // as a seek's settling ones are: a read that waited, timed again
+      // where the host stalls, would be caught sooner and the time before
+      // a read found short by as much as every seek then is long.
       TurnaroundSettle t;
       if (turnWaiting_ && TurnaroundVaries(tries, most, blockMs)) {
-        seeksInDoubt_ = !SettleTurnaround(afterLead, tries, units, blockMs, &t);
+        seeksInDoubt_ = !SettleTurnaround(leadThen, tries, units, blockMs, &t);
         if (!seeksInDoubt_) {
           r_.overheadMs = t.overheadMs;
           overheadSpreadMs_ = t.overheadSpreadMs;

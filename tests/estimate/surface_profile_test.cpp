@@ -846,9 +846,18 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
   const struct {
     const char* name;
     std::vector<std::vector<int>> zones;
+    std::int64_t cylinders;  // the first zone's
   } cases[] = {
-      {"three heads", {{3908, 3806, 3700}, {2806, 2702, 2604}}},
-      {"four heads, a sector past blocks", {{3908, 3806, 3707, 3602}, {2806, 2702, 2605, 2507}}},
+      {"three heads", {{3908, 3806, 3700}, {2806, 2702, 2604}}, 30000},
+      {"four heads, a sector past blocks", {{3908, 3806, 3707, 3602}, {2806, 2702, 2605, 2507}},
+       30000},
+      // A repetition of 48 tracks: the boundary's probe still reaches past it.
+      {"six heads",
+       {{3908, 3806, 3707, 3602, 3501, 3405}, {3306, 3203, 3105, 3002, 2907, 2803}},
+       30000},
+      // The zone ends before the lengths have come round.
+      {"three heads, a zone of cylinders no repetition fills",
+       {{3908, 3806, 3700}, {2806, 2702, 2604}}, 30001},
   };
   for (const auto& c : cases) {
     sim::DriveModel m = *sim::FindPreset("7200_8tb");
@@ -856,7 +865,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
     m.zones.clear();
     for (const std::vector<int>& lengths : c.zones) {
       sim::Zone zone;
-      zone.cylinders = 30000;
+      zone.cylinders = m.zones.empty() ? c.cylinders : 30000;
       zone.sectorsPerTrack = lengths[0];
       zone.headSectorsPerTrack = lengths;
       m.zones.push_back(zone);
@@ -867,7 +876,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_EQ(r.zones.size(), 2u) << c.name;
-    EXPECT_LE(std::llabs(r.zones[1].firstBlock * 8 - 30000 * cylinder), c.zones[1][0])
+    EXPECT_LE(std::llabs(r.zones[1].firstBlock * 8 - c.cylinders * cylinder), c.zones[1][0])
         << c.name;
     for (std::size_t z = 0; z < 2; ++z) {
       const ProfileZone& zone = r.zones[z];
@@ -1025,6 +1034,37 @@ TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
       EXPECT_NEAR(s.seekMs, model, c.share * model) << s.distanceTracks;
     }
     EXPECT_GE(sure, c.leastSure);
+  }
+}
+
+// Behind a slow host whose turnaround varies and which stalls now and then,
+// a read that waited a turn is timed again where the first block caught is
+// searched for, and caught sooner or later; the seeks' reads, settling on
+// their drops, are each timed once. The time before a read taken out of
+// them is settled on by reads timed alike, or each seek is that much off.
+// Seeds whose first place sees the stalls.
+TEST(SurfaceProfile, NoSeekBehindAStallingHostIsCalledSureWrongly) {
+  for (const std::uint64_t seed : {3, 4}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    sim::DriveModel m = BehindAHost("7200", 1000, 150);
+    m.seed = seed;
+    m.harder.missOverheadUs = 300;
+    m.harder.completionJitterUs = 40;
+    m.harder.hiccupShare = 0.05;
+    m.harder.hiccupMinUs = 100;
+    m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      ++sure;
+      const double model = ModelSeekMs(m, mechanics, s);
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+    }
+    EXPECT_GE(sure, 4);
   }
 }
 
