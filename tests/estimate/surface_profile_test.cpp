@@ -851,6 +851,16 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
     ASSERT_EQ(r.zones.size(), 2u) << c.name;
     EXPECT_LE(std::llabs(r.zones[1].firstBlock * 8 - c.cylinders * cylinder), c.zones[1][0])
         << c.name;
+    // Each place's rate is its zone's, whether the place showed its heads
+    // or no rhythm at all.
+    const std::int64_t boundary = c.cylinders * cylinder;
+    for (const ProfilePlace& p : r.places) {
+      const std::int64_t first = p.offset / 512;
+      const int z = first < boundary ? 0 : 1;
+      if (p.mbps <= 0 || (z == 0 && first + 5 * c.zones[0][0] >= boundary)) continue;
+      const double streaming = sim::StreamingRate(m, z) / 1e6;
+      EXPECT_NEAR(p.mbps, streaming, 0.01 * streaming) << c.name << " " << p.offset;
+    }
     for (std::size_t z = 0; z < 2; ++z) {
       const ProfileZone& zone = r.zones[z];
       const std::vector<int>& heads = c.zones[z];
