@@ -23,11 +23,8 @@ std::int64_t CylinderRead(std::int64_t shortBytes, std::int64_t longBytes,
 }
 
 double CylinderBytes(const std::vector<int>& lengths, std::int64_t blockSectors) {
-  const std::vector<std::int64_t> between(lengths.begin(), lengths.end());
-  const std::size_t heads = HeadsWithinBlock(between, blockSectors);
-  const double cylinders =
-      heads > 0 ? static_cast<double>(lengths.size()) / static_cast<double>(heads) : 1.0;
-  return static_cast<double>(CylinderLength(lengths)) * 512.0 / cylinders;
+  return static_cast<double>(CylinderLength(lengths)) * 512.0 /
+         static_cast<double>(CylindersOf(lengths, blockSectors));
 }
 
 }  // namespace qv

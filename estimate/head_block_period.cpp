@@ -49,4 +49,10 @@ std::size_t BlockDriftPeriod(const std::vector<std::int64_t>& lengths, std::int6
   return 0;
 }
 
+std::size_t CylindersOf(const std::vector<int>& lengths, std::int64_t block) {
+  const std::size_t heads =
+      HeadsWithinBlock(std::vector<std::int64_t>(lengths.begin(), lengths.end()), block);
+  return heads > 0 ? lengths.size() / heads : 1;
+}
+
 }  // namespace qv

@@ -26,4 +26,8 @@ std::size_t HeadsWithinBlock(const std::vector<std::int64_t>& lengths, std::int6
 // 0: none.
 std::size_t BlockDriftPeriod(const std::vector<std::int64_t>& lengths, std::int64_t block);
 
+// The cylinders that one repetition of heads' lengths `lengths` holds: more
+// than one where they drift against the blocks.
+std::size_t CylindersOf(const std::vector<int>& lengths, std::int64_t block);
+
 }  // namespace qv

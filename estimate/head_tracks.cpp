@@ -209,7 +209,8 @@ BoundaryFit FitHeadBoundary(const std::vector<TrackWindow>& windows,
                             const std::vector<int>& inner, std::int64_t from,
                             std::int64_t to, std::int64_t cylinderStart,
                             std::vector<int>* outerOrdered,
-                            std::vector<int>* innerOrdered) {
+                            std::vector<int>* innerOrdered,
+                            std::int64_t cylinderSectors) {
   BoundaryFit best;
   best.windows = static_cast<int>(windows.size());
   const std::int64_t outerCylinder = CylinderLength(outer);
@@ -227,11 +228,11 @@ BoundaryFit FitHeadBoundary(const std::vector<TrackWindow>& windows,
   // Where a cylinder's first sector is known, the boundary lies near a
   // whole number of cylinders from it.
   std::vector<bool> offCylinder;
+  const std::int64_t step = cylinderSectors > 0 ? cylinderSectors : outerCylinder;
   if (cylinderStart >= 0) {
     for (std::int64_t c = from; c <= to; ++c) {
-      const std::int64_t into =
-          ((c - cylinderStart) % outerCylinder + outerCylinder) % outerCylinder;
-      offCylinder.push_back(std::min(into, outerCylinder - into) > apart);
+      const std::int64_t into = ((c - cylinderStart) % step + step) % step;
+      offCylinder.push_back(std::min(into, step - into) > apart);
     }
   }
   FitCounter counter(from, to);
@@ -269,8 +270,8 @@ BoundaryFit FitHeadBoundary(const std::vector<TrackWindow>& windows,
   if (cylinderStart >= 0 && best.sector >= 0) {
     best.sector = cylinderStart + static_cast<std::int64_t>(std::llround(
                                       static_cast<double>(best.sector - cylinderStart) /
-                                      static_cast<double>(outerCylinder))) *
-                                      outerCylinder;
+                                      static_cast<double>(step))) *
+                                      step;
   }
   return best;
 }

@@ -59,13 +59,15 @@ std::vector<int> InHeadOrder(const std::vector<int>& lengths, std::int64_t start
 // the inner one's first. A zone holds whole cylinders: where the first
 // sector of one of the outer zone's cylinders is known (`cylinderStart`,
 // -1: not), `outer` is taken in the order of its heads and the boundary
-// lies a whole number of its cylinders from there.
+// lies a whole number of its cylinders from there: `cylinderSectors` each
+// where `outer` repeats after several (0: the sum of `outer`).
 BoundaryFit FitHeadBoundary(const std::vector<TrackWindow>& windows,
                             const std::vector<int>& outer,
                             const std::vector<int>& inner, std::int64_t from,
                             std::int64_t to, std::int64_t cylinderStart,
                             std::vector<int>* outerOrdered,
-                            std::vector<int>* innerOrdered);
+                            std::vector<int>* innerOrdered,
+                            std::int64_t cylinderSectors = 0);
 
 // What the places inside a zone make of its heads' lengths `zone` (one
 // length: an ordinary zone): `places` holds what each place pinned down,

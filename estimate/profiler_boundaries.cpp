@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "estimate/crossing_length.h"
+#include "estimate/head_block_period.h"
 #include "estimate/zone_forecast.h"
 
 namespace qv::profiling {
@@ -472,8 +473,19 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
       std::min(*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
   const int longest =
       std::max(*std::max_element(a.begin(), a.end()), *std::max_element(b.begin(), b.end()));
-  const int heads = static_cast<int>(std::max(a.size(), b.size()));
   const std::int64_t track = static_cast<std::int64_t>(longest) * kSectorBytes;
+  // No wider than one probe reads at the step: a long repetition of heads'
+  // lengths drifting against the blocks would have its windows stop short
+  // of the boundary.
+  const std::int64_t most =
+      (kMostStridedReads - kSkippedReads - 1) * WholeBlocks(HeadStep(a, b) * kSectorBytes,
+                                                            device_.blockBytes());
+  int heads = static_cast<int>(std::max(a.size(), b.size()));
+  const auto wide = [&](int h) {
+    return hi - lo + std::max(kClassifyTracks, kHeadCylinders * h) * track +
+           2 * std::max(kFitTracks, kHeadCylinders * h) * track;
+  };
+  while (heads > 1 && wide(heads) > most) --heads;
   const std::int64_t span = std::max(kClassifyTracks, kHeadCylinders * heads) * track;
   const std::int64_t around = std::max(kFitTracks, kHeadCylinders * heads) * track;
   const std::int64_t first = device_.Align(std::max(r_.fromByte, lo - around));
@@ -495,7 +507,8 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
     const BoundaryFit fit = FitHeadBoundary(
         windows, known ? cylinderHeads_ : a, b, lo / kSectorBytes,
         std::min(end, hi + span) / kSectorBytes, known ? cylinderStart_ : -1, &outer,
-        &inner);
+        &inner,
+        CylinderLength(a) / static_cast<std::int64_t>(CylindersOf(a, BlockSectors())));
     if (fit.sector >= 0) {
       boundary.sector = fit.sector;
       if (a.size() > 1) boundary.outerHeads = outer;

@@ -81,5 +81,11 @@ TEST(HeadBlockPeriod, EachHeadsLengthsStayWithinABlock) {
   }
 }
 
+TEST(HeadBlockPeriod, ARepetitionHoldsTheCylindersTheDriftTakes) {
+  EXPECT_EQ(CylindersOf({3808, 3904, 3808, 3912, 3800, 3912, 3808, 3904}, kBlock), 4u);
+  EXPECT_EQ(CylindersOf({3904, 3800, 3704, 3608}, kBlock), 1u);
+  EXPECT_EQ(CylindersOf({2279, 2188}, 1), 1u);
+}
+
 }  // namespace
 }  // namespace qv

@@ -128,6 +128,27 @@ TEST(HeadTracks, FitsTheBoundaryAndTheHeadsOrder) {
   EXPECT_EQ(one.sector, FitBoundary(WindowsOf(plain, 60), 2000, 1800, 8000, 24000).sector);
 }
 
+// Lengths that repeat after two cylinders, as starts pinned to the block
+// drift: the zone still ends with any one of its cylinders.
+TEST(HeadTracks, AZoneEndsWithAnyCylinderOfARepetition) {
+  const std::vector<int> outer = {2279, 2188};
+  const std::vector<int> twice = {2279, 2188, 2279, 2188};
+  const std::int64_t boundary = 400000 + 7 * CylinderLength(outer);
+  std::vector<std::int64_t> starts = StartsOf(outer, 400000, 7);
+  for (const std::int64_t s : StartsOf({2279, 2100}, boundary, 6)) starts.push_back(s);
+  const std::vector<TrackWindow> windows = WindowsOf(starts, 60);
+  std::vector<int> o;
+  std::vector<int> i;
+  const BoundaryFit fit = FitHeadBoundary(windows, twice, {2100, 2279}, boundary - 8000,
+                                          boundary + 8000, 400000, &o, &i,
+                                          CylinderLength(outer));
+  EXPECT_EQ(fit.sector, boundary);
+  EXPECT_EQ(fit.fitting, fit.windows);
+  const BoundaryFit whole = FitHeadBoundary(windows, twice, {2100, 2279}, boundary - 8000,
+                                            boundary + 8000, 400000, &o, &i);
+  EXPECT_NE(whole.sector, boundary);
+}
+
 // Windows wider than a track, as a coarse stride gives, hold a track start
 // of either zone a few ways at once: each still fits a boundary once.
 TEST(HeadTracks, AWideWindowFitsABoundaryOnce) {

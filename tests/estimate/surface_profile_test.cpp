@@ -819,9 +819,18 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
   const struct {
     const char* name;
     std::vector<std::vector<int>> zones;
+    std::int64_t cylinders;  // the first zone's
   } cases[] = {
-      {"three heads", {{3908, 3806, 3700}, {2806, 2702, 2604}}},
-      {"four heads, a sector past blocks", {{3908, 3806, 3707, 3602}, {2806, 2702, 2605, 2507}}},
+      {"three heads", {{3908, 3806, 3700}, {2806, 2702, 2604}}, 30000},
+      {"four heads, a sector past blocks", {{3908, 3806, 3707, 3602}, {2806, 2702, 2605, 2507}},
+       30000},
+      // A repetition of 48 tracks: the boundary's probe still reaches past it.
+      {"six heads",
+       {{3908, 3806, 3707, 3602, 3501, 3405}, {3306, 3203, 3105, 3002, 2907, 2803}},
+       30000},
+      // The zone ends before the lengths have come round.
+      {"three heads, a zone of cylinders no repetition fills",
+       {{3908, 3806, 3700}, {2806, 2702, 2604}}, 30001},
   };
   for (const auto& c : cases) {
     sim::DriveModel m = *sim::FindPreset("7200_8tb");
@@ -829,7 +838,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
     m.zones.clear();
     for (const std::vector<int>& lengths : c.zones) {
       sim::Zone zone;
-      zone.cylinders = 30000;
+      zone.cylinders = m.zones.empty() ? c.cylinders : 30000;
       zone.sectorsPerTrack = lengths[0];
       zone.headSectorsPerTrack = lengths;
       m.zones.push_back(zone);
@@ -840,8 +849,18 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_EQ(r.zones.size(), 2u) << c.name;
-    EXPECT_LE(std::llabs(r.zones[1].firstBlock * 8 - 30000 * cylinder), c.zones[1][0])
+    EXPECT_LE(std::llabs(r.zones[1].firstBlock * 8 - c.cylinders * cylinder), c.zones[1][0])
         << c.name;
+    // Each place's rate is its zone's, whether the place showed its heads
+    // or no rhythm at all.
+    const std::int64_t boundary = c.cylinders * cylinder;
+    for (const ProfilePlace& p : r.places) {
+      const std::int64_t first = p.offset / 512;
+      const int z = first < boundary ? 0 : 1;
+      if (p.mbps <= 0 || (z == 0 && first + 5 * c.zones[0][0] >= boundary)) continue;
+      const double streaming = sim::StreamingRate(m, z) / 1e6;
+      EXPECT_NEAR(p.mbps, streaming, 0.01 * streaming) << c.name << " " << p.offset;
+    }
     for (std::size_t z = 0; z < 2; ++z) {
       const ProfileZone& zone = r.zones[z];
       const std::vector<int>& heads = c.zones[z];
