@@ -112,9 +112,18 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   const std::int64_t shortBytes = AlignUp(kShortTracks * track);
   std::int64_t longBytes = std::min<std::int64_t>(
       AlignUp(kLongTracks * track), device_.Align(kProfileReadBytes));
-  if (!place.headSectorsPerTrack.empty()) {
-    longBytes = CylinderRead(shortBytes, longBytes,
-                             CylinderBytes(place.headSectorsPerTrack, BlockSectors()),
+  // A place that showed no rhythm on a disk whose heads have lengths of
+  // their own lies near the last place that showed its heads, as often as
+  // not in the same zone: about a cylinder of its heads still covers each
+  // head about alike.
+  const std::vector<int>* heads = &place.headSectorsPerTrack;
+  if (heads->empty() && headsSeen_ && !place.period.fits()) {
+    for (const ProfilePlace& p : r_.places) {
+      if (!p.headSectorsPerTrack.empty()) heads = &p.headSectorsPerTrack;
+    }
+  }
+  if (!heads->empty()) {
+    longBytes = CylinderRead(shortBytes, longBytes, CylinderBytes(*heads, BlockSectors()),
                              device_.Align(kProfileReadBytes), device_.blockBytes());
   }
   // Where a track is no whole number of blocks, the two reads hold a few

@@ -878,6 +878,16 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsWhoseCylindersDriftAgainstTheBlocks) {
     ASSERT_EQ(r.zones.size(), 2u) << c.name;
     EXPECT_LE(std::llabs(r.zones[1].firstBlock * 8 - c.cylinders * cylinder), c.zones[1][0])
         << c.name;
+    // Each place's rate is its zone's, whether the place showed its heads
+    // or no rhythm at all.
+    const std::int64_t boundary = c.cylinders * cylinder;
+    for (const ProfilePlace& p : r.places) {
+      const std::int64_t first = p.offset / 512;
+      const int z = first < boundary ? 0 : 1;
+      if (p.mbps <= 0 || (z == 0 && first + 5 * c.zones[0][0] >= boundary)) continue;
+      const double streaming = sim::StreamingRate(m, z) / 1e6;
+      EXPECT_NEAR(p.mbps, streaming, 0.01 * streaming) << c.name << " " << p.offset;
+    }
     for (std::size_t z = 0; z < 2; ++z) {
       const ProfileZone& zone = r.zones[z];
       const std::vector<int>& heads = c.zones[z];
@@ -1053,6 +1063,31 @@ TEST(SurfaceProfile, NoSeekBehindAStallingHostIsCalledSureWrongly) {
     m.harder.hiccupShare = 0.05;
     m.harder.hiccupMinUs = 100;
     m.harder.hiccupMaxUs = 2000;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      ++sure;
+      const double model = ModelSeekMs(m, mechanics, s);
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+    }
+    EXPECT_GE(sure, 4);
+  }
+}
+
+// Behind a slow host whose turnaround varies, how far seeks settled alike
+// scatter is learnt from a few settles of the time before a read, which now
+// and then scatter by much less than the seeks do: a seek is graded at the
+// bound of that scatter. Seeds on which the few settles came out close.
+TEST(SurfaceProfile, NoSeekIsCalledSureOnTheFewSettlesOfAVaryingTurnaround) {
+  for (const std::uint64_t seed : {12, 16}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    sim::DriveModel m = BehindAHost("7200", 1000, 150);
+    m.seed = seed;
+    m.harder.serpentineCylinders = 50;
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_TRUE(r.done);
