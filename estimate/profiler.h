@@ -147,6 +147,10 @@ constexpr double kSureSeekShare = 0.025;
 // Reads that settle on each first block caught behind a host whose
 // turnaround varies: more than a seek's, for the time taken out of them all.
 constexpr int kTurnaroundReads = 32;
+// The scatter of the turnaround's few settles, found as low as 0.63 of the
+// true one one time in ten, is taken at as much more where it makes a seek
+// sure.
+constexpr double kSettleSpreadBound = 1.6;
 // Shares of the work: places, boundaries, seeks.
 constexpr double kPlacesDone = 0.3;
 // Shares of the budget after which each part stops where it is.
@@ -428,6 +432,9 @@ class Profiler {
                      std::sqrt(static_cast<double>(kSeekSettleReads) / settle)
                : 0;
   }
+  // A seek's standard error where it is graded: where the time before a
+  // read was settled on, the scatter of its few settles at its bound.
+  double SureSpreadMs(const SeekPoint& s) const;
   TrackLayout Layout();
   void LogPlace(const ProfilePlace& place);
   void WriteTable();

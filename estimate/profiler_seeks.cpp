@@ -114,6 +114,13 @@ bool Profiler::SeekFrom(std::int64_t y, int spt, std::int64_t d, int resolution,
   return s->seekMs >= kLeastSeekMs;
 }
 
+double Profiler::SureSpreadMs(const SeekPoint& s) const {
+  if (overheadSpreadMs_ < 0) return std::hypot(s.spreadMs, OverheadSpreadMs());
+  return std::hypot(
+      std::max(s.spreadMs, kSettleSpreadBound * SettledSpreadFloor(kSeekSettleReads)),
+      kSettleSpreadBound * overheadSpreadMs_);
+}
+
 // Written cylinder by cylinder, a farther block never lies on a nearer
 // cylinder: the seek grows with the distance. Written surface by surface
 // across bands of cylinders, a block past the end of its surface comes back
@@ -289,8 +296,7 @@ void Profiler::Seeks() {
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
                  !seeksInDoubt_ &&
-                 kSureSeekSigmas * std::hypot(s.spreadMs, OverheadSpreadMs()) <=
-                     kSureSeekShare * s.seekMs;
+                 kSureSeekSigmas * SureSpreadMs(s) <= kSureSeekShare * s.seekMs;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

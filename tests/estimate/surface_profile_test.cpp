@@ -1048,6 +1048,31 @@ TEST(SurfaceProfile, NoSeekBehindAStallingHostIsCalledSureWrongly) {
   }
 }
 
+// Behind a slow host whose turnaround varies, how far seeks settled alike
+// scatter is learnt from a few settles of the time before a read, which now
+// and then scatter by much less than the seeks do: a seek is graded at the
+// bound of that scatter. Seeds on which the few settles came out close.
+TEST(SurfaceProfile, NoSeekIsCalledSureOnTheFewSettlesOfAVaryingTurnaround) {
+  for (const std::uint64_t seed : {12, 16}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    sim::DriveModel m = BehindAHost("7200", 1000, 150);
+    m.seed = seed;
+    m.harder.serpentineCylinders = 50;
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    const sim::DiskMechanics mechanics(m);
+    int sure = 0;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure || s.distanceTracks <= 1.5) continue;
+      ++sure;
+      const double model = ModelSeekMs(m, mechanics, s);
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+    }
+    EXPECT_GE(sure, 4);
+  }
+}
+
 // Every zone of the model found with its length and its first block within
 // a track.
 void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
