@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "probe/upper_median.h"
+
 namespace qv {
 
 namespace {
@@ -15,11 +17,6 @@ constexpr int kLeastRuns = 6;
 // Two runs' paces are told apart at this many standard errors of their
 // difference.
 constexpr double kSigmas = 3;
-
-double Median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 
 // The reads of each track in turn: every read that stands apart begins
 // the next track.
@@ -66,7 +63,7 @@ TrackPaces JudgeTrackPaces(const double* ms, int count, int skip, double modalMs
   std::vector<double> means;
   std::size_t fewest = runs.front().size();
   for (const std::vector<double>& r : runs) {
-    const double median = Median(r);
+    const double median = UpperMedian(r);
     double sum = 0;
     for (const double x : r) {
       deviations.push_back(std::fabs(x - median));
@@ -75,7 +72,7 @@ TrackPaces JudgeTrackPaces(const double* ms, int count, int skip, double modalMs
     means.push_back(sum / static_cast<double>(r.size()));
     fewest = std::min(fewest, r.size());
   }
-  const double sigma = 1.4826 * Median(deviations);
+  const double sigma = 1.4826 * UpperMedian(deviations);
   // Outliers beyond a few sigmas would move the means more than sigma says.
   double widest = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {

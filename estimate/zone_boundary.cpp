@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "probe/upper_median.h"
+
 namespace qv {
 
 namespace {
@@ -13,11 +15,6 @@ namespace {
 constexpr double kLeastMarginMs = 0.05;
 constexpr double kJitterDeviations = 4;
 constexpr int kNeighbours = 8;
-
-double Median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
 
 bool Fits(const TrackWindow& w, std::int64_t c, std::int64_t outer,
           std::int64_t inner) {
@@ -44,10 +41,10 @@ std::vector<TrackWindow> CrossingWindows(const double* ms, int count, int skip,
   for (int i = skip; i < count; ++i) {
     local.assign(ms + std::max(skip, i - kNeighbours),
                  ms + std::min(count, i + kNeighbours + 1));
-    medians[i] = Median(local);
+    medians[i] = UpperMedian(local);
     deviations.push_back(std::fabs(ms[i] - medians[i]));
   }
-  const double spread = 1.4826 * Median(deviations);
+  const double spread = 1.4826 * UpperMedian(deviations);
   const double margin = std::max(kLeastMarginMs, kJitterDeviations * spread);
   for (int i = skip; i < count; ++i) {
     if (std::fabs(ms[i] - medians[i]) <= margin) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "probe/head_paces.h"
+#include "probe/upper_median.h"
 
 namespace qv {
 
@@ -490,14 +491,6 @@ constexpr double kMostTooFastShare = 0.5;
 // A read that waited for its sector to come round lasted whole turns more
 // than the interval, give or take this share of a turn.
 constexpr double kTurnTolerance = 0.03;
-// Two track lengths this far apart are different rhythms.
-constexpr double kOtherTrack = 0.03;
-
-double MedianOf(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2,
-                   values.end());
-  return values[values.size() / 2];
-}
 
 bool CrossingsOutpaceThePlatter(const Candidate& c, const double* ms, int step,
                                 double margin) {
@@ -582,7 +575,7 @@ bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
         extra.size() * 2 < other.chain.size()) {
       continue;
     }
-    if (!WholeTurns(MedianOf(extra), c.periodMs, margin)) return true;
+    if (!WholeTurns(UpperMedian(extra), c.periodMs, margin)) return true;
   }
   return false;
 }
