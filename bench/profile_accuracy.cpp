@@ -187,6 +187,14 @@ Row Measure(const Named& named) {
     const int z = ZoneOf(zones, first);
     const std::int64_t last = first + 5LL * zones[z].spt;
     if (p.mbps <= 0 || ZoneOf(zones, last) != z) continue;
+    // Written serpentine, the step from a band's last track to the next
+    // band's first is a seek across the band, which no skew hides: a sample
+    // over it streams slower than the zone, as one across a boundary does.
+    const std::int64_t band = m.harder.serpentineCylinders *
+                              qv::sim::CylinderSectors(m, m.zones[z]);
+    if (band > 0 && (first - zones[z].first) / band != (last - zones[z].first) / band) {
+      continue;
+    }
     const double streaming = qv::sim::StreamingRate(m, z) / 1e6;
     row.worstRate = std::max(row.worstRate, std::fabs(p.mbps / streaming - 1) * 100);
   }

@@ -119,6 +119,10 @@ constexpr int kLayoutResolution = 256;
 constexpr double kLeastSeekDropMs = 0.1;
 constexpr double kLeastSeekMs = 0.1;
 constexpr double kLeastSeekDropShare = 0.08;
+// Past the next track, the nearest distance's seek rises by twice the least
+// drop: a fold of a narrow band, caught between distances a ratio apart,
+// still falls by one.
+constexpr double kLayoutFoldDrops = 2;
 // A host whose first block caught moves by a fifth of the least drop: the
 // layout's seeks settle on their drops with a few reads each, more behind
 // a host whose turnaround varies, up to twice a seek's.

@@ -2,6 +2,8 @@
 // tracks and the random reads of the scatter.
 #include "estimate/profiler.h"
 
+#include "estimate/band_fold_reach.h"
+
 #include <limits>
 
 namespace qv::profiling {
@@ -130,6 +132,11 @@ TrackLayout Profiler::Layout() {
   // A turnaround that varies, taken out of every seek, hides the drops.
   if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
+  // The curve's shortest seek, no shorter than a head switch: the step to
+  // a next track, a switch or a seek of a cylinder or two.
+  const SeekPoint shortest = *std::min_element(
+      r_.seeks.begin(), r_.seeks.end(),
+      [](const SeekPoint& a, const SeekPoint& b) { return a.seekMs < b.seekMs; });
   // A host whose jitter nears the least drop makes one search's seeks fall
   // by as much now and then: each seek settles on its drop, and a fall
   // counts beyond the spreads of both seeks. Behind a host whose turnaround
@@ -158,6 +165,8 @@ TrackLayout Profiler::Layout() {
     const std::int64_t y = TrackStartNear(near, &spt);
     if (y < 0 || ZoneAt(y).certainty == ZoneCertainty::kLow) continue;
     const double track = static_cast<double>(spt) * kSectorBytes;
+    SeekPoint nearest;
+    nearest.seekMs = -1;
     // The longest seek so far: a fall may come over two distances, each
     // falling by less than a margin.
     double longest = -1;
@@ -173,6 +182,7 @@ TrackLayout Profiler::Layout() {
           !Settled(s, settle)) {
         return TrackLayout::kUnknown;
       }
+      if (nearest.seekMs < 0) nearest = s;
       const auto drops = [&] {
         const double margin = std::max(kLeastSeekDropMs, kLeastSeekDropShare * longest) +
                               kSureSeekSigmas * std::hypot(longestSpread, s.spreadMs);
@@ -199,7 +209,13 @@ TrackLayout Profiler::Layout() {
         longestD = d;
       }
     }
-    ++origins;
+    // Seeks that never fell count only where a fold of a narrow band would
+    // have fallen by as much as counts.
+    if (FoldWouldShow(shortest.seekMs, shortest.spreadMs, nearest.seekMs,
+                      nearest.spreadMs, kLeastSeekDropMs, kLeastSeekDropShare,
+                      kSureSeekSigmas, kLayoutFoldDrops)) {
+      ++origins;
+    }
   }
   return origins >= kLeastLayoutOrigins ? TrackLayout::kCylinders : TrackLayout::kUnknown;
 }

@@ -262,9 +262,14 @@ double StreamingRate(const DriveModel& model, int zone) {
     return static_cast<double>(CylinderSectors(model, z)) * 512.0 /
            (RevolutionSeconds(model) * turns);
   }
+  // Written serpentine, a band's surface steps cylinder by cylinder and
+  // switches heads once at its end.
+  const std::int64_t band = std::min(model.harder.serpentineCylinders, z.cylinders);
   const double meanSkew =
-      ((model.heads - 1) * TrackSkew(model, zone) + CylinderSkew(model, zone)) /
-      static_cast<double>(model.heads);
+      band > 0 ? ((band - 1) * CylinderSkew(model, zone) + TrackSkew(model, zone)) /
+                     static_cast<double>(band)
+               : ((model.heads - 1) * TrackSkew(model, zone) + CylinderSkew(model, zone)) /
+                     static_cast<double>(model.heads);
   return spt * 512.0 / RevolutionSeconds(model) * spt / (spt + meanSkew);
 }
 

@@ -481,12 +481,28 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 // varies by as much as the least drop counted, the layout is still told
 // from seeks settled on their drops, also where narrow bands make each fall
 // come over two distances; where the host varies too widely for a fall to
-// show, slow or fast, neither layout is made up.
+// show, slow or fast, neither layout is made up. Seeks that never fall tell
+// cylinders only where short seeks grow steeply enough that a fold of a
+// band of a few tens of cylinders would have fallen by as much as counts:
+// on the presets' flat short seeks, narrow bands are not ruled out.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
     change(m);
     return m;
+  };
+  // Short seeks that grow steeply, the head switch still as long as a
+  // one-cylinder seek; two heads, so that the nearest distance leaves the
+  // cylinder.
+  const auto steep = [&](auto change, const char* preset = "7200") {
+    sim::DriveModel m = with(change, preset);
+    m.seek = {1.0, 50, 3.0, m.seek.fullStrokeMs};
+    m.heads = 2;
+    return m;
+  };
+  const auto unchanged = [](sim::DriveModel&) {};
+  const auto bands = [](std::int64_t cylinders) {
+    return [=](sim::DriveModel& m) { m.harder.serpentineCylinders = cylinders; };
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
   // Segments kept side by side hold the blocks after a search's last reads.
@@ -537,19 +553,27 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
     sim::DriveModel model;
     TrackLayout layout;
   } cases[] = {
-      {"cylinders", *sim::FindPreset("7200"), TrackLayout::kCylinders},
+      {"cylinders", steep(unchanged), TrackLayout::kCylinders},
+      {"cylinders, short seeks as flat as a narrow band's", *sim::FindPreset("7200"),
+       TrackLayout::kUnknown},
+      {"serpentine bands of 10 cylinders", with(bands(10)), TrackLayout::kUnknown},
+      {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kUnknown},
+      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+       TrackLayout::kUnknown},
+      {"serpentine bands of 10 cylinders, steeper short seeks", with(bands(10), "5400"),
+       TrackLayout::kSerpentine},
       {"serpentine", with(serpentine), TrackLayout::kSerpentine},
       // Blocks of 4096 bytes on tracks that end inside one: the seeks read
       // whole blocks of the track.
-      {"4Kn cylinders", *sim::FindPreset("7200_8tb"), TrackLayout::kCylinders},
+      {"4Kn cylinders", steep(unchanged, "7200_8tb"), TrackLayout::kCylinders},
       {"4Kn serpentine", with(serpentine, "7200_8tb"), TrackLayout::kSerpentine},
-      {"4Kn whole blocks begun inside one", with(midBlock, "7200_8tb"),
+      {"4Kn whole blocks begun inside one", steep(midBlock, "7200_8tb"),
        TrackLayout::kCylinders},
-      {"512e cylinders", *sim::FindPreset("7200_512e"), TrackLayout::kCylinders},
-      {"four sliding segments", with(slidingSegments), TrackLayout::kCylinders},
+      {"512e cylinders", steep(unchanged, "7200_512e"), TrackLayout::kCylinders},
+      {"four sliding segments", steep(slidingSegments), TrackLayout::kCylinders},
       {"serpentine, four sliding segments", with(serpentineSliding),
        TrackLayout::kSerpentine},
-      {"slow host", with(slowHost(1000, 100)), TrackLayout::kCylinders},
+      {"slow host", steep(slowHost(1000, 100)), TrackLayout::kCylinders},
       {"serpentine, slow host", with(serpentineBehind(400, 1000, 100)),
        TrackLayout::kSerpentine},
       {"narrow serpentine bands, slow host jittering more",
@@ -562,8 +586,8 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
        TrackLayout::kUnknown},
       // One command in 200 delayed: too few to call the host stalling, yet
       // enough to lengthen a seek before a longer one.
-      {"rare hiccups", with(rareHiccups(1)), TrackLayout::kCylinders},
-      {"rare hiccups, other draws", with(rareHiccups(5)), TrackLayout::kCylinders},
+      {"rare hiccups", steep(rareHiccups(1)), TrackLayout::kCylinders},
+      {"rare hiccups, other draws", steep(rareHiccups(5)), TrackLayout::kCylinders},
   };
   for (const auto& c : cases) {
     EstimationContext context;
@@ -801,11 +825,14 @@ TEST(SurfaceProfile, NoZoneOfHeadsLessThanABlockApartIsCalledSure) {
     // layout.
     EXPECT_NE(r.layout, TrackLayout::kSerpentine) << c.name;
   }
-  // One length on every head runs at one pace.
+  // One length on every head runs at one pace; short seeks steep enough
+  // that seeks which never fall rule out narrow serpentine bands.
   EstimationContext context;
   ProfileOptions options;
   options.points = 8;
-  const ProfileRecord r = Profile(HeadsWithinABlock({{3904}, {2804}}), options, context);
+  sim::DriveModel oneLength = HeadsWithinABlock({{3904}, {2804}});
+  oneLength.seek = {1.0, 50, 3.0, oneLength.seek.fullStrokeMs};
+  const ProfileRecord r = Profile(oneLength, options, context);
   ASSERT_EQ(r.zones.size(), 2u);
   for (const ProfileZone& z : r.zones) EXPECT_EQ(z.certainty, ZoneCertainty::kHigh);
   EXPECT_EQ(r.layout, TrackLayout::kCylinders);
@@ -904,6 +931,9 @@ TEST(SurfaceProfile, TimesTheSeeksOfHeadsOfTheirOwnLengthsFromACylindersFirstTra
       m.heads = static_cast<int>(h.size());
       m.zones.push_back(zone);
     }
+    // Short seeks steep enough, from two cylinders on, that seeks which
+    // never fall rule out narrow serpentine bands.
+    m.seek = {1.3, 50, 3.0, m.seek.fullStrokeMs};
     return m;
   };
   const struct {
