@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -52,6 +53,15 @@ bool TurnaroundVaries(const std::vector<int>& units, int most, double unitMs) {
   const auto [low, high] = std::minmax_element(units.begin(), units.end());
   if (*low < 1 || *high > most) return true;
   return (*high - *low) * unitMs > kMostTurnaroundSpreadMs;
+}
+
+int MiddleWhereTheFirstTryIsLate(const std::vector<int>& units) {
+  if (units.size() < 3) return 0;
+  const auto [low, high] = std::minmax_element(units.begin() + 1, units.end());
+  if (units.front() <= *high + (*high - *low) + 1) return 0;
+  std::vector<int> sorted(units);
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  return sorted[sorted.size() / 2];
 }
 
 int TracksForStep(int tracks, double step, double wished, int most) {

@@ -50,6 +50,12 @@ double WaitedShare(double hostShare);
 // seeks it is taken out of vary as much.
 bool TurnaroundVaries(const std::vector<int>& units, int most, double unitMs);
 
+// The middle of such tries where the first one stands above all the others
+// by more than they spread: a host that delayed one of its reads put it
+// late, and every walk down from it stops at a read delayed alike. 0 where
+// the first one is with the others.
+int MiddleWhereTheFirstTryIsLate(const std::vector<int>& units);
+
 // The tracks a probe at `step` needs to tell two lengths apart as `tracks`
 // tracks do at the finer `wished` step: a wrong length's error grows track
 // by track past the first, the windows with the step. At most `most`.

@@ -248,14 +248,14 @@ void Profiler::Seeks() {
     // read from the platter, which each seek holds, is not known.
     const bool cacheCaught = caught == 1 && cacheAnswers_;
     if (cacheCaught) caught = 0;
-    if (caught >= 1 && caught <= most) {
-      // Found once, the time is known to a block: every seek is off by as
-      // much. The jitter of reads found again spreads it over the blocks.
-      const double mean = MeanFirstCaughtUnit(
-          CaughtOrWaited(leadThen),
-          caught, most, periodMs_, kOverheadRepeats);
-      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : caught) - 1.5) * blockMs);
-    }
+    // Found once, the time is known to a block: every seek is off by as
+    // much. The jitter of reads found again spreads it over the blocks.
+    const auto overheadFrom = [&](int from) {
+      const double mean = MeanFirstCaughtUnit(CaughtOrWaited(leadThen), from, most,
+                                              periodMs_, kOverheadRepeats);
+      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : from) - 1.5) * blockMs);
+    };
+    if (caught >= 1 && caught <= most) overheadFrom(caught);
     // A host late for fine strides may vary by more than a seek's precision:
     // timed a few times more, its turnaround says whether seeks can be sure.
     // Every host: how far its jitter moves the first block caught bounds
@@ -266,6 +266,11 @@ void Profiler::Seeks() {
       tries.push_back(caught);
       for (int k = 1; k < kTurnaroundTries; ++k) {
         tries.push_back(FirstCaughtUnit(afterLead, most, periodMs_));
+      }
+      // A delayed read put the first search's block far too late, and the
+      // walks down from it stopped at reads delayed alike.
+      if (const int middle = MiddleWhereTheFirstTryIsLate(tries); middle > 0) {
+        overheadFrom(middle);
       }
       caughtJitterMs_ = SpreadOf(tries) * blockMs;
       // Settled on where the reads catch it half the time, a varying

@@ -74,6 +74,26 @@ TEST(HostPace, ATurnaroundThatVariesPutsTheSeeksInDoubt) {
   }
 }
 
+// The first try of the turnaround far above the others, which a delayed
+// read makes: the time before a read is found again from their middle.
+TEST(HostPace, AFirstTryFarAboveTheOthersGivesWayToTheirMiddle) {
+  const struct {
+    std::vector<int> units;
+    int middle;
+  } cases[] = {
+      {{160, 36, 10, 11, 13, 8, 9, 11}, 11},  // delayed, and another one too
+      {{40, 10, 11, 10, 12}, 11},
+      {{12, 10, 11, 10, 12}, 0},  // among the others
+      {{14, 10, 11, 10, 12}, 0},  // above them by no more than they spread
+      {{4, 3, 3, 3}, 0},          // a unit above a steady turnaround
+      {{9, 3, 3, 3}, 3},
+      {{160, 10}, 0},  // too few to tell
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MiddleWhereTheFirstTryIsLate(c.units), c.middle) << c.units.front();
+  }
+}
+
 // The windows of a probe from `first` at `step` over tracks of `spt`
 // sectors that start at `start`, `tracks` of them.
 std::vector<TrackWindow> Windows(std::int64_t first, std::int64_t step, std::int64_t start,

@@ -1103,6 +1103,28 @@ TEST(SurfaceProfile, NoSeekIsCalledSureOnTheFewSettlesOfAVaryingTurnaround) {
   }
 }
 
+// A host that delays one command in 200 by up to 2 ms, once in the first
+// search for the block caught right after another: the time before a read
+// is found again from the middle of the searches, or every seek, sure or
+// not, is short by a fifth. A seed whose first search is delayed.
+TEST(SurfaceProfile, ADelayedFirstSearchLeavesTheSeeksAlone) {
+  sim::DriveModel m = *sim::FindPreset("7200");
+  m.seed = 30;
+  m.harder.hiccupShare = 0.005;
+  m.harder.hiccupMinUs = 50;
+  m.harder.hiccupMaxUs = 2000;
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  ASSERT_FALSE(r.seeks.empty());
+  const sim::DiskMechanics mechanics(m);
+  for (const SeekPoint& s : r.seeks) {
+    if (s.distanceTracks <= 1.5) continue;
+    const double model = ModelSeekMs(m, mechanics, s);
+    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
+  }
+}
+
 // Every zone of the model found with its length and its first block within
 // a track.
 void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
