@@ -55,6 +55,20 @@ double ModelSeekMs(const sim::DriveModel& m, const sim::DiskMechanics& mechanics
   return sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
 }
 
+// Expects every seek called sure, beyond the next track, within `share` of
+// the drive's own seek time; returns how many there were.
+int SureSeeksNearTheModel(const sim::DriveModel& m, const ProfileRecord& r, double share) {
+  const sim::DiskMechanics mechanics(m);
+  int sure = 0;
+  for (const SeekPoint& s : r.seeks) {
+    if (!s.sure || s.distanceTracks <= 1.5) continue;
+    ++sure;
+    const double model = ModelSeekMs(m, mechanics, s);
+    EXPECT_NEAR(s.seekMs, model, share * model) << s.distanceTracks;
+  }
+  return sure;
+}
+
 // A preset behind a host path of `overheadUs` per command.
 sim::DriveModel BehindAHost(const char* preset, double overheadUs, double jitterUs) {
   sim::DriveModel m = *sim::FindPreset(preset);
@@ -981,12 +995,7 @@ TEST(SurfaceProfile, NoSeekFromATrackStartInDoubtIsCalledSure) {
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
   ASSERT_FALSE(r.seeks.empty());
-  const sim::DiskMechanics mechanics(m);
-  for (const SeekPoint& s : r.seeks) {
-    if (!s.sure || s.distanceTracks <= 1.5) continue;
-    const double model = ModelSeekMs(m, mechanics, s);
-    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
-  }
+  SureSeeksNearTheModel(m, r, 0.05);
 }
 
 // A host whose commands vary by as much as they take moves the first block
@@ -1035,15 +1044,7 @@ TEST(SurfaceProfile, NoSeekBehindAWidelyJitteringHostIsCalledSureWrongly) {
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_TRUE(r.done);
-    const sim::DiskMechanics mechanics(m);
-    int sure = 0;
-    for (const SeekPoint& s : r.seeks) {
-      if (!s.sure || s.distanceTracks <= 1.5) continue;
-      ++sure;
-      const double model = ModelSeekMs(m, mechanics, s);
-      EXPECT_NEAR(s.seekMs, model, c.share * model) << s.distanceTracks;
-    }
-    EXPECT_GE(sure, c.leastSure);
+    EXPECT_GE(SureSeeksNearTheModel(m, r, c.share), c.leastSure);
   }
 }
 
@@ -1066,15 +1067,7 @@ TEST(SurfaceProfile, NoSeekBehindAStallingHostIsCalledSureWrongly) {
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_TRUE(r.done);
-    const sim::DiskMechanics mechanics(m);
-    int sure = 0;
-    for (const SeekPoint& s : r.seeks) {
-      if (!s.sure || s.distanceTracks <= 1.5) continue;
-      ++sure;
-      const double model = ModelSeekMs(m, mechanics, s);
-      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
-    }
-    EXPECT_GE(sure, 4);
+    EXPECT_GE(SureSeeksNearTheModel(m, r, 0.05), 4);
   }
 }
 
@@ -1091,15 +1084,7 @@ TEST(SurfaceProfile, NoSeekIsCalledSureOnTheFewSettlesOfAVaryingTurnaround) {
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_TRUE(r.done);
-    const sim::DiskMechanics mechanics(m);
-    int sure = 0;
-    for (const SeekPoint& s : r.seeks) {
-      if (!s.sure || s.distanceTracks <= 1.5) continue;
-      ++sure;
-      const double model = ModelSeekMs(m, mechanics, s);
-      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
-    }
-    EXPECT_GE(sure, 4);
+    EXPECT_GE(SureSeeksNearTheModel(m, r, 0.05), 4);
   }
 }
 
@@ -1328,15 +1313,7 @@ TEST(SurfaceProfile, AHostThatStallsReadsMisleadsNeitherZonesNorSeeks) {
     EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), lengths[z]) << z;
     EXPECT_NE(r.zones[z].certainty, ZoneCertainty::kLow) << z;
   }
-  const sim::DiskMechanics mechanics(m);
-  int sure = 0;
-  for (const SeekPoint& s : r.seeks) {
-    if (!s.sure || s.distanceTracks <= 1.5) continue;
-    ++sure;
-    const double model = ModelSeekMs(m, mechanics, s);
-    EXPECT_NEAR(s.seekMs, model, 0.05 * model) << s.distanceTracks;
-  }
-  EXPECT_GT(sure, 10);
+  EXPECT_GT(SureSeeksNearTheModel(m, r, 0.05), 10);
 }
 
 // The desktop disk on hosts that stall one command in ten or in two
