@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "probe/most_within.h"
+
 namespace qv {
 
 namespace {
@@ -180,7 +182,7 @@ int HeadWindowsFitting(const std::vector<TrackWindow>& windows,
     }
     width = std::max(width, w.high - w.low);
   }
-  return std::min(MostWithin(std::move(residuals), width),
+  return std::min(MostWithin(residuals, width),
                   static_cast<int>(windows.size()));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "probe/most_within.h"
 #include "probe/upper_median.h"
 
 namespace qv {
@@ -54,18 +55,6 @@ std::vector<TrackWindow> CrossingWindows(const double* ms, int count, int skip,
   return windows;
 }
 
-int MostWithin(std::vector<std::int64_t> residuals, std::int64_t width) {
-  std::sort(residuals.begin(), residuals.end());
-  int best = 0;
-  std::size_t end = 0;
-  for (std::size_t begin = 0; begin < residuals.size(); ++begin) {
-    end = std::max(end, begin);
-    while (end < residuals.size() && residuals[end] < residuals[begin] + width) ++end;
-    best = std::max(best, static_cast<int>(end - begin));
-  }
-  return best;
-}
-
 int WindowsFitting(const std::vector<TrackWindow>& windows,
                    std::int64_t trackLength) {
   if (windows.empty() || trackLength < 1) return 0;
@@ -78,7 +67,7 @@ int WindowsFitting(const std::vector<TrackWindow>& windows,
     residuals.push_back(w.high - n * trackLength);
     width = std::max(width, w.high - w.low);
   }
-  return MostWithin(std::move(residuals), width);
+  return MostWithin(residuals, width);
 }
 
 BoundaryFit BestBoundary(const std::vector<int>& scores, std::int64_t from,

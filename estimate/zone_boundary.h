@@ -22,10 +22,6 @@ struct TrackWindow {
 std::vector<TrackWindow> CrossingWindows(const double* ms, int count, int skip,
                                          std::int64_t first, std::int64_t step);
 
-// The most of `residuals` that one span of `width` holds: windows whose
-// residuals lie that close together sit on one grid of track starts.
-int MostWithin(std::vector<std::int64_t> residuals, std::int64_t width);
-
 // How many windows one track start and tracks of `trackLength` sectors fit
 // at once.
 int WindowsFitting(const std::vector<TrackWindow>& windows,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "probe/head_paces.h"
+#include "probe/most_within.h"
 #include "probe/upper_median.h"
 
 namespace qv {
@@ -153,18 +154,6 @@ std::vector<Crossing> CrossingChain(const std::vector<int>& events, int gap,
 // How many crossings a track length of `spt` sectors fits: the crossing read
 // of track n lies at most one stride past the track's first sector, so
 // read x step - n x spt must fall inside one window of a stride's width.
-int MostInOneStride(std::vector<std::int64_t>& offsets, int step) {
-  std::sort(offsets.begin(), offsets.end());
-  int best = 0;
-  std::size_t end = 0;
-  for (std::size_t begin = 0; begin < offsets.size(); ++begin) {
-    end = std::max(end, begin);
-    while (end < offsets.size() && offsets[end] < offsets[begin] + step) ++end;
-    best = std::max(best, static_cast<int>(end - begin));
-  }
-  return best;
-}
-
 int FittingCrossings(const std::vector<Crossing>& chain, int step,
                      std::int64_t spt, std::vector<std::int64_t>& scratch) {
   scratch.clear();
@@ -172,7 +161,7 @@ int FittingCrossings(const std::vector<Crossing>& chain, int step,
     scratch.push_back(static_cast<std::int64_t>(c.read) * step -
                       static_cast<std::int64_t>(c.track) * spt);
   }
-  return MostInOneStride(scratch, step);
+  return MostWithin(scratch, step);
 }
 
 // With `heads` heads of their own track lengths a track starts before or
@@ -190,7 +179,7 @@ int FittingCylinderCrossings(const std::vector<Crossing>& chain, int step,
       scratch.push_back(static_cast<std::int64_t>(c.read) * step -
                         static_cast<std::int64_t>(c.track / heads) * cylinder);
     }
-    fitting += MostInOneStride(scratch, step);
+    fitting += MostWithin(scratch, step);
   }
   return fitting;
 }
