@@ -15,6 +15,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_places.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_segments.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_boundaries.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_followed.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_between.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_ghosts.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_crossing_pace.cpp
