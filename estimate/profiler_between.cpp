@@ -6,6 +6,8 @@
 // far, would not reach the range's end within their share of the budget.
 #include "estimate/profiler.h"
 
+#include "estimate/boundaries_done.h"
+
 namespace qv::profiling {
 
 ProfilePlace Profiler::MeasureBetween(std::int64_t offset, int a, int b,
@@ -43,8 +45,11 @@ bool Profiler::FitNearForecast(std::int64_t forecast, std::int64_t lo, int a,
 }
 
 bool Profiler::BoundariesBehind(std::int64_t offset) const {
-  const double done = static_cast<double>(offset - r_.fromByte) /
-                      static_cast<double>(std::max<std::int64_t>(1, r_.toByte - r_.fromByte));
+  std::vector<PlacedLength> lengths;
+  for (const ProfilePlace& p : r_.places) {
+    if (p.period.fits()) lengths.push_back({p.offset, p.period.sectorsPerTrack});
+  }
+  const double done = BoundariesDone(lengths, r_.fromByte, r_.toByte, offset);
   if (done <= 0) return false;
   const double spent = device_.Seconds() - boundariesStart_;
   const double left =

@@ -31,6 +31,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/cylinder_read.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_grid.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/grid_start.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/boundaries_done.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/zone_forecast.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/followed_stride.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_read.cpp

@@ -279,9 +279,9 @@ sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts) {
 }
 
 // A 20 TB class disk of `zones` zones from `outer` down to `inner` sectors a
-// track, evenly apart, each of 4380 cylinders; the first sector of each
-// zone (and the end) in *starts.
-sim::DriveModel ManyZonesDisk(int heads, int zones, int outer, int inner,
+// track, evenly apart, each of `cylinders`; the first sector of each zone
+// (and the end) in *starts.
+sim::DriveModel ManyZonesDisk(int heads, int zones, int outer, int inner, int cylinders,
                               std::vector<std::int64_t>* starts) {
   sim::DriveModel m = *sim::FindPreset("7200");
   m.heads = heads;
@@ -289,11 +289,12 @@ sim::DriveModel ManyZonesDisk(int heads, int zones, int outer, int inner,
   *starts = {0};
   for (int z = 0; z < zones; ++z) {
     sim::Zone zone;
-    zone.cylinders = 4380;
+    zone.cylinders = cylinders;
     zone.sectorsPerTrack =
         static_cast<int>(outer - std::lround(z * static_cast<double>(outer - inner) / (zones - 1)));
     m.zones.push_back(zone);
-    starts->push_back(starts->back() + 4380LL * heads * zone.sectorsPerTrack);
+    starts->push_back(starts->back() + static_cast<std::int64_t>(cylinders) * heads *
+                                           zone.sectorsPerTrack);
   }
   m.sectors = 0;
   return m;
@@ -328,7 +329,7 @@ void ExpectZonesInDoubtOrRight(const sim::DriveModel& m, const std::vector<std::
 // found; none stated sure or fairly sure is wrong.
 TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
   std::vector<std::int64_t> starts;
-  const sim::DriveModel m = ManyZonesDisk(18, 150, 4400, 2200, &starts);
+  const sim::DriveModel m = ManyZonesDisk(18, 150, 4400, 2200, 4380, &starts);
   EstimationContext context;
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
@@ -341,7 +342,21 @@ TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
 // a bisection; the time saved finds more zones within the budget.
 TEST(SurfaceProfile, ConfirmsTheThirdStartOfAZoneBetweenPlacesWhereTheFirstTwoPutIt) {
   std::vector<std::int64_t> starts;
-  const sim::DriveModel m = ManyZonesDisk(16, 170, 4300, 2100, &starts);
+  const sim::DriveModel m = ManyZonesDisk(16, 170, 4300, 2100, 4380, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 152u);
+  ExpectZonesInDoubtOrRight(m, starts, r);
+}
+
+// 160 zones of 4100 cylinders: the inner zones hold half the bytes of the
+// outer ones, and the bytes behind a place overstate the boundaries behind
+// it. Counted by the lengths still to fall, the search measures the zones
+// it meets between places at the fine step early enough to find nearly all.
+TEST(SurfaceProfile, CountsTheBoundariesLeftByTheLengthsStillToFall) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(18, 160, 4400, 2200, 4100, &starts);
   EstimationContext context;
   const ProfileRecord r = Profile(m, ProfileOptions{}, context);
   ASSERT_TRUE(r.done);
