@@ -432,18 +432,21 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // than the platter brings it; taken for a crossing, that moved the track
 // starts and called wrong lengths sure. It also holds the block right after
 // any read, so the time before a read from the platter, taken out of every
-// seek, is not known. Segments kept side by side answer reads behind the
-// heads too: as many reads far away as the drive keeps segments push them
-// all out, for the track starts, the time before a read and the seeks.
+// seek, comes from reads behind a lead near a track's end, on two tracks in
+// turn: a segment longer than a track, filled after one read, would answer
+// the next lead on the same track after its passage. Segments kept side by
+// side answer reads behind the heads too: as many reads far away as the
+// drive keeps segments push them all out, for the track starts, the time
+// before a read and the seeks.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
-                         int segments) {
+                         int segments, double missUs = 400, double hitUs = 15) {
     sim::DriveModel m = *sim::FindPreset("7200");
-    m.harder.missOverheadUs = 400;
+    m.harder.missOverheadUs = missUs;
     m.harder.readAheadSectors = sectors;
     m.harder.readAheadPolicy = policy;
     m.harder.readAheadSegments = segments;
-    m.harder.cacheHitUs = 15;
+    m.harder.cacheHitUs = hitUs;
     return m;
   };
   const struct {
@@ -453,7 +456,9 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     int leastSureSeeks;
     double seekShare;  // how near a sure seek comes to the model's
   } cases[] = {
-      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 0, 0.05},
+      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 16, 0.02},
+      {"continuing across tracks", cached(sim::ReadAheadPolicy::kContinue, 8192, 1, 300, 40),
+       6, 16, 0.02},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
