@@ -414,6 +414,11 @@ class Profiler {
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
   void Seeks();
+  // Reads of a track's first block, each after a lead `u` blocks before the
+  // track's end, which no read-ahead holds: on two tracks far apart in
+  // turn, of *spt sectors each; empty where there are no such tracks whose
+  // starts are known.
+  UnitTime BehindLead(int* spt);
   // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
   // to it, its rotational wait taken out; `settle` reads more settle on
   // its drop (none: the one search, its caught read timed again).

@@ -260,20 +260,22 @@ TEST(SurfaceProfile, FindsEveryOneOfManyZonesWithinTheBudget) {
 }
 
 // 120 zones whose lengths differ by one or two sectors.
-sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts) {
+sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts, int heads = 4,
+                                 int cylinders = 400) {
   sim::DriveModel m = SmallZonesDisk(starts);
-  m.heads = 4;
+  m.heads = heads;
   m.seed = 15002;
   m.zones.clear();
   *starts = {0};
   int spt = 1200;
   for (int z = 0; z < 120; ++z) {
     sim::Zone zone;
-    zone.cylinders = 400;
+    zone.cylinders = cylinders;
     zone.sectorsPerTrack = spt;
     spt -= z % 2 == 0 ? 1 : 2;
     m.zones.push_back(zone);
-    starts->push_back(starts->back() + 400LL * 4 * zone.sectorsPerTrack);
+    starts->push_back(starts->back() +
+                      static_cast<std::int64_t>(cylinders) * heads * zone.sectorsPerTrack);
   }
   return m;
 }
@@ -377,6 +379,44 @@ TEST(SurfaceProfile, FindsEveryBoundaryBetweenLengthsOneSectorApart) {
   }
 }
 
+// Between lengths a sector apart a probe near a later meeting of the two
+// grids lies on the outer zone's grid too, and may set a bound there, some
+// thousand tracks into the inner zone. Where a probe halfway back to the
+// meeting before does not tell the zones apart, nor a probe there agree,
+// the fit takes the wrong meeting for the boundary: it is left open, and
+// neither zone beside it called sure or fairly sure.
+TEST(SurfaceProfile, NoBoundaryThatMayLieAtAnotherMeetingOfTheGridsIsCalledSure) {
+  const struct {
+    int heads;
+    int cylinders;
+  } cases[] = {{6, 433}, {6, 523}};
+  for (const auto& [heads, cylinders] : cases) {
+    SCOPED_TRACE(testing::Message() << heads << " heads, " << cylinders << " cylinders");
+    std::vector<std::int64_t> starts;
+    const sim::DriveModel m = CloseLengthsDisk(&starts, heads, cylinders);
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    const sim::DiskMechanics mechanics(m);
+    const auto nearBoundary = [&](std::int64_t block) {
+      for (std::size_t z = 1; z < m.zones.size(); ++z) {
+        if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
+      }
+      return false;
+    };
+    for (std::size_t i = 0; i < r.zones.size(); ++i) {
+      const ProfileZone& z = r.zones[i];
+      if (z.certainty == ZoneCertainty::kLow) continue;
+      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
+                z.sectorsPerTrack)
+          << i;
+      EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i << " " << z.firstBlock;
+      EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1))
+          << i << " " << z.lastBlock;
+    }
+  }
+}
+
 // Neighbouring zones six sectors apart fit a short probe's crossings alike,
 // and a zone between two places fits the length of one of them: only their
 // track starts tell them apart, and every boundary then lies within a track.
@@ -432,18 +472,21 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // than the platter brings it; taken for a crossing, that moved the track
 // starts and called wrong lengths sure. It also holds the block right after
 // any read, so the time before a read from the platter, taken out of every
-// seek, is not known. Segments kept side by side answer reads behind the
-// heads too: as many reads far away as the drive keeps segments push them
-// all out, for the track starts, the time before a read and the seeks.
+// seek, comes from reads behind a lead near a track's end, on two tracks in
+// turn: a segment longer than a track, filled after one read, would answer
+// the next lead on the same track after its passage. Segments kept side by
+// side answer reads behind the heads too: as many reads far away as the
+// drive keeps segments push them all out, for the track starts, the time
+// before a read and the seeks.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
-                         int segments) {
+                         int segments, double missUs = 400, double hitUs = 15) {
     sim::DriveModel m = *sim::FindPreset("7200");
-    m.harder.missOverheadUs = 400;
+    m.harder.missOverheadUs = missUs;
     m.harder.readAheadSectors = sectors;
     m.harder.readAheadPolicy = policy;
     m.harder.readAheadSegments = segments;
-    m.harder.cacheHitUs = 15;
+    m.harder.cacheHitUs = hitUs;
     return m;
   };
   const struct {
@@ -453,7 +496,9 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     int leastSureSeeks;
     double seekShare;  // how near a sure seek comes to the model's
   } cases[] = {
-      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 0, 0.05},
+      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 16, 0.02},
+      {"continuing across tracks", cached(sim::ReadAheadPolicy::kContinue, 8192, 1, 300, 40),
+       6, 16, 0.02},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
