@@ -130,6 +130,7 @@ double Profiler::SureSpreadMs(const SeekPoint& s) const {
 // on the next one, towards the origin: the seek falls as the distance grows
 // on, within two or three surfaces from any origin.
 TrackLayout Profiler::Layout() {
+  Step charged(*this, "layout");
   // A turnaround that varies, taken out of every seek, hides the drops.
   if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
@@ -233,6 +234,7 @@ TrackLayout Profiler::Layout() {
 }
 
 void Profiler::Seeks() {
+  Step charged(*this, "seeks");
   // Distances in tracks of the mean length over the range, one scale for
   // the whole stroke.
   const double meanTrack = MeanTrack();
