@@ -13,6 +13,7 @@
 #include "estimate/caught_read.h"
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
+#include "estimate/fine_fold_scan.h"
 #include "estimate/followed_stride.h"
 #include "estimate/paced_head_lengths.h"
 #include "estimate/head_track_start.h"
@@ -123,6 +124,18 @@ constexpr double kLeastSeekDropShare = 0.08;
 // drop: a fold of a narrow band, caught between distances a ratio apart,
 // still falls by one.
 constexpr double kLayoutFoldDrops = 2;
+// Where the seeks rise less than that, from the same nearest distance at
+// half the ratio, each seek to a block and settled: a fall of a hundredth
+// of a millisecond counts past the spreads. Timed on until the seeks rise
+// as far as the layout's drops need, and then over a fold's width (twice
+// the distance) more.
+constexpr int kFineFoldResolution = 4096;
+constexpr double kFineFoldRatio = 1.18920712;
+constexpr double kLeastFineDropMs = 0.01;
+constexpr int kFineFoldWidth = 4;
+// A seek to distances a ratio apart rises by at most that ratio more each
+// time on a seek curve, twice to leave room for the knee.
+constexpr double kFineFoldLeap = 2;
 // A host whose first block caught moves by a fifth of the least drop: the
 // layout's seeks settle on their drops with a few reads each, more behind
 // a host whose turnaround varies, up to twice a seek's.
@@ -479,6 +492,9 @@ class Profiler {
   // read was settled on, the scatter of its few settles at its bound.
   double SureSpreadMs(const SeekPoint& s) const;
   TrackLayout Layout();
+  // From the track start `y` of `spt` sectors, the layout's distances timed
+  // to a block.
+  FoldScan FineFold(std::int64_t y, int spt);
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
 

@@ -23,6 +23,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_zones.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_paces.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_seeks.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_fine_fold.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_behind_lead.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_turnaround.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/step_times.cpp
@@ -41,6 +42,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_settle.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_behind.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/band_fold_reach.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/fine_fold_scan.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_blocks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_paces.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/paced_head_lengths.cpp

@@ -588,8 +588,10 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 // come over two distances; where the host varies too widely for a fall to
 // show, slow or fast, neither layout is made up. Seeks that never fall tell
 // cylinders only where short seeks grow steeply enough that a fold of a
-// band of a few tens of cylinders would have fallen by as much as counts:
-// on the presets' flat short seeks, narrow bands are not ruled out.
+// band of a few tens of cylinders would have fallen by as much as counts;
+// on the presets' flat short seeks, where seeks timed to a block and
+// settled show no fold either. Narrow bands there, down to 5 cylinders and
+// on flatter seeks still, are never taken for cylinders.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -608,6 +610,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto unchanged = [](sim::DriveModel&) {};
   const auto bands = [](std::int64_t cylinders) {
     return [=](sim::DriveModel& m) { m.harder.serpentineCylinders = cylinders; };
+  };
+  const auto flatBands = [](std::int64_t cylinders) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seek.kneeMs = 4.0;
+    };
+  };
+  const auto bandsDrawn = [](std::int64_t cylinders, std::uint64_t seed) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seed = seed;
+    };
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
   // Segments kept side by side hold the blocks after a search's last reads.
@@ -660,11 +674,20 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   } cases[] = {
       {"cylinders", steep(unchanged), TrackLayout::kCylinders},
       {"cylinders, short seeks as flat as a narrow band's", *sim::FindPreset("7200"),
-       TrackLayout::kUnknown},
+       TrackLayout::kCylinders},
+      {"cylinders, flat short seeks, four heads", *sim::FindPreset("4200"),
+       TrackLayout::kCylinders},
       {"serpentine bands of 10 cylinders", with(bands(10)), TrackLayout::kUnknown},
       {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kUnknown},
-      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+      {"serpentine bands of 5 cylinders", with(bands(5)), TrackLayout::kUnknown},
+      {"serpentine bands of 10 cylinders, flatter short seeks", with(flatBands(10)),
        TrackLayout::kUnknown},
+      // Two origins whose fine seeks never fall, a third's that do: no
+      // cylinders.
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+       TrackLayout::kUnknown},
+      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+       TrackLayout::kSerpentine},
       {"serpentine bands of 10 cylinders, steeper short seeks", with(bands(10), "5400"),
        TrackLayout::kSerpentine},
       {"serpentine", with(serpentine), TrackLayout::kSerpentine},
