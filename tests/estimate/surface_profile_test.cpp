@@ -1243,10 +1243,12 @@ void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
 // from the pilot; a boundary's stride that the host follows on the shorter
 // tracks is taken again coarser where the longer ones' reads wait turns;
 // and where a boundary's fit leaves the inner heads' order open, the places
-// inside tell it. Every zone comes out with each head's length in order,
-// its first block within a track and its rate. On a disk of 4096-byte
-// blocks whose heads lie a block apart, the lengths stay in doubt but the
-// boundaries do not.
+// inside tell it. Where the first place shows no rhythm (a host late for
+// the pilot's stride by its jitter only), the first place to fit a length
+// tells whether the heads have their own. Every zone comes out with each
+// head's length in order, its first block within a track and its rate. On
+// a disk of 4096-byte blocks whose heads lie a block apart, the lengths
+// stay in doubt but the boundaries do not.
 TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
   using Heads = std::vector<std::vector<int>>;
   const struct {
@@ -1256,6 +1258,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
     double overheadUs, jitterUs, missUs;
     Heads zones;
     bool lengthsKnown;
+    std::uint64_t seed = 0;  // 0: the preset's
   } cases[] = {
       {"2 heads, 1 ms", "7200", 60000, 1000, 150, 300,
        {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true},
@@ -1266,6 +1269,10 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
        {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
       {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
        {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+      {"2 heads, 0.5 ms, first place without rhythm", "7200", 60000, 500, 50, 0,
+       {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 1},
+      {"2 heads, 0.5 ms, first place without rhythm, other draws", "7200", 60000, 500, 50,
+       0, {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 3},
   };
   for (const auto& c : cases) {
     sim::DriveModel m = *sim::FindPreset(c.preset);
@@ -1273,6 +1280,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
     m.overheadUs = c.overheadUs;
     m.overheadJitterUs = c.jitterUs;
     m.harder.missOverheadUs = c.missUs;
+    if (c.seed != 0) m.seed = c.seed;
     m.zones.clear();
     m.sectors = 0;
     std::vector<std::int64_t> starts = {0};  // sectors
