@@ -216,6 +216,22 @@ class Profiler {
   void Run();
 
  private:
+  // Charges the drive time while it lives to the step `name`, where the
+  // options ask for it.
+  class Step {
+   public:
+    Step(Profiler& p, const char* name) : p_(p) {
+      if (p_.options_.timeSteps) p_.steps_.Enter(name, p_.device_.Seconds());
+    }
+    ~Step() {
+      if (p_.options_.timeSteps) p_.steps_.Leave(p_.device_.Seconds());
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+   private:
+    Profiler& p_;
+  };
   // Reads and places go by the read unit, the table by logical blocks.
   std::int64_t BlockSectors() const { return device_.blockBytes() / kSectorBytes; }
   std::int64_t LogicalSectors() const { return r_.blockBytes / kSectorBytes; }
@@ -326,9 +342,19 @@ class Profiler {
   // Sets segments_ from reads that the read-ahead answers sooner than
   // `modalMs` - `margin`.
   void CountSegments(double modalMs, double margin);
+  // 1 when the pair of reads from block `at`, `stride` sectors apart,
+  // crosses a track start, 0 when not, -1 when a read fails.
+  int PairCrosses(std::int64_t at, std::int64_t stride, double modalMs, bool followed);
+  // As TrackStart, where a start whole tracks of `spt` sectors from the
+  // sector `gridStart` lies in the window: the two pairs next to it confirm
+  // it, else the bisection looks.
+  std::int64_t StartOnGrid(std::int64_t low, std::int64_t stride, double modalMs,
+                           bool followed, std::int64_t gridStart, std::int64_t spt);
+  // `gridSpt` > 0: each start is looked for on that grid first (StartOnGrid).
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
                                int step, std::int64_t stride, double modalMs,
-                               bool followed);
+                               bool followed, std::int64_t gridStart = -1,
+                               std::int64_t gridSpt = 0);
   // Each head's length from consecutive track starts pinned down, where
   // they differ: the first start in *first, and the revolution from the
   // reads within the tracks in *periodMs.
@@ -337,8 +363,10 @@ class Profiler {
   std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads,
                                int turnsWaited, bool slowOnly, std::int64_t* first,
                                double* periodMs);
+  // `onGrid`: the third start, where the first two put it, is confirmed by
+  // the two pairs next to it (StartOnGrid).
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
-                  ProfilePlace& place);
+                  ProfilePlace& place, bool onGrid = false);
   // How the reads within each track of the probe just taken ran against
   // the one pace of the place's pinned length: on a disk of blocks of more
   // than a sector, heads whose lengths differ by less than one leave the
@@ -401,6 +429,11 @@ class Profiler {
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
   void Seeks();
+  // Reads of a track's first block, each after a lead `u` blocks before the
+  // track's end, which no read-ahead holds: on two tracks far apart in
+  // turn, of *spt sectors each; empty where there are no such tracks whose
+  // starts are known.
+  UnitTime BehindLead(int* spt);
   // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
   // to it, its rotational wait taken out; `settle` reads more settle on
   // its drop (none: the one search, its caught read timed again).
@@ -504,6 +537,7 @@ class Profiler {
   std::int64_t cylinderStart_ = -1;
   std::vector<int> cylinderHeads_;
   bool headsSeen_ = false;  // a place with each head's length
+  StepTimes steps_;
 };
 
 }  // namespace qv::profiling
