@@ -14,6 +14,7 @@
 #include "estimate/caught_read.h"
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
+#include "estimate/fine_fold_scan.h"
 #include "estimate/followed_stride.h"
 #include "estimate/paced_head_lengths.h"
 #include "estimate/head_track_start.h"
@@ -124,6 +125,18 @@ constexpr double kLeastSeekDropShare = 0.08;
 // drop: a fold of a narrow band, caught between distances a ratio apart,
 // still falls by one.
 constexpr double kLayoutFoldDrops = 2;
+// Where the seeks rise less than that, from the same nearest distance at
+// half the ratio, each seek to a block and settled: a fall of a hundredth
+// of a millisecond counts past the spreads. Timed on until the seeks rise
+// as far as the layout's drops need, and then over a fold's width (twice
+// the distance) more.
+constexpr int kFineFoldResolution = 4096;
+constexpr double kFineFoldRatio = 1.18920712;
+constexpr double kLeastFineDropMs = 0.01;
+constexpr int kFineFoldWidth = 4;
+// A seek to distances a ratio apart rises by at most that ratio more each
+// time on a seek curve, twice to leave room for the knee.
+constexpr double kFineFoldLeap = 2;
 // A host whose first block caught moves by a fifth of the least drop: the
 // layout's seeks settle on their drops with a few reads each, more behind
 // a host whose turnaround varies, up to twice a seek's.
@@ -221,6 +234,22 @@ class Profiler {
   void Run();
 
  private:
+  // Charges the drive time while it lives to the step `name`, where the
+  // options ask for it.
+  class Step {
+   public:
+    Step(Profiler& p, const char* name) : p_(p) {
+      if (p_.options_.timeSteps) p_.steps_.Enter(name, p_.device_.Seconds());
+    }
+    ~Step() {
+      if (p_.options_.timeSteps) p_.steps_.Leave(p_.device_.Seconds());
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+   private:
+    Profiler& p_;
+  };
   // Reads and places go by the read unit, the table by logical blocks.
   std::int64_t BlockSectors() const { return device_.blockBytes() / kSectorBytes; }
   std::int64_t LogicalSectors() const { return r_.blockBytes / kSectorBytes; }
@@ -331,9 +360,19 @@ class Profiler {
   // Sets segments_ from reads that the read-ahead answers sooner than
   // `modalMs` - `margin`.
   void CountSegments(double modalMs, double margin);
+  // 1 when the pair of reads from block `at`, `stride` sectors apart,
+  // crosses a track start, 0 when not, -1 when a read fails.
+  int PairCrosses(std::int64_t at, std::int64_t stride, double modalMs, bool followed);
+  // As TrackStart, where a start whole tracks of `spt` sectors from the
+  // sector `gridStart` lies in the window: the two pairs next to it confirm
+  // it, else the bisection looks.
+  std::int64_t StartOnGrid(std::int64_t low, std::int64_t stride, double modalMs,
+                           bool followed, std::int64_t gridStart, std::int64_t spt);
+  // `gridSpt` > 0: each start is looked for on that grid first (StartOnGrid).
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
                                int step, std::int64_t stride, double modalMs,
-                               bool followed);
+                               bool followed, std::int64_t gridStart = -1,
+                               std::int64_t gridSpt = 0);
   // Each head's length from consecutive track starts pinned down, where
   // they differ: the first start in *first, and the revolution from the
   // reads within the tracks in *periodMs.
@@ -342,8 +381,10 @@ class Profiler {
   std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads,
                                int turnsWaited, bool slowOnly, std::int64_t* first,
                                double* periodMs);
+  // `onGrid`: the third start, where the first two put it, is confirmed by
+  // the two pairs next to it (StartOnGrid).
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
-                  ProfilePlace& place);
+                  ProfilePlace& place, bool onGrid = false);
   // How the reads within each track of the probe just taken ran against
   // the one pace of the place's pinned length: on a disk of blocks of more
   // than a sector, heads whose lengths differ by less than one leave the
@@ -450,6 +491,9 @@ class Profiler {
   // read was settled on, the scatter of its few settles at its bound.
   double SureSpreadMs(const SeekPoint& s) const;
   TrackLayout Layout();
+  // From the track start `y` of `spt` sectors, the layout's distances timed
+  // to a block.
+  FoldScan FineFold(std::int64_t y, int spt);
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
 
@@ -515,6 +559,7 @@ class Profiler {
   std::int64_t cylinderStart_ = -1;
   std::vector<int> cylinderHeads_;
   bool headsSeen_ = false;  // a place with each head's length
+  StepTimes steps_;
 };
 
 }  // namespace qv::profiling

@@ -88,6 +88,7 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
 
 bool Profiler::OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
                              double untilSeconds, int spt) {
+  Step charged(*this, "second runs");
   const int within = reads - kSkippedReads;
   // The test is made at the first place, once whatever two runs show: a
   // host path whose reads wait as they will is not asked at every probe.
@@ -176,6 +177,7 @@ int Profiler::ClassifyTracks(int a, int b) const {
 }
 
 void Profiler::LearnHostPace(std::int64_t offset, const ProbePeriod& p) {
+  Step charged(*this, "host pace");
   if (paceLearned_ || !p.fits()) return;
   paceLearned_ = true;
   turnWaiting_ = true;

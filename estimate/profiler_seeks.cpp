@@ -129,9 +129,11 @@ double Profiler::SureSpreadMs(const SeekPoint& s) const {
 // on the next one, towards the origin: the seek falls as the distance grows
 // on, within two or three surfaces from any origin.
 TrackLayout Profiler::Layout() {
+  Step charged(*this, "layout");
   // A turnaround that varies, taken out of every seek, hides the drops.
   if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
+  bool fineFell = false;
   // The curve's shortest seek, no shorter than a head switch: the step to
   // a next track, a switch or a seek of a cylinder or two.
   const SeekPoint shortest = *std::min_element(
@@ -215,12 +217,23 @@ TrackLayout Profiler::Layout() {
                       nearest.spreadMs, kLeastSeekDropMs, kLeastSeekDropShare,
                       kSureSeekSigmas, kLayoutFoldDrops)) {
       ++origins;
+      continue;
     }
+    // Too flat for that: timed finer, behind a calm host only, whose fine
+    // seeks' spreads leave room for the drops. A fine fall rules cylinders
+    // out, while seeks from another origin may still fall by as much as
+    // tells the bands.
+    if (settle > 0) continue;
+    const FoldScan fine = FineFold(y, spt);
+    fineFell = fineFell || fine == FoldScan::kFell;
+    if (fine == FoldScan::kFlat) ++origins;
   }
-  return origins >= kLeastLayoutOrigins ? TrackLayout::kCylinders : TrackLayout::kUnknown;
+  return origins >= kLeastLayoutOrigins && !fineFell ? TrackLayout::kCylinders
+                                                     : TrackLayout::kUnknown;
 }
 
 void Profiler::Seeks() {
+  Step charged(*this, "seeks");
   // Distances in tracks of the mean length over the range, one scale for
   // the whole stroke.
   const double meanTrack = MeanTrack();

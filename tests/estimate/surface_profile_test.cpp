@@ -280,28 +280,32 @@ sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts, int heads = 
   return m;
 }
 
-// A 20 TB disk of 150 zones, 15 sectors apart: a zone met between two places
-// costs as much as a place when measured as one, and the budget would end
-// before the range does. Measured at the fine step from the probe that met
-// it, and looked for where the grids meet near the forecast, nearly all are
-// found; none stated sure or fairly sure is wrong.
-TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
+// A 20 TB class disk of `zones` zones from `outer` down to `inner` sectors a
+// track, evenly apart, each of `cylinders`; the first sector of each zone
+// (and the end) in *starts.
+sim::DriveModel ManyZonesDisk(int heads, int zones, int outer, int inner, int cylinders,
+                              std::vector<std::int64_t>* starts) {
   sim::DriveModel m = *sim::FindPreset("7200");
-  m.heads = 18;
+  m.heads = heads;
   m.zones.clear();
-  std::vector<std::int64_t> starts = {0};
-  for (int z = 0; z < 150; ++z) {
+  *starts = {0};
+  for (int z = 0; z < zones; ++z) {
     sim::Zone zone;
-    zone.cylinders = 4380;
-    zone.sectorsPerTrack = static_cast<int>(4400 - std::lround(z * 2200.0 / 149));
+    zone.cylinders = cylinders;
+    zone.sectorsPerTrack =
+        static_cast<int>(outer - std::lround(z * static_cast<double>(outer - inner) / (zones - 1)));
     m.zones.push_back(zone);
-    starts.push_back(starts.back() + 4380LL * 18 * zone.sectorsPerTrack);
+    starts->push_back(starts->back() + static_cast<std::int64_t>(cylinders) * heads *
+                                           zone.sectorsPerTrack);
   }
   m.sectors = 0;
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  EXPECT_GE(r.zones.size(), 130u);
+  return m;
+}
+
+// Expects every zone stated sure or fairly sure to have its length and both
+// ends within a track of the drive's.
+void ExpectZonesInDoubtOrRight(const sim::DriveModel& m, const std::vector<std::int64_t>& starts,
+                               const ProfileRecord& r) {
   const sim::DiskMechanics mechanics(m);
   const auto nearBoundary = [&](std::int64_t block) {
     for (std::size_t z = 1; z < m.zones.size(); ++z) {
@@ -318,6 +322,48 @@ TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
     EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i;
     EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1)) << i;
   }
+}
+
+// A 20 TB disk of 150 zones, 15 sectors apart: a zone met between two places
+// costs as much as a place when measured as one, and the budget would end
+// before the range does. Measured at the fine step from the probe that met
+// it, and looked for where the grids meet near the forecast, nearly all are
+// found; none stated sure or fairly sure is wrong.
+TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(18, 150, 4400, 2200, 4380, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 130u);
+  ExpectZonesInDoubtOrRight(m, starts, r);
+}
+
+// 170 zones, 13 sectors apart: the third track start of each zone met
+// between places, where the first two put it, costs two pairs of reads, not
+// a bisection; the time saved finds more zones within the budget.
+TEST(SurfaceProfile, ConfirmsTheThirdStartOfAZoneBetweenPlacesWhereTheFirstTwoPutIt) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(16, 170, 4300, 2100, 4380, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 152u);
+  ExpectZonesInDoubtOrRight(m, starts, r);
+}
+
+// 160 zones of 4100 cylinders: the inner zones hold half the bytes of the
+// outer ones, and the bytes behind a place overstate the boundaries behind
+// it. Counted by the lengths still to fall, the search measures the zones
+// it meets between places at the fine step early enough to find nearly all.
+TEST(SurfaceProfile, CountsTheBoundariesLeftByTheLengthsStillToFall) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(18, 160, 4400, 2200, 4100, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 152u);
+  ExpectZonesInDoubtOrRight(m, starts, r);
 }
 
 // Zones whose lengths differ by one or two sectors: two zones' track starts
@@ -553,8 +599,10 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 // come over two distances; where the host varies too widely for a fall to
 // show, slow or fast, neither layout is made up. Seeks that never fall tell
 // cylinders only where short seeks grow steeply enough that a fold of a
-// band of a few tens of cylinders would have fallen by as much as counts:
-// on the presets' flat short seeks, narrow bands are not ruled out.
+// band of a few tens of cylinders would have fallen by as much as counts;
+// on the presets' flat short seeks, where seeks timed to a block and
+// settled show no fold either. Narrow bands there, down to 5 cylinders and
+// on flatter seeks still, are never taken for cylinders.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -573,6 +621,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto unchanged = [](sim::DriveModel&) {};
   const auto bands = [](std::int64_t cylinders) {
     return [=](sim::DriveModel& m) { m.harder.serpentineCylinders = cylinders; };
+  };
+  const auto flatBands = [](std::int64_t cylinders) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seek.kneeMs = 4.0;
+    };
+  };
+  const auto bandsDrawn = [](std::int64_t cylinders, std::uint64_t seed) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seed = seed;
+    };
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
   // Segments kept side by side hold the blocks after a search's last reads.
@@ -625,11 +685,20 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   } cases[] = {
       {"cylinders", steep(unchanged), TrackLayout::kCylinders},
       {"cylinders, short seeks as flat as a narrow band's", *sim::FindPreset("7200"),
-       TrackLayout::kUnknown},
+       TrackLayout::kCylinders},
+      {"cylinders, flat short seeks, four heads", *sim::FindPreset("4200"),
+       TrackLayout::kCylinders},
       {"serpentine bands of 10 cylinders", with(bands(10)), TrackLayout::kUnknown},
       {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kUnknown},
-      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+      {"serpentine bands of 5 cylinders", with(bands(5)), TrackLayout::kUnknown},
+      {"serpentine bands of 10 cylinders, flatter short seeks", with(flatBands(10)),
        TrackLayout::kUnknown},
+      // Two origins whose fine seeks never fall, a third's that do: no
+      // cylinders.
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+       TrackLayout::kUnknown},
+      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+       TrackLayout::kSerpentine},
       {"serpentine bands of 10 cylinders, steeper short seeks", with(bands(10), "5400"),
        TrackLayout::kSerpentine},
       {"serpentine", with(serpentine), TrackLayout::kSerpentine},
@@ -1470,6 +1539,29 @@ TEST(SurfaceProfile, NoZoneBesideALengthNotPinnedDownIsCalledSure) {
     EXPECT_TRUE(onBoundary(z.firstBlock)) << z.firstBlock;
     EXPECT_TRUE(onBoundary(z.lastBlock + 1)) << z.lastBlock;
   }
+}
+
+// Timed by step for the benchmarks, the run reads the same and finds the
+// same; its three parts hold all of its drive time.
+TEST(SurfaceProfile, TimedByStepItRunsAlikeAndItsPartsHoldItsTime) {
+  EstimationContext context;
+  const ProfileRecord plain = Profile(SmallDisk(), ProfileOptions{}, context);
+  ProfileOptions options;
+  options.timeSteps = true;
+  EstimationContext timedContext;
+  const ProfileRecord timed = Profile(SmallDisk(), options, timedContext);
+  EXPECT_TRUE(plain.steps.empty());
+  EXPECT_EQ(timed.driveSeconds, plain.driveSeconds);
+  ASSERT_EQ(timed.zones.size(), plain.zones.size());
+  for (std::size_t z = 0; z < plain.zones.size(); ++z) {
+    EXPECT_EQ(timed.zones[z].firstBlock, plain.zones[z].firstBlock) << z;
+  }
+  double parts = 0;
+  for (const StepSeconds& s : timed.steps) {
+    const std::string name = s.name;
+    if (name == "places" || name == "boundaries" || name == "seeks") parts += s.total;
+  }
+  EXPECT_NEAR(parts, timed.driveSeconds, 1e-3);
 }
 
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
