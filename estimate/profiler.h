@@ -296,6 +296,12 @@ class Profiler {
   UnitTime CaughtOrWaited(const UnitTime& timeAt) const {
     return stalls_ ? AgainWhileSlow(timeAt, periodMs_ / 2, kWaitedReads) : timeAt;
   }
+  // Behind a host that waits turns, a probe whose reads many waited a turn
+  // is taken again at a step that the host follows on tracks of `longest`
+  // sectors too. *taken: the step it was taken at.
+  ProbePeriod FollowedProbe(std::int64_t offset, std::int64_t step, std::int64_t tracks,
+                            int spt, int longest, std::int64_t* strideSectors, int* reads,
+                            std::int64_t* taken, bool outvote = true);
   // A probe of a boundary between tracks of `a` and `b` sectors at the step
   // that tells them apart, coarser where the drive does not follow that one:
   // such a probe is stopped soon and taken again at a coarser step. *step:

@@ -1249,6 +1249,79 @@ void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
   }
 }
 
+// Heads of lengths of their own behind a slow host. The pilot's reads wait
+// turns and a place's stride fits no one length, so the host's pace comes
+// from the pilot; a boundary's stride that the host follows on the shorter
+// tracks is taken again coarser where the longer ones' reads wait turns;
+// and where a boundary's fit leaves the inner heads' order open, the places
+// inside tell it. Every zone comes out with each head's length in order,
+// its first block within a track and its rate. On a disk of 4096-byte
+// blocks whose heads lie a block apart, the lengths stay in doubt but the
+// boundaries do not.
+TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
+  using Heads = std::vector<std::vector<int>>;
+  const struct {
+    const char* name;
+    const char* preset;
+    int cylinders;
+    double overheadUs, jitterUs, missUs;
+    Heads zones;
+    bool lengthsKnown;
+  } cases[] = {
+      {"2 heads, 1 ms", "7200", 60000, 1000, 150, 300,
+       {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true},
+      {"3 heads, 1.5 ms", "7200", 40000, 1500, 200, 200,
+       {{2279, 2205, 2150}, {1975, 1921, 1880}, {1672, 1630, 1611}, {1368, 1322, 1301}},
+       true},
+      {"4096-byte blocks, 2 ms", "7200_8tb", 60000, 2000, 250, 0,
+       {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
+      {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
+       {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel m = *sim::FindPreset(c.preset);
+    m.heads = static_cast<int>(c.zones[0].size());
+    m.overheadUs = c.overheadUs;
+    m.overheadJitterUs = c.jitterUs;
+    m.harder.missOverheadUs = c.missUs;
+    m.zones.clear();
+    m.sectors = 0;
+    std::vector<std::int64_t> starts = {0};  // sectors
+    for (const std::vector<int>& lengths : c.zones) {
+      sim::Zone zone;
+      zone.cylinders = c.cylinders;
+      zone.sectorsPerTrack = lengths[0];
+      zone.headSectorsPerTrack = lengths;
+      m.zones.push_back(zone);
+      std::int64_t cylinder = 0;
+      for (const int l : lengths) cylinder += l;
+      starts.push_back(starts.back() + c.cylinders * cylinder);
+    }
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.name;
+    EXPECT_LE(r.driveSeconds, 90) << c.name;
+    ASSERT_EQ(r.zones.size(), c.zones.size()) << c.name;
+    const std::int64_t block = r.blockBytes / 512;
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      const ProfileZone& zone = r.zones[z];
+      const std::vector<int>& lengths = c.zones[z];
+      const int shortest = *std::min_element(lengths.begin(), lengths.end());
+      EXPECT_LE(std::llabs(zone.firstBlock * block - starts[z]), shortest)
+          << c.name << ", zone " << z;
+      double mean = 0;
+      for (const int l : lengths) mean += l / static_cast<double>(lengths.size());
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.01 * zone.mediaMBps)
+          << c.name << ", zone " << z;
+      if (c.lengthsKnown) {
+        EXPECT_EQ(zone.headSectorsPerTrack, lengths) << c.name << ", zone " << z;
+      } else {
+        EXPECT_EQ(zone.certainty, ZoneCertainty::kLow) << c.name << ", zone " << z;
+      }
+    }
+  }
+}
+
 // Behind a host too slow for the finer strides every zone is still found
 // with its length and boundary within the budget: places planned from what
 // a place costs once the host's pace is known, strides no finer than it
