@@ -520,10 +520,13 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // any read, so the time before a read from the platter, taken out of every
 // seek, comes from reads behind a lead near a track's end, on two tracks in
 // turn: a segment longer than a track, filled after one read, would answer
-// the next lead on the same track after its passage. Segments kept side by
-// side answer reads behind the heads too: as many reads far away as the
-// drive keeps segments push them all out, for the track starts, the time
-// before a read and the seeks.
+// the next lead on the same track after its passage. Behind completions
+// seen late, the places' turn came out 4 % short: the reads behind a lead
+// that waited outlast the caught ones by the true turn, and the seeks,
+// whose wait was taken out in the wrong one, are left in doubt. Segments
+// kept side by side answer reads behind the heads too: as many reads far
+// away as the drive keeps segments push them all out, for the track
+// starts, the time before a read and the seeks.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
                          int segments, double missUs = 400, double hitUs = 15) {
@@ -533,6 +536,12 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     m.harder.readAheadPolicy = policy;
     m.harder.readAheadSegments = segments;
     m.harder.cacheHitUs = hitUs;
+    return m;
+  };
+  const auto late = [](sim::DriveModel m) {
+    m.harder.completionJitterUs = 30;
+    m.harder.completionTailShare = 0.01;
+    m.harder.completionTailMinUs = 300;
     return m;
   };
   const struct {
@@ -545,6 +554,8 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
       {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 16, 0.02},
       {"continuing across tracks", cached(sim::ReadAheadPolicy::kContinue, 8192, 1, 300, 40),
        6, 16, 0.02},
+      {"continuing, completions seen late", late(cached(sim::ReadAheadPolicy::kContinue, 384, 1)),
+       6, 0, 0.05},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
