@@ -226,6 +226,7 @@ TrackLayout Profiler::Layout() {
     // tells the bands.
     if (settle > 0) continue;
     const FoldScan fine = FineFold(y, spt);
+    if (fine == FoldScan::kDropped) return TrackLayout::kSerpentine;
     fineFell = fineFell || fine == FoldScan::kFell;
     if (fine == FoldScan::kFlat) ++origins;
   }
