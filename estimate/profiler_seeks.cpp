@@ -3,7 +3,6 @@
 #include "estimate/profiler.h"
 
 #include "estimate/band_fold_reach.h"
-#include "estimate/caught_behind.h"
 
 #include <limits>
 
@@ -95,9 +94,12 @@ bool Profiler::SeekFrom(std::int64_t y, int spt, std::int64_t d, int resolution,
       periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
   const double unitMs = periodMs_ / units;
   const int step = std::max(finest, SettleStep(units, unitMs));
+  // The track's first block is read like any other: a drop before it shows
+  // there.
   const CaughtSettle settled =
-      settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_, step, settle)
-                 : CaughtSettle{};
+      settle > 0
+          ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_, step, settle, 0)
+          : CaughtSettle{};
   const double settledMs =
       settled.fromMs + (settled.unit - c.unit) * unitMs - unreadyMs;
   // Settled on no seek at all, the reads walked down through blocks a
@@ -265,6 +267,7 @@ void Profiler::Seeks() {
     // well, a cache holds the blocks behind a read too.
     bool cacheCaught = caught == 1 && cacheAnswers_;
     int behindSpt = 0;
+    bool fromBehind = false;
     if (cacheCaught) {
       if (UnitTime behind = BehindLead(&behindSpt)) {
         const int behindMost = static_cast<int>(behindSpt / blockSectors / 2);
@@ -279,6 +282,7 @@ void Profiler::Seeks() {
           afterLead = std::move(afterBehind);
           caught = found;
           cacheCaught = false;
+          fromBehind = true;
         }
       }
     }
@@ -308,6 +312,16 @@ void Profiler::Seeks() {
         overheadFrom(middle);
       }
       caughtJitterMs_ = SpreadOf(tries) * blockMs;
+      // Reads behind a lead that waited a turn other than the places' put
+      // the drop elsewhere than the time counted in that turn: the seeks
+      // are as far off, in doubt.
+      if (fromBehind) {
+        std::vector<int> middle(tries);
+        std::nth_element(middle.begin(), middle.begin() + middle.size() / 2, middle.end());
+        const double turn = TurnBehind(behindReads_, middle[middle.size() / 2], blockMs,
+                                       periodMs_, kTurnBehindBlocks);
+        cacheCaught = std::fabs(turn - periodMs_) > kTurnBehindShare * periodMs_;
+      }
       // Settled on where the reads catch it half the time, a varying
       // turnaround is known as well as any seek. Its reads are timed once,
       // as a seek's settling ones are: a read that waited, timed again

@@ -16,6 +16,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_grid_start.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_segments.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_boundaries.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_followed.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_between.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_ghosts.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_crossing_pace.cpp
@@ -30,6 +31,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_tracks.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_track_start.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/head_block_period.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/zone_head_order.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/cylinder_read.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_grid.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/grid_start.cpp
