@@ -134,6 +134,9 @@ constexpr int kFineFoldResolution = 4096;
 constexpr double kFineFoldRatio = 1.18920712;
 constexpr double kLeastFineDropMs = 0.01;
 constexpr int kFineFoldWidth = 4;
+// The next track's and the nearest distance's seeks, which every other is
+// weighed against, settle with twice a seek's reads.
+constexpr int kFineFoldBaseReads = 32;
 // A seek to distances a ratio apart rises by at most that ratio more each
 // time on a seek curve, twice to leave room for the knee.
 constexpr double kFineFoldLeap = 2;
@@ -551,6 +554,9 @@ class Profiler {
   // A read-ahead answered a pair of reads timed at a track start.
   bool cacheAnswers_ = false;
   std::vector<BehindRead> behindReads_;
+  // How late the host sees a completion, where the reads behind a lead
+  // told the time before a read; 0 elsewhere.
+  double behindNoiseMs_ = 0;
   // The read-ahead segments the drive keeps at once, where counted; 0: not.
   int segments_ = 0;
   std::vector<Boundary> boundaries_;
