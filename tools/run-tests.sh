@@ -48,6 +48,9 @@ run_suite fuzz "$root/tools/fuzz/run.sh" 30 "$root/build/fuzz"
 echo
 printf '%s\n' "${times[@]}"
 echo "all suites: $SECONDS s"
-if ((failed > 0)); then echo "failed suites: ${failures[*]}"; fi
+if ((failed > 0)); then
+  echo "failed suites: ${failures[*]}"
+  cat "$root"/build/*/failed-tests.txt 2>/dev/null || true
+fi
 echo "suites: $passed passed, $failed failed"
 ((failed == 0))
