@@ -523,7 +523,10 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // the next lead on the same track after its passage. Behind completions
 // seen late, the places' turn came out 4 % short: the reads behind a lead
 // that waited outlast the caught ones by the true turn, and the seeks,
-// whose wait was taken out in the wrong one, are left in doubt. Segments
+// whose wait was taken out in the wrong one, are left in doubt; where the
+// turn is right, the caught ones scatter by how late the host sees a
+// completion, which moves the seeks by as much, and short seeks are left in
+// doubt. Segments
 // kept side by side answer reads behind the heads too: as many reads far
 // away as the drive keeps segments push them all out, for the track
 // starts, the time before a read and the seeks.
@@ -544,6 +547,12 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     m.harder.completionTailMinUs = 300;
     return m;
   };
+  // Whose places' turn is right, and whose noise puts a short seek timed
+  // behind a lead 5 % off.
+  sim::DriveModel seenLate = *sim::FindPreset("5400");
+  seenLate.harder = cached(sim::ReadAheadPolicy::kContinue, 8192, 1).harder;
+  seenLate.harder.completionJitterUs = 30;
+  seenLate.seed = 1;
   const struct {
     const char* name;
     sim::DriveModel model;
@@ -556,6 +565,7 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
        6, 16, 0.02},
       {"continuing, completions seen late", late(cached(sim::ReadAheadPolicy::kContinue, 384, 1)),
        6, 0, 0.05},
+      {"continuing across tracks, completions seen late", seenLate, 2, 0, 0.05},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
