@@ -719,7 +719,7 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
        TrackLayout::kUnknown},
       // Two origins whose fine seeks never fall, a third's that do: no
       // cylinders.
-      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 5)),
        TrackLayout::kUnknown},
       {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
        TrackLayout::kSerpentine},
