@@ -526,7 +526,7 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // whose wait was taken out in the wrong one, are left in doubt; where the
 // turn is right, the caught ones scatter by how late the host sees a
 // completion, which moves the seeks by as much, and short seeks are left in
-// doubt. Segments
+// doubt. Both tracks lie in one zone, the first one long enough. Segments
 // kept side by side answer reads behind the heads too: as many reads far
 // away as the drive keeps segments push them all out, for the track
 // starts, the time before a read and the seeks.
@@ -553,6 +553,10 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   seenLate.harder = cached(sim::ReadAheadPolicy::kContinue, 8192, 1).harder;
   seenLate.harder.completionJitterUs = 30;
   seenLate.seed = 1;
+  // Reads behind a lead go to two tracks 64 MiB apart in one zone: not in
+  // a first zone of 20 cylinders.
+  sim::DriveModel shortFirst = cached(sim::ReadAheadPolicy::kContinue, 384, 1);
+  shortFirst.zones.front().cylinders = 20;
   const struct {
     const char* name;
     sim::DriveModel model;
@@ -566,6 +570,7 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
       {"continuing, completions seen late", late(cached(sim::ReadAheadPolicy::kContinue, 384, 1)),
        6, 0, 0.05},
       {"continuing across tracks, completions seen late", seenLate, 2, 0, 0.05},
+      {"continuing, a first zone too short for both tracks", shortFirst, 6, 16, 0.02},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
@@ -714,7 +719,7 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
        TrackLayout::kUnknown},
       // Two origins whose fine seeks never fall, a third's that do: no
       // cylinders.
-      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 5)),
        TrackLayout::kUnknown},
       {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
        TrackLayout::kSerpentine},
