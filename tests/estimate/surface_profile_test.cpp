@@ -339,6 +339,26 @@ TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
   ExpectZonesInDoubtOrRight(m, starts, r);
 }
 
+// The boundaries' share of the budget ends before the last boundary of
+// these 140 zones is found; the seeks leave a few seconds, and the search
+// goes on from where it stopped: every zone is found, none left to the
+// budget.
+TEST(SurfaceProfile, LooksForTheBoundariesTheBudgetLeftWithWhatTheSeeksLeave) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(20, 140, 4500, 2300, 4200, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack) << z;
+  }
+  EXPECT_LE(r.driveSeconds, 90);
+  EXPECT_NE(context.m_allText.find("区画の境目 (続き)"), std::string::npos);
+}
+
 // 170 zones, 13 sectors apart: the third track start of each zone met
 // between places, where the first two put it, costs two pairs of reads, not
 // a bisection; the time saved finds more zones within the budget.
