@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "drive/physical_drive.h"
+#include "estimate/caught_behind.h"
 #include "estimate/caught_read.h"
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
+#include "estimate/fine_fold_scan.h"
 #include "estimate/followed_stride.h"
 #include "estimate/paced_head_lengths.h"
 #include "estimate/head_track_start.h"
@@ -124,6 +126,18 @@ constexpr double kLeastSeekDropShare = 0.08;
 // drop: a fold of a narrow band, caught between distances a ratio apart,
 // still falls by one.
 constexpr double kLayoutFoldDrops = 2;
+// Where the seeks rise less than that, from the same nearest distance at
+// half the ratio, each seek to a block and settled: a fall of a hundredth
+// of a millisecond counts past the spreads. Timed on until the seeks rise
+// as far as the layout's drops need, and then over a fold's width (twice
+// the distance) more.
+constexpr int kFineFoldResolution = 4096;
+constexpr double kFineFoldRatio = 1.18920712;
+constexpr double kLeastFineDropMs = 0.01;
+constexpr int kFineFoldWidth = 4;
+// A seek to distances a ratio apart rises by at most that ratio more each
+// time on a seek curve, twice to leave room for the knee.
+constexpr double kFineFoldLeap = 2;
 // A host whose first block caught moves by a fifth of the least drop: the
 // layout's seeks settle on their drops with a few reads each, more behind
 // a host whose turnaround varies, up to twice a seek's.
@@ -149,6 +163,10 @@ constexpr int kWaitResolution = 512;
 constexpr int kSeekSettleReads = 16;
 constexpr double kSureSeekSigmas = 2;
 constexpr double kSureSeekShare = 0.025;
+// Reads behind a lead within this many blocks of the first one caught
+// tell the turn, which must be the places' to this share.
+constexpr int kTurnBehindBlocks = 8;
+constexpr double kTurnBehindShare = 0.01;
 // Reads that settle on each first block caught behind a host whose
 // turnaround varies: more than a seek's, for the time taken out of them all.
 constexpr int kTurnaroundReads = 32;
@@ -279,6 +297,12 @@ class Profiler {
   UnitTime CaughtOrWaited(const UnitTime& timeAt) const {
     return stalls_ ? AgainWhileSlow(timeAt, periodMs_ / 2, kWaitedReads) : timeAt;
   }
+  // Behind a host that waits turns, a probe whose reads many waited a turn
+  // is taken again at a step that the host follows on tracks of `longest`
+  // sectors too. *taken: the step it was taken at.
+  ProbePeriod FollowedProbe(std::int64_t offset, std::int64_t step, std::int64_t tracks,
+                            int spt, int longest, std::int64_t* strideSectors, int* reads,
+                            std::int64_t* taken, bool outvote = true);
   // A probe of a boundary between tracks of `a` and `b` sectors at the step
   // that tells them apart, coarser where the drive does not follow that one:
   // such a probe is stopped soon and taken again at a coarser step. *step:
@@ -440,8 +464,8 @@ class Profiler {
   void Seeks();
   // Reads of a track's first block, each after a lead `u` blocks before the
   // track's end, which no read-ahead holds: on two tracks far apart in
-  // turn, of *spt sectors each; empty where there are no such tracks whose
-  // starts are known.
+  // turn, of *spt sectors each, kept in behindReads_; empty where there are
+  // no such tracks whose starts are known.
   UnitTime BehindLead(int* spt);
   // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
   // to it, its rotational wait taken out; `settle` reads more settle on
@@ -482,6 +506,9 @@ class Profiler {
   // read was settled on, the scatter of its few settles at its bound.
   double SureSpreadMs(const SeekPoint& s) const;
   TrackLayout Layout();
+  // From the track start `y` of `spt` sectors, the layout's distances timed
+  // to a block.
+  FoldScan FineFold(std::int64_t y, int spt);
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
 
@@ -532,6 +559,7 @@ class Profiler {
   StrideFloor floor_;
   // A read-ahead answered a pair of reads timed at a track start.
   bool cacheAnswers_ = false;
+  std::vector<BehindRead> behindReads_;
   // The read-ahead segments the drive keeps at once, where counted; 0: not.
   int segments_ = 0;
   std::vector<Boundary> boundaries_;

@@ -32,11 +32,16 @@ UnitTime Profiler::BehindLead(int* spt) {
     const std::int64_t far = FarFrom(a, b + track, segments_ - 1);
     auto turn = std::make_shared<int>(0);
     *spt = length;
+    behindReads_.clear();
+    behindReads_.reserve(1024);
     return [this, a, b, units, far, bytes, turn](int u) {
       if (u < 1 || u >= units) return -1.0;
       if (segments_ > 1 && !FarReads(far, segments_ - 1)) return -1.0;
       const std::int64_t first = (*turn)++ % 2 == 0 ? a : b;
-      return After(first + static_cast<std::int64_t>(units - u) * bytes, first, bytes);
+      const double ms =
+          After(first + static_cast<std::int64_t>(units - u) * bytes, first, bytes);
+      behindReads_.push_back({u, ms});
+      return ms;
     };
   }
   return {};

@@ -436,7 +436,9 @@ void Profiler::HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64
         device_.Align(lo + (hi - lo) / (failures == 0 ? 2 : 3));
     std::int64_t stride = 0;
     int reads = 0;
-    Probe(middle, HeadStep(a, b), tracks, shortest, &stride, &reads);
+    std::int64_t step = 0;
+    FollowedProbe(middle, HeadStep(a, b), tracks, shortest, longest, &stride, &reads,
+                  &step);
     const std::vector<TrackWindow> windows =
         reads > kSkippedReads ? SwitchWindows(middle, stride, reads)
                               : std::vector<TrackWindow>{};
@@ -514,8 +516,9 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
   if (b.size() > 1) boundary.innerHeads = b;
   std::int64_t stride = 0;
   int reads = 0;
-  Probe(first, HeadStep(a, b), (end - first) / kSectorBytes / shortest + 1, shortest,
-        &stride, &reads);
+  std::int64_t step = 0;
+  FollowedProbe(first, HeadStep(a, b), (end - first) / kSectorBytes / shortest + 1,
+                shortest, longest, &stride, &reads, &step);
   if (reads > kSkippedReads) {
     const std::vector<TrackWindow> windows = SwitchWindows(first, stride, reads);
     std::vector<int> outer;

@@ -37,6 +37,9 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     place.period.periodMs = periodMs;
     return true;
   };
+  // The place's last probe that fit a length: the pilot where the place's
+  // own stride fits none.
+  ProbePeriod waited;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (guess == 0) {
       const ProbePeriod pilot =
@@ -56,6 +59,7 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
         break;
       }
       if (!pilot.fits()) break;
+      waited = pilot;
       guess = pilot.sectorsPerTrack;
     }
     probeStart_ = device_.Seconds();
@@ -63,9 +67,12 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
                          &stride, &reads);
     // Late for the stride of a place: once more at one that the host follows.
     // A drive late for the pilot's finer one only is left to the boundaries,
-    // which learn the steps it follows as they go.
-    if (place.period.fits() && place.period.turnsWaited > 0 && !paceLearned_) {
-      LearnHostPace(offset, place.period);
+    // which learn the steps it follows as they go. Heads of lengths of their
+    // own behind such a host fit no length at the place's stride, whose reads
+    // still wait turns: the pilot's length and period serve to learn the pace.
+    if (place.period.fits()) waited = place.period;
+    if (waited.fits() && waited.turnsWaited > 0 && !paceLearned_) {
+      LearnHostPace(offset, waited);
       if (followedShare_ > 0) {
         probeStart_ = device_.Seconds();
         place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,

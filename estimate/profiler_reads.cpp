@@ -127,7 +127,9 @@ ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
     *step = floor_.Raise(wanted, spt, coarsest, BlockSectors());
     // The places followed the coarsest step already.
     if (turnWaiting_ || *step >= coarsest || floor_.Follows(*step, spt)) {
-      return Probe(offset, *step, tracks, spt, strideSectors, reads, -1, outvote);
+      // Where many of its reads waited a turn, it lay on the longer tracks.
+      return FollowedProbe(offset, *step, tracks, spt, std::max(a, b), strideSectors,
+                           reads, step, outvote);
     }
     // Followed, a probe takes a turn a track, and a seek to begin with.
     const double followedMs =

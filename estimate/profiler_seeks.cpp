@@ -3,7 +3,6 @@
 #include "estimate/profiler.h"
 
 #include "estimate/band_fold_reach.h"
-#include "estimate/caught_behind.h"
 
 #include <limits>
 
@@ -134,6 +133,7 @@ TrackLayout Profiler::Layout() {
   // A turnaround that varies, taken out of every seek, hides the drops.
   if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
+  bool fineFell = false;
   // The curve's shortest seek, no shorter than a head switch: the step to
   // a next track, a switch or a seek of a cylinder or two.
   const SeekPoint shortest = *std::min_element(
@@ -217,9 +217,19 @@ TrackLayout Profiler::Layout() {
                       nearest.spreadMs, kLeastSeekDropMs, kLeastSeekDropShare,
                       kSureSeekSigmas, kLayoutFoldDrops)) {
       ++origins;
+      continue;
     }
+    // Too flat for that: timed finer, behind a calm host only, whose fine
+    // seeks' spreads leave room for the drops. A fine fall rules cylinders
+    // out, while seeks from another origin may still fall by as much as
+    // tells the bands.
+    if (settle > 0) continue;
+    const FoldScan fine = FineFold(y, spt);
+    fineFell = fineFell || fine == FoldScan::kFell;
+    if (fine == FoldScan::kFlat) ++origins;
   }
-  return origins >= kLeastLayoutOrigins ? TrackLayout::kCylinders : TrackLayout::kUnknown;
+  return origins >= kLeastLayoutOrigins && !fineFell ? TrackLayout::kCylinders
+                                                     : TrackLayout::kUnknown;
 }
 
 void Profiler::Seeks() {
@@ -253,6 +263,7 @@ void Profiler::Seeks() {
     // well, a cache holds the blocks behind a read too.
     bool cacheCaught = caught == 1 && cacheAnswers_;
     int behindSpt = 0;
+    bool fromBehind = false;
     if (cacheCaught) {
       if (UnitTime behind = BehindLead(&behindSpt)) {
         const int behindMost = static_cast<int>(behindSpt / blockSectors / 2);
@@ -267,6 +278,7 @@ void Profiler::Seeks() {
           afterLead = std::move(afterBehind);
           caught = found;
           cacheCaught = false;
+          fromBehind = true;
         }
       }
     }
@@ -296,6 +308,16 @@ void Profiler::Seeks() {
         overheadFrom(middle);
       }
       caughtJitterMs_ = SpreadOf(tries) * blockMs;
+      // Reads behind a lead that waited a turn other than the places' put
+      // the drop elsewhere than the time counted in that turn: the seeks
+      // are as far off, in doubt.
+      if (fromBehind) {
+        std::vector<int> middle(tries);
+        std::nth_element(middle.begin(), middle.begin() + middle.size() / 2, middle.end());
+        const double turn = TurnBehind(behindReads_, middle[middle.size() / 2], blockMs,
+                                       periodMs_, kTurnBehindBlocks);
+        cacheCaught = std::fabs(turn - periodMs_) > kTurnBehindShare * periodMs_;
+      }
       // Settled on where the reads catch it half the time, a varying
       // turnaround is known as well as any seek. Its reads are timed once,
       // as a seek's settling ones are: a read that waited, timed again

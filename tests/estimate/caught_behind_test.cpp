@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qv {
 namespace {
 
@@ -30,6 +32,34 @@ TEST(CaughtBehind, TellsTheTimeBeforeAReadOnlyWhereThePlatterBringsTheReads) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FirstCaughtBehind(c.reads, kMost, kPeriod), c.unit) << c.name;
+  }
+}
+
+// Reads near the drop that waited outlast the caught ones by the turn the
+// platter took, whatever turn the unit was counted in; reads far from the
+// drop, carried along the track in a unit of the wrong length, would move
+// it, and without both kinds there is none.
+TEST(CaughtBehind, TheReadsNearTheDropTellTheTurn) {
+  const double unitMs = 0.004;
+  std::vector<BehindRead> platter;
+  for (int u = 100; u <= 120; ++u) {
+    const double caughtMs = u * unitMs + (u % 3) * 0.01;
+    platter.push_back({u, caughtMs + (u < 110 ? kPeriod : 0)});
+  }
+  std::vector<BehindRead> far = platter;
+  for (int u = 400; u < 420; ++u) far.push_back({u, u * 0.0042 + kPeriod});
+  const std::vector<BehindRead> caughtOnly(platter.begin() + 10, platter.end());
+  const struct {
+    const char* name;
+    std::vector<BehindRead> reads;
+    double turn;
+  } cases[] = {
+      {"the platter", platter, kPeriod},
+      {"reads far from the drop left out", far, kPeriod},
+      {"none waited", caughtOnly, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(TurnBehind(c.reads, 110, unitMs, kPeriod, 10), c.turn, 0.011) << c.name;
   }
 }
 

@@ -540,10 +540,13 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // any read, so the time before a read from the platter, taken out of every
 // seek, comes from reads behind a lead near a track's end, on two tracks in
 // turn: a segment longer than a track, filled after one read, would answer
-// the next lead on the same track after its passage. Segments kept side by
-// side answer reads behind the heads too: as many reads far away as the
-// drive keeps segments push them all out, for the track starts, the time
-// before a read and the seeks.
+// the next lead on the same track after its passage. Behind completions
+// seen late, the places' turn came out 4 % short: the reads behind a lead
+// that waited outlast the caught ones by the true turn, and the seeks,
+// whose wait was taken out in the wrong one, are left in doubt. Segments
+// kept side by side answer reads behind the heads too: as many reads far
+// away as the drive keeps segments push them all out, for the track
+// starts, the time before a read and the seeks.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
                          int segments, double missUs = 400, double hitUs = 15) {
@@ -553,6 +556,12 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     m.harder.readAheadPolicy = policy;
     m.harder.readAheadSegments = segments;
     m.harder.cacheHitUs = hitUs;
+    return m;
+  };
+  const auto late = [](sim::DriveModel m) {
+    m.harder.completionJitterUs = 30;
+    m.harder.completionTailShare = 0.01;
+    m.harder.completionTailMinUs = 300;
     return m;
   };
   const struct {
@@ -565,6 +574,8 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
       {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 16, 0.02},
       {"continuing across tracks", cached(sim::ReadAheadPolicy::kContinue, 8192, 1, 300, 40),
        6, 16, 0.02},
+      {"continuing, completions seen late", late(cached(sim::ReadAheadPolicy::kContinue, 384, 1)),
+       6, 0, 0.05},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
@@ -608,8 +619,10 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 // come over two distances; where the host varies too widely for a fall to
 // show, slow or fast, neither layout is made up. Seeks that never fall tell
 // cylinders only where short seeks grow steeply enough that a fold of a
-// band of a few tens of cylinders would have fallen by as much as counts:
-// on the presets' flat short seeks, narrow bands are not ruled out.
+// band of a few tens of cylinders would have fallen by as much as counts;
+// on the presets' flat short seeks, where seeks timed to a block and
+// settled show no fold either. Narrow bands there, down to 5 cylinders and
+// on flatter seeks still, are never taken for cylinders.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -628,6 +641,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto unchanged = [](sim::DriveModel&) {};
   const auto bands = [](std::int64_t cylinders) {
     return [=](sim::DriveModel& m) { m.harder.serpentineCylinders = cylinders; };
+  };
+  const auto flatBands = [](std::int64_t cylinders) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seek.kneeMs = 4.0;
+    };
+  };
+  const auto bandsDrawn = [](std::int64_t cylinders, std::uint64_t seed) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seed = seed;
+    };
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
   // Segments kept side by side hold the blocks after a search's last reads.
@@ -680,11 +705,20 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   } cases[] = {
       {"cylinders", steep(unchanged), TrackLayout::kCylinders},
       {"cylinders, short seeks as flat as a narrow band's", *sim::FindPreset("7200"),
-       TrackLayout::kUnknown},
+       TrackLayout::kCylinders},
+      {"cylinders, flat short seeks, four heads", *sim::FindPreset("4200"),
+       TrackLayout::kCylinders},
       {"serpentine bands of 10 cylinders", with(bands(10)), TrackLayout::kUnknown},
       {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kUnknown},
-      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+      {"serpentine bands of 5 cylinders", with(bands(5)), TrackLayout::kUnknown},
+      {"serpentine bands of 10 cylinders, flatter short seeks", with(flatBands(10)),
        TrackLayout::kUnknown},
+      // Two origins whose fine seeks never fall, a third's that do: no
+      // cylinders.
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+       TrackLayout::kUnknown},
+      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+       TrackLayout::kSerpentine},
       {"serpentine bands of 10 cylinders, steeper short seeks", with(bands(10), "5400"),
        TrackLayout::kSerpentine},
       {"serpentine", with(serpentine), TrackLayout::kSerpentine},
@@ -1232,6 +1266,79 @@ void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
     EXPECT_EQ(r.zones[z].sectorsPerTrack, spt) << name << ", zone " << z;
     EXPECT_LE(std::llabs(r.zones[z].firstBlock - start), spt) << name << ", zone " << z;
     start += static_cast<std::int64_t>(m.zones[z].cylinders) * m.heads * spt;
+  }
+}
+
+// Heads of lengths of their own behind a slow host. The pilot's reads wait
+// turns and a place's stride fits no one length, so the host's pace comes
+// from the pilot; a boundary's stride that the host follows on the shorter
+// tracks is taken again coarser where the longer ones' reads wait turns;
+// and where a boundary's fit leaves the inner heads' order open, the places
+// inside tell it. Every zone comes out with each head's length in order,
+// its first block within a track and its rate. On a disk of 4096-byte
+// blocks whose heads lie a block apart, the lengths stay in doubt but the
+// boundaries do not.
+TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
+  using Heads = std::vector<std::vector<int>>;
+  const struct {
+    const char* name;
+    const char* preset;
+    int cylinders;
+    double overheadUs, jitterUs, missUs;
+    Heads zones;
+    bool lengthsKnown;
+  } cases[] = {
+      {"2 heads, 1 ms", "7200", 60000, 1000, 150, 300,
+       {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true},
+      {"3 heads, 1.5 ms", "7200", 40000, 1500, 200, 200,
+       {{2279, 2205, 2150}, {1975, 1921, 1880}, {1672, 1630, 1611}, {1368, 1322, 1301}},
+       true},
+      {"4096-byte blocks, 2 ms", "7200_8tb", 60000, 2000, 250, 0,
+       {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
+      {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
+       {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel m = *sim::FindPreset(c.preset);
+    m.heads = static_cast<int>(c.zones[0].size());
+    m.overheadUs = c.overheadUs;
+    m.overheadJitterUs = c.jitterUs;
+    m.harder.missOverheadUs = c.missUs;
+    m.zones.clear();
+    m.sectors = 0;
+    std::vector<std::int64_t> starts = {0};  // sectors
+    for (const std::vector<int>& lengths : c.zones) {
+      sim::Zone zone;
+      zone.cylinders = c.cylinders;
+      zone.sectorsPerTrack = lengths[0];
+      zone.headSectorsPerTrack = lengths;
+      m.zones.push_back(zone);
+      std::int64_t cylinder = 0;
+      for (const int l : lengths) cylinder += l;
+      starts.push_back(starts.back() + c.cylinders * cylinder);
+    }
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.name;
+    EXPECT_LE(r.driveSeconds, 90) << c.name;
+    ASSERT_EQ(r.zones.size(), c.zones.size()) << c.name;
+    const std::int64_t block = r.blockBytes / 512;
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      const ProfileZone& zone = r.zones[z];
+      const std::vector<int>& lengths = c.zones[z];
+      const int shortest = *std::min_element(lengths.begin(), lengths.end());
+      EXPECT_LE(std::llabs(zone.firstBlock * block - starts[z]), shortest)
+          << c.name << ", zone " << z;
+      double mean = 0;
+      for (const int l : lengths) mean += l / static_cast<double>(lengths.size());
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.01 * zone.mediaMBps)
+          << c.name << ", zone " << z;
+      if (c.lengthsKnown) {
+        EXPECT_EQ(zone.headSectorsPerTrack, lengths) << c.name << ", zone " << z;
+      } else {
+        EXPECT_EQ(zone.certainty, ZoneCertainty::kLow) << c.name << ", zone " << z;
+      }
+    }
   }
 }
 
