@@ -135,6 +135,9 @@ constexpr int kFineFoldResolution = 4096;
 constexpr double kFineFoldRatio = 1.18920712;
 constexpr double kLeastFineDropMs = 0.01;
 constexpr int kFineFoldWidth = 4;
+// The next track's and the nearest distance's seeks, which every other is
+// weighed against, settle with twice a seek's reads.
+constexpr int kFineFoldBaseReads = 32;
 // A seek to distances a ratio apart rises by at most that ratio more each
 // time on a seek curve, twice to leave room for the knee.
 constexpr double kFineFoldLeap = 2;

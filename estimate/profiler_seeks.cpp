@@ -94,9 +94,12 @@ bool Profiler::SeekFrom(std::int64_t y, int spt, std::int64_t d, int resolution,
       periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
   const double unitMs = periodMs_ / units;
   const int step = std::max(finest, SettleStep(units, unitMs));
+  // The track's first block is read like any other: a drop before it shows
+  // there.
   const CaughtSettle settled =
-      settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_, step, settle)
-                 : CaughtSettle{};
+      settle > 0
+          ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_, step, settle, 0)
+          : CaughtSettle{};
   const double settledMs =
       settled.fromMs + (settled.unit - c.unit) * unitMs - unreadyMs;
   // Settled on no seek at all, the reads walked down through blocks a
@@ -225,6 +228,7 @@ TrackLayout Profiler::Layout() {
     // tells the bands.
     if (settle > 0) continue;
     const FoldScan fine = FineFold(y, spt);
+    if (fine == FoldScan::kDropped) return TrackLayout::kSerpentine;
     fineFell = fineFell || fine == FoldScan::kFell;
     if (fine == FoldScan::kFlat) ++origins;
   }

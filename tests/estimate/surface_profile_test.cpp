@@ -621,8 +621,9 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 // cylinders only where short seeks grow steeply enough that a fold of a
 // band of a few tens of cylinders would have fallen by as much as counts;
 // on the presets' flat short seeks, where seeks timed to a block and
-// settled show no fold either. Narrow bands there, down to 5 cylinders and
-// on flatter seeks still, are never taken for cylinders.
+// settled show no fold either, also with so many heads that the nearest
+// distance stays within a cylinder or so. Narrow bands there, down to 5
+// cylinders and on flatter seeks still, are never taken for cylinders.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -708,8 +709,16 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
        TrackLayout::kCylinders},
       {"cylinders, flat short seeks, four heads", *sim::FindPreset("4200"),
        TrackLayout::kCylinders},
+      // The nearest distance within a cylinder or so: every track up to it
+      // timed.
+      {"cylinders, flat short seeks, twelve heads", *sim::FindPreset("7200_8tb"),
+       TrackLayout::kCylinders},
+      {"serpentine bands of 5 cylinders, twelve heads", with(bands(5), "7200_8tb"),
+       TrackLayout::kUnknown},
       {"serpentine bands of 10 cylinders", with(bands(10)), TrackLayout::kUnknown},
-      {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kUnknown},
+      // Seeks timed to a block and settled fall over a few distances by as
+      // much as the layout's drops count.
+      {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kSerpentine},
       {"serpentine bands of 5 cylinders", with(bands(5)), TrackLayout::kUnknown},
       {"serpentine bands of 10 cylinders, flatter short seeks", with(flatBands(10)),
        TrackLayout::kUnknown},
