@@ -563,6 +563,9 @@ class Profiler {
   // A read-ahead answered a pair of reads timed at a track start.
   bool cacheAnswers_ = false;
   std::vector<BehindRead> behindReads_;
+  // How late the host sees a completion, where the reads behind a lead
+  // told the time before a read; 0 elsewhere.
+  double behindNoiseMs_ = 0;
   // The read-ahead segments the drive keeps at once, where counted; 0: not.
   int segments_ = 0;
   std::vector<Boundary> boundaries_;

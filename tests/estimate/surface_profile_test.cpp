@@ -543,7 +543,10 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // the next lead on the same track after its passage. Behind completions
 // seen late, the places' turn came out 4 % short: the reads behind a lead
 // that waited outlast the caught ones by the true turn, and the seeks,
-// whose wait was taken out in the wrong one, are left in doubt. Segments
+// whose wait was taken out in the wrong one, are left in doubt; where the
+// turn is right, the caught ones scatter by how late the host sees a
+// completion, which moves the seeks by as much, and short seeks are left in
+// doubt. Both tracks lie in one zone, the first one long enough. Segments
 // kept side by side answer reads behind the heads too: as many reads far
 // away as the drive keeps segments push them all out, for the track
 // starts, the time before a read and the seeks.
@@ -564,6 +567,16 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     m.harder.completionTailMinUs = 300;
     return m;
   };
+  // Whose places' turn is right, and whose noise puts a short seek timed
+  // behind a lead 5 % off.
+  sim::DriveModel seenLate = *sim::FindPreset("5400");
+  seenLate.harder = cached(sim::ReadAheadPolicy::kContinue, 8192, 1).harder;
+  seenLate.harder.completionJitterUs = 30;
+  seenLate.seed = 1;
+  // Reads behind a lead go to two tracks 64 MiB apart in one zone: not in
+  // a first zone of 20 cylinders.
+  sim::DriveModel shortFirst = cached(sim::ReadAheadPolicy::kContinue, 384, 1);
+  shortFirst.zones.front().cylinders = 20;
   const struct {
     const char* name;
     sim::DriveModel model;
@@ -576,6 +589,8 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
        6, 16, 0.02},
       {"continuing, completions seen late", late(cached(sim::ReadAheadPolicy::kContinue, 384, 1)),
        6, 0, 0.05},
+      {"continuing across tracks, completions seen late", seenLate, 2, 0, 0.05},
+      {"continuing, a first zone too short for both tracks", shortFirst, 6, 16, 0.02},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
@@ -724,7 +739,7 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
        TrackLayout::kUnknown},
       // Two origins whose fine seeks never fall, a third's that do: no
       // cylinders.
-      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 5)),
        TrackLayout::kUnknown},
       {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
        TrackLayout::kSerpentine},
@@ -1283,10 +1298,12 @@ void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
 // from the pilot; a boundary's stride that the host follows on the shorter
 // tracks is taken again coarser where the longer ones' reads wait turns;
 // and where a boundary's fit leaves the inner heads' order open, the places
-// inside tell it. Every zone comes out with each head's length in order,
-// its first block within a track and its rate. On a disk of 4096-byte
-// blocks whose heads lie a block apart, the lengths stay in doubt but the
-// boundaries do not.
+// inside tell it. Where the first place shows no rhythm (a host late for
+// the pilot's stride by its jitter only), the first place to fit a length
+// tells whether the heads have their own. Every zone comes out with each
+// head's length in order, its first block within a track and its rate. On
+// a disk of 4096-byte blocks whose heads lie a block apart, the lengths
+// stay in doubt but the boundaries do not.
 TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
   using Heads = std::vector<std::vector<int>>;
   const struct {
@@ -1296,6 +1313,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
     double overheadUs, jitterUs, missUs;
     Heads zones;
     bool lengthsKnown;
+    std::uint64_t seed = 0;  // 0: the preset's
   } cases[] = {
       {"2 heads, 1 ms", "7200", 60000, 1000, 150, 300,
        {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true},
@@ -1306,6 +1324,10 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
        {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
       {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
        {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+      {"2 heads, 0.5 ms, first place without rhythm", "7200", 60000, 500, 50, 0,
+       {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 1},
+      {"2 heads, 0.5 ms, first place without rhythm, other draws", "7200", 60000, 500, 50,
+       0, {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 3},
   };
   for (const auto& c : cases) {
     sim::DriveModel m = *sim::FindPreset(c.preset);
@@ -1313,6 +1335,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
     m.overheadUs = c.overheadUs;
     m.overheadJitterUs = c.jitterUs;
     m.harder.missOverheadUs = c.missUs;
+    if (c.seed != 0) m.seed = c.seed;
     m.zones.clear();
     m.sectors = 0;
     std::vector<std::int64_t> starts = {0};  // sectors
