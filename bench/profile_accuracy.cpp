@@ -7,7 +7,9 @@
 // profile took the most host CPU time; asserts nothing.
 // QV_PROFILE_SEED=N gives every model the seed N instead of its own (the
 // jitter and the spindle's angle at time 0), to sweep seeds;
-// QV_PROFILE_SEEKS=P lists every seek more than P % off its model.
+// QV_PROFILE_SEEKS=P lists every seek more than P % off its model;
+// QV_PROFILE_STEPS=1 lists the drive time of each step of each model's run
+// (its own, and with the steps it called).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -121,11 +123,18 @@ Row Measure(const Named& named) {
   qv::EstimationContext context;
   context.m_selectedDrive = 0;
   qv::ProfileRecord r;
+  qv::ProfileOptions options;
+  const bool steps = std::getenv("QV_PROFILE_STEPS") != nullptr;
+  options.timeSteps = steps;
   const std::clock_t started = std::clock();
-  qv::RunSurfaceProfile(context, qv::ProfileOptions{}, &r);
+  qv::RunSurfaceProfile(context, options, &r);
   const std::clock_t ended = std::clock();
   qv::UsePlatform(nullptr);
 
+  for (const qv::StepSeconds& s : steps ? r.steps : std::vector<qv::StepSeconds>{}) {
+    std::fprintf(stderr, "%s: %-16s %6.2f s own, %6.2f s all, %5d times\n", named.name.c_str(),
+                 s.name, s.seconds, s.total, s.times);
+  }
   Row row;
   row.name = named.name;
   row.cpuSeconds = static_cast<double>(ended - started) / CLOCKS_PER_SEC;

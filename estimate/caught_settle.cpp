@@ -7,9 +7,12 @@
 namespace qv {
 
 CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
-                              int units, double periodMs, int step, int reads) {
+                              int units, double periodMs, int step, int reads, int lowest) {
   CaughtSettle r;
-  if (units < 3 || periodMs <= 0 || from < 1 || from > units - 1 || reads < 2) return r;
+  if (units < 3 || periodMs <= 0 || from < 1 || from > units - 1 || reads < 2 ||
+      lowest < 0 || lowest > from) {
+    return r;
+  }
   step = std::max(step, 1);
   const double unitMs = periodMs / units;
   // Levels from the first turn back on: before it the reads still walk
@@ -21,6 +24,8 @@ CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
   int u = from;
   int turns = 0;
   int last = 0;  // +1 stepped up, -1 down
+  int atLowest = 0;  // reads at the lowest unit, and those of them caught
+  int caughtAtLowest = 0;
   for (int i = 0; i < reads; ++i) {
     const double ms = timeAt(u);
     ++r.reads;
@@ -30,13 +35,27 @@ CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
     const double atFrom = ms - (u - from) * unitMs;
     const bool caught = atFrom < fromMs + periodMs / 2;
     if (caught) caughtMs.push_back(atFrom);
+    if (u == lowest) {
+      ++atLowest;
+      caughtAtLowest += caught;
+    }
     const int move = caught ? -1 : 1;
     if (last != 0 && move != last) ++turns;
     if (turns > 0) levels.push_back(u);
     last = move;
-    u = std::clamp(u + move * step, 1, units - 1);
+    u = std::clamp(u + move * step, lowest, units - 1);
   }
-  if (turns < 2 || levels.size() < 2 || caughtMs.empty()) return r;
+  if (turns < 2 || levels.size() < 2) return r;
+  // Caught at the lowest unit more often than half the time by twice
+  // chance's spread, the reads would step below it: the drop lies before
+  // it, and the waits that turned them back were the host's stalls.
+  if (caughtAtLowest > 0.5 * atLowest + std::sqrt(static_cast<double>(atLowest))) {
+    return r;
+  }
+  // A median of two is the later one, which one completion seen late
+  // decides: the search's own caught read joins the few.
+  if (caughtMs.size() < 3) caughtMs.push_back(fromMs);
+  if (caughtMs.size() < 3) return r;
   double sum = 0;
   for (const double l : levels) sum += l;
   const double mean = sum / static_cast<double>(levels.size());

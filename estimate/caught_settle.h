@@ -19,10 +19,14 @@ struct CaughtSettle {
 };
 
 // From `from` (a unit in [1, units - 1] whose read took `fromMs` and was
-// caught), `reads` reads `step` units apart: a read waited where it took
-// half a turn longer than the caught one's time carried along the track.
-// Not ok when a read fails or the reads never turn back.
+// caught), `reads` reads `step` units apart, none below `lowest` (at most
+// `from`): a read waited where it took half a turn longer than the caught
+// one's time carried along the track. Not ok when a read fails, the reads
+// never turn back, they are caught at `lowest` by far more than half the
+// time (the drop lies below it) or fewer than three reads were caught, the
+// one at `from` counted.
 CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
-                              int units, double periodMs, int step, int reads);
+                              int units, double periodMs, int step, int reads,
+                              int lowest);
 
 }  // namespace qv

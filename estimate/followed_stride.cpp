@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -45,6 +46,17 @@ bool MostReadsWaited(const double* ms, int count, double periodMs) {
   int waited = 0;
   for (int i = 0; i < count; ++i) waited += ms[i] >= periodMs / 2;
   return 5 * waited > count;
+}
+
+int ReadsThatWaitedATurn(const double* ms, int count, double periodMs) {
+  if (count < 1 || periodMs <= 0) return 0;
+  // The fastest fifth came in time, whatever share of the rest waited.
+  std::vector<double> sorted(ms, ms + count);
+  std::nth_element(sorted.begin(), sorted.begin() + count / 5, sorted.end());
+  const double inTime = sorted[count / 5];
+  int waited = 0;
+  for (int i = 0; i < count; ++i) waited += ms[i] >= inTime + periodMs / 2;
+  return waited;
 }
 
 }  // namespace qv

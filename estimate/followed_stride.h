@@ -34,4 +34,9 @@ class StrideFloor {
 // busy host that delays one command in ten no more than those.
 bool MostReadsWaited(const double* ms, int count, double periodMs);
 
+// The reads of `count` that took half a turn more than the fastest fifth:
+// behind a host that waits turns, a read at a step it follows takes a share
+// of a turn, a crossing a switch more, and one that waited a turn more.
+int ReadsThatWaitedATurn(const double* ms, int count, double periodMs);
+
 }  // namespace qv

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "drive/physical_drive.h"
+#include "estimate/caught_behind.h"
 #include "estimate/caught_read.h"
 #include "estimate/caught_settle.h"
 #include "estimate/estimation_context.h"
+#include "estimate/fine_fold_scan.h"
 #include "estimate/followed_stride.h"
 #include "estimate/paced_head_lengths.h"
 #include "estimate/head_track_start.h"
@@ -123,6 +125,21 @@ constexpr double kLeastSeekDropShare = 0.08;
 // drop: a fold of a narrow band, caught between distances a ratio apart,
 // still falls by one.
 constexpr double kLayoutFoldDrops = 2;
+// Where the seeks rise less than that, from the same nearest distance at
+// half the ratio, each seek to a block and settled: a fall of a hundredth
+// of a millisecond counts past the spreads. Timed on until the seeks rise
+// as far as the layout's drops need, and then over a fold's width (twice
+// the distance) more.
+constexpr int kFineFoldResolution = 4096;
+constexpr double kFineFoldRatio = 1.18920712;
+constexpr double kLeastFineDropMs = 0.01;
+constexpr int kFineFoldWidth = 4;
+// The next track's and the nearest distance's seeks, which every other is
+// weighed against, settle with twice a seek's reads.
+constexpr int kFineFoldBaseReads = 32;
+// A seek to distances a ratio apart rises by at most that ratio more each
+// time on a seek curve, twice to leave room for the knee.
+constexpr double kFineFoldLeap = 2;
 // A host whose first block caught moves by a fifth of the least drop: the
 // layout's seeks settle on their drops with a few reads each, more behind
 // a host whose turnaround varies, up to twice a seek's.
@@ -148,6 +165,10 @@ constexpr int kWaitResolution = 512;
 constexpr int kSeekSettleReads = 16;
 constexpr double kSureSeekSigmas = 2;
 constexpr double kSureSeekShare = 0.025;
+// Reads behind a lead within this many blocks of the first one caught
+// tell the turn, which must be the places' to this share.
+constexpr int kTurnBehindBlocks = 8;
+constexpr double kTurnBehindShare = 0.01;
 // Reads that settle on each first block caught behind a host whose
 // turnaround varies: more than a seek's, for the time taken out of them all.
 constexpr int kTurnaroundReads = 32;
@@ -216,6 +237,22 @@ class Profiler {
   void Run();
 
  private:
+  // Charges the drive time while it lives to the step `name`, where the
+  // options ask for it.
+  class Step {
+   public:
+    Step(Profiler& p, const char* name) : p_(p) {
+      if (p_.options_.timeSteps) p_.steps_.Enter(name, p_.device_.Seconds());
+    }
+    ~Step() {
+      if (p_.options_.timeSteps) p_.steps_.Leave(p_.device_.Seconds());
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+   private:
+    Profiler& p_;
+  };
   // Reads and places go by the read unit, the table by logical blocks.
   std::int64_t BlockSectors() const { return device_.blockBytes() / kSectorBytes; }
   std::int64_t LogicalSectors() const { return r_.blockBytes / kSectorBytes; }
@@ -262,6 +299,12 @@ class Profiler {
   UnitTime CaughtOrWaited(const UnitTime& timeAt) const {
     return stalls_ ? AgainWhileSlow(timeAt, periodMs_ / 2, kWaitedReads) : timeAt;
   }
+  // Behind a host that waits turns, a probe whose reads many waited a turn
+  // is taken again at a step that the host follows on tracks of `longest`
+  // sectors too. *taken: the step it was taken at.
+  ProbePeriod FollowedProbe(std::int64_t offset, std::int64_t step, std::int64_t tracks,
+                            int spt, int longest, std::int64_t* strideSectors, int* reads,
+                            std::int64_t* taken, bool outvote = true);
   // A probe of a boundary between tracks of `a` and `b` sectors at the step
   // that tells them apart, coarser where the drive does not follow that one:
   // such a probe is stopped soon and taken again at a coarser step. *step:
@@ -326,9 +369,19 @@ class Profiler {
   // Sets segments_ from reads that the read-ahead answers sooner than
   // `modalMs` - `margin`.
   void CountSegments(double modalMs, double margin);
+  // 1 when the pair of reads from block `at`, `stride` sectors apart,
+  // crosses a track start, 0 when not, -1 when a read fails.
+  int PairCrosses(std::int64_t at, std::int64_t stride, double modalMs, bool followed);
+  // As TrackStart, where a start whole tracks of `spt` sectors from the
+  // sector `gridStart` lies in the window: the two pairs next to it confirm
+  // it, else the bisection looks.
+  std::int64_t StartOnGrid(std::int64_t low, std::int64_t stride, double modalMs,
+                           bool followed, std::int64_t gridStart, std::int64_t spt);
+  // `gridSpt` > 0: each start is looked for on that grid first (StartOnGrid).
   std::int64_t FirstTrackStart(const std::vector<TrackWindow>& windows, int from,
                                int step, std::int64_t stride, double modalMs,
-                               bool followed);
+                               bool followed, std::int64_t gridStart = -1,
+                               std::int64_t gridSpt = 0);
   // Each head's length from consecutive track starts pinned down, where
   // they differ: the first start in *first, and the revolution from the
   // reads within the tracks in *periodMs.
@@ -337,8 +390,10 @@ class Profiler {
   std::vector<int> HeadLengths(std::int64_t offset, std::int64_t stride, int reads,
                                int turnsWaited, bool slowOnly, std::int64_t* first,
                                double* periodMs);
+  // `onGrid`: the third start, where the first two put it, is confirmed by
+  // the two pairs next to it (StartOnGrid).
   bool ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
-                  ProfilePlace& place);
+                  ProfilePlace& place, bool onGrid = false);
   // How the reads within each track of the probe just taken ran against
   // the one pace of the place's pinned length: on a disk of blocks of more
   // than a sector, heads whose lengths differ by less than one leave the
@@ -401,6 +456,11 @@ class Profiler {
   // starts are known, and that zone's track length; -1 when none.
   std::int64_t TrackStartNear(std::int64_t offset, int* spt) const;
   void Seeks();
+  // Reads of a track's first block, each after a lead `u` blocks before the
+  // track's end, which no read-ahead holds: on two tracks far apart in
+  // turn, of *spt sectors each, kept in behindReads_; empty where there are
+  // no such tracks whose starts are known.
+  UnitTime BehindLead(int* spt);
   // The seek from `d` bytes past the track start `y` (of `spt` sectors) back
   // to it, its rotational wait taken out; `settle` reads more settle on
   // its drop (none: the one search, its caught read timed again).
@@ -440,6 +500,9 @@ class Profiler {
   // read was settled on, the scatter of its few settles at its bound.
   double SureSpreadMs(const SeekPoint& s) const;
   TrackLayout Layout();
+  // From the track start `y` of `spt` sectors, the layout's distances timed
+  // to a block.
+  FoldScan FineFold(std::int64_t y, int spt);
   void LogPlace(const ProfilePlace& place);
   void WriteTable();
 
@@ -490,6 +553,10 @@ class Profiler {
   StrideFloor floor_;
   // A read-ahead answered a pair of reads timed at a track start.
   bool cacheAnswers_ = false;
+  std::vector<BehindRead> behindReads_;
+  // How late the host sees a completion, where the reads behind a lead
+  // told the time before a read; 0 elsewhere.
+  double behindNoiseMs_ = 0;
   // The read-ahead segments the drive keeps at once, where counted; 0: not.
   int segments_ = 0;
   std::vector<Boundary> boundaries_;
@@ -504,6 +571,7 @@ class Profiler {
   std::int64_t cylinderStart_ = -1;
   std::vector<int> cylinderHeads_;
   bool headsSeen_ = false;  // a place with each head's length
+  StepTimes steps_;
 };
 
 }  // namespace qv::profiling

@@ -1,15 +1,19 @@
 // A zone met between two places: its length to the sector and a track
 // start, at the fine step that tells the two places' zones apart. Its
-// narrow windows pin each start in few reads, and no rate is read: the rate
-// curve is the places'. Taken where the boundaries, at the pace found so
+// narrow windows pin each start in few reads, the third one, where the
+// first two put it, in two pairs; and no rate is read: the rate curve is
+// the places'. Taken where the boundaries, at the pace found so
 // far, would not reach the range's end within their share of the budget.
 #include "estimate/profiler.h"
+
+#include "estimate/boundaries_done.h"
 
 namespace qv::profiling {
 
 ProfilePlace Profiler::MeasureBetween(std::int64_t offset, int a, int b,
                                       const ProbePeriod& probed, std::int64_t probedTracks,
                                       std::int64_t probedStride, int probedReads) {
+  Step charged(*this, "between");
   ProfilePlace place;
   place.offset = offset;
   // Starts known to the block pin the length to the sector over twice as
@@ -26,7 +30,7 @@ ProfilePlace Profiler::MeasureBetween(std::int64_t offset, int a, int b,
     place.period = BoundaryProbe(offset, a, b, tracks, &stride, &reads, &step);
   }
   if (place.period.fits() && reads > kSkippedReads) {
-    place.exact = ExactTrack(offset, stride, reads, place);
+    place.exact = ExactTrack(offset, stride, reads, place, /*onGrid=*/true);
   }
   return place;
 }
@@ -41,8 +45,11 @@ bool Profiler::FitNearForecast(std::int64_t forecast, std::int64_t lo, int a,
 }
 
 bool Profiler::BoundariesBehind(std::int64_t offset) const {
-  const double done = static_cast<double>(offset - r_.fromByte) /
-                      static_cast<double>(std::max<std::int64_t>(1, r_.toByte - r_.fromByte));
+  std::vector<PlacedLength> lengths;
+  for (const ProfilePlace& p : r_.places) {
+    if (p.period.fits()) lengths.push_back({p.offset, p.period.sectorsPerTrack});
+  }
+  const double done = BoundariesDone(lengths, r_.fromByte, r_.toByte, offset);
   if (done <= 0) return false;
   const double spent = device_.Seconds() - boundariesStart_;
   const double left =

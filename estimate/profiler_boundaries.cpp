@@ -21,6 +21,7 @@ std::int64_t Profiler::GridBoundary(std::int64_t lo, int a, std::int64_t hi, int
 
 bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t hi,
                           int b) {
+  Step charged(*this, "grid fit");
   const TrackGrid outer = GridOf(a, lo, true);
   const TrackGrid inner = GridOf(b, hi, false);
   // The grids meet again every so many tracks, and near each meeting both
@@ -61,6 +62,7 @@ bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t h
 }
 
 void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
+  Step charged(*this, "final fit");
   std::int64_t step = 0;
   const std::int64_t span =
       static_cast<std::int64_t>(ClassifyTracks(a, b)) * std::max(a, b) * kSectorBytes;
@@ -139,6 +141,7 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
 std::vector<TrackWindow> Profiler::ShiftedWindows(std::int64_t first,
                                                  std::int64_t stride,
                                                  std::int64_t tracks, int spt) {
+  Step charged(*this, "shifted windows");
   std::vector<TrackWindow> windows;
   std::int64_t last = 0;
   for (std::int64_t k = 1; k < kFinerFit; ++k) {
@@ -171,6 +174,7 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
 
 void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
                       bool loMoved, bool hiMoved) {
+  Step charged(*this, "bisection");
   const std::int64_t firstLo = lo;
   const std::int64_t firstHi = hi;
   const int classifyTracks = ClassifyTracks(a, b);
@@ -400,6 +404,7 @@ std::int64_t Profiler::HeadStep(const std::vector<int>& a,
 
 void Profiler::HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
                           const std::vector<int>& b, int depth) {
+  Step charged(*this, "head bisection");
   const int meanA = static_cast<int>(std::lround(MeanLength(a)));
   const int meanB = static_cast<int>(std::lround(MeanLength(b)));
   const int shortest =
@@ -420,7 +425,9 @@ void Profiler::HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64
         device_.Align(lo + (hi - lo) / (failures == 0 ? 2 : 3));
     std::int64_t stride = 0;
     int reads = 0;
-    Probe(middle, HeadStep(a, b), tracks, shortest, &stride, &reads);
+    std::int64_t step = 0;
+    FollowedProbe(middle, HeadStep(a, b), tracks, shortest, longest, &stride, &reads,
+                  &step);
     const std::vector<TrackWindow> windows =
         reads > kSkippedReads ? SwitchWindows(middle, stride, reads)
                               : std::vector<TrackWindow>{};
@@ -469,6 +476,7 @@ void Profiler::HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64
 
 void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int64_t hi,
                             const std::vector<int>& b) {
+  Step charged(*this, "head fit");
   const int shortest =
       std::min(*std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
   const int longest =
@@ -497,8 +505,9 @@ void Profiler::HeadFinalFit(std::int64_t lo, const std::vector<int>& a, std::int
   if (b.size() > 1) boundary.innerHeads = b;
   std::int64_t stride = 0;
   int reads = 0;
-  Probe(first, HeadStep(a, b), (end - first) / kSectorBytes / shortest + 1, shortest,
-        &stride, &reads);
+  std::int64_t step = 0;
+  FollowedProbe(first, HeadStep(a, b), (end - first) / kSectorBytes / shortest + 1,
+                shortest, longest, &stride, &reads, &step);
   if (reads > kSkippedReads) {
     const std::vector<TrackWindow> windows = SwitchWindows(first, stride, reads);
     std::vector<int> outer;
@@ -557,6 +566,7 @@ TrackGrid Profiler::GridOf(int spt, std::int64_t offset, bool before) const {
 }
 
 void Profiler::Boundaries() {
+  Step charged(*this, "boundaries");
   boundariesStart_ = device_.Seconds();
   FollowCrossings();
   int previous = -1;

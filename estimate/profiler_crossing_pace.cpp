@@ -38,6 +38,7 @@ void Profiler::FollowCrossings() {
 }
 
 ProfilePlace Profiler::CrossingPlace(std::int64_t offset, int guess) {
+  Step charged(*this, "crossing place");
   ProfilePlace place;
   place.offset = offset;
   std::int64_t stride = 0;

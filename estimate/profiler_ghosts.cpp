@@ -10,6 +10,7 @@
 namespace qv::profiling {
 
 bool Profiler::BoundMayLieAtAnotherMeeting(std::int64_t lo, int a, int b, int tracks) {
+  Step charged(*this, "another meeting");
   const TrackGrid outer = GridOf(a, lo, true);
   if (!outer.known()) return false;
   const std::int64_t step = StepFor(std::min(a, b), std::max(a, b));

@@ -9,6 +9,7 @@
 namespace qv::profiling {
 
 ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
+  Step charged(*this, "place");
   ProfilePlace place;
   place.offset = offset;
   std::int64_t stride = 0;
@@ -36,6 +37,9 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     place.period.periodMs = periodMs;
     return true;
   };
+  // The place's last probe that fit a length: the pilot where the place's
+  // own stride fits none.
+  ProbePeriod waited;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (guess == 0) {
       const ProbePeriod pilot =
@@ -55,6 +59,7 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
         break;
       }
       if (!pilot.fits()) break;
+      waited = pilot;
       guess = pilot.sectorsPerTrack;
     }
     probeStart_ = device_.Seconds();
@@ -62,9 +67,12 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
                          &stride, &reads);
     // Late for the stride of a place: once more at one that the host follows.
     // A drive late for the pilot's finer one only is left to the boundaries,
-    // which learn the steps it follows as they go.
-    if (place.period.fits() && place.period.turnsWaited > 0 && !paceLearned_) {
-      LearnHostPace(offset, place.period);
+    // which learn the steps it follows as they go. Heads of lengths of their
+    // own behind such a host fit no length at the place's stride, whose reads
+    // still wait turns: the pilot's length and period serve to learn the pace.
+    if (place.period.fits()) waited = place.period;
+    if (waited.fits() && waited.turnsWaited > 0 && !paceLearned_) {
+      LearnHostPace(offset, waited);
       if (followedShare_ > 0) {
         probeStart_ = device_.Seconds();
         place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
@@ -149,6 +157,38 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   return place;
 }
 
+int Profiler::PairCrosses(std::int64_t at, std::int64_t stride, double modalMs,
+                          bool followed) {
+  const double margin = std::max(kLeastCrossingMs, 0.05 * modalMs);
+  const std::int64_t offset = at * BlockSectors() * kSectorBytes;
+  const std::int64_t next = offset + stride * kSectorBytes;
+  const auto apart = [&] {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (Spent(1)) return -1;
+      // Reads far from the pair first, so that its lead is no read-ahead's.
+      if (cacheAnswers_ && !PushOutSegments(offset, next)) return -1;
+      const double ms = After(offset, next, device_.blockBytes());
+      if (ms < 0) return -1;
+      // Sooner than the platter brings the sector after the lead: a
+      // read-ahead begun by an earlier pair held the lead, and perhaps more.
+      if (followed && ms < modalMs - margin) {
+        // Still sooner after a read far away: segments kept side by side,
+        // counted once.
+        if (cacheAnswers_ && segments_ > 0) return -1;
+        if (cacheAnswers_) CountSegments(modalMs, margin);
+        cacheAnswers_ = true;
+        continue;
+      }
+      return std::fabs(ms - modalMs) > margin ? 1 : 0;
+    }
+    return -1;
+  };
+  const int c = apart();
+  // A stall only lengthens a read: a pair that stands apart must do so
+  // twice on a host that stalls.
+  return c == 1 && stalls_ ? apart() : c;
+}
+
 // The sector where a track starts, from the window (low, low + stride] of a
 // crossing: a read one stride after another crosses a track start exactly
 // when it lies between them, so the pair's time tells on which side of a
@@ -156,37 +196,8 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
 std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
                                   double modalMs, bool followed) {
   const std::int64_t block = BlockSectors();
-  const double margin = std::max(kLeastCrossingMs, 0.05 * modalMs);
-  // 1 when the pair from block `at` crosses a track start, 0 when not, -1
-  // when a read fails.
   const auto crosses = [&](std::int64_t at) {
-    const std::int64_t offset = at * block * kSectorBytes;
-    const std::int64_t next = offset + stride * kSectorBytes;
-    const auto apart = [&] {
-      for (int tries = 0; tries < 3; ++tries) {
-        if (Spent(1)) return -1;
-        // Reads far from the pair first, so that its lead is no read-ahead's.
-        if (cacheAnswers_ && !PushOutSegments(offset, next)) return -1;
-        const double ms = After(offset, next, device_.blockBytes());
-        if (ms < 0) return -1;
-        // Sooner than the platter brings the sector after the lead: a
-        // read-ahead begun by an earlier pair held the lead, and perhaps more.
-        if (followed && ms < modalMs - margin) {
-          // Still sooner after a read far away: segments kept side by side,
-          // counted once.
-          if (cacheAnswers_ && segments_ > 0) return -1;
-          if (cacheAnswers_) CountSegments(modalMs, margin);
-          cacheAnswers_ = true;
-          continue;
-        }
-        return std::fabs(ms - modalMs) > margin ? 1 : 0;
-      }
-      return -1;
-    };
-    const int c = apart();
-    // A stall only lengthens a read: a pair that stands apart must do so
-    // twice on a host that stalls.
-    return c == 1 && stalls_ ? apart() : c;
+    return PairCrosses(at, stride, modalMs, followed);
   };
   std::int64_t lo = (low - stride) / block;  // its pair does not cross
   std::int64_t hi = low / block;             // its pair crosses
@@ -210,11 +221,15 @@ std::int64_t Profiler::TrackStart(std::int64_t low, std::int64_t stride,
 // (1 or -1) at a time, a few tries at most.
 std::int64_t Profiler::FirstTrackStart(const std::vector<TrackWindow>& windows,
                                        int from, int step, std::int64_t stride,
-                                       double modalMs, bool followed) {
+                                       double modalMs, bool followed,
+                                       std::int64_t gridStart, std::int64_t gridSpt) {
   for (int i = from, tries = 0;
        i >= 0 && i < static_cast<int>(windows.size()) && tries < kStartTries;
        i += step, ++tries) {
-    const std::int64_t start = TrackStart(windows[i].low, stride, modalMs, followed);
+    const std::int64_t start =
+        gridSpt > 0
+            ? StartOnGrid(windows[i].low, stride, modalMs, followed, gridStart, gridSpt)
+            : TrackStart(windows[i].low, stride, modalMs, followed);
     if (start >= 0) return start;
   }
   return -1;
@@ -223,7 +238,8 @@ std::int64_t Profiler::FirstTrackStart(const std::vector<TrackWindow>& windows,
 // The track length to the sector: the distance between two track starts of
 // the probe, pinned down each, over the whole tracks between them.
 bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
-                          ProfilePlace& place) {
+                          ProfilePlace& place, bool onGrid) {
+  Step charged(*this, "track starts");
   ProbePeriod& period = place.period;
   const std::vector<TrackWindow> windows = CrossingWindows(
       ms_.data(), reads, kSkippedReads, offset / kSectorBytes, stride);
@@ -254,8 +270,8 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
   // A third start between them, a whole number of such tracks from both:
   // one pair that a noisy host path misjudged moves a start, and the length
   // with it, by less than the windows can tell.
-  const std::int64_t m =
-      FirstTrackStart(windows, count / 2, 1, stride, period.modalMs, followed);
+  const std::int64_t m = FirstTrackStart(windows, count / 2, 1, stride, period.modalMs,
+                                         followed, a, onGrid ? spt : 0);
   const std::int64_t before = std::llround(static_cast<double>(m - a) / spt);
   if (m < 0 || std::llabs(m - a - spt * before) >= BlockSectors() ||
       std::llabs(b - m - spt * (tracks - before)) >= BlockSectors()) {
@@ -275,6 +291,7 @@ bool Profiler::ExactTrack(std::int64_t offset, std::int64_t stride, int reads,
 std::vector<int> Profiler::HeadLengths(std::int64_t offset, std::int64_t stride,
                                        int reads, int turnsWaited, bool slowOnly,
                                        std::int64_t* first, double* periodMs) {
+  Step charged(*this, "head lengths");
   const double modalMs = MedianRead(reads);
   const auto windowsOf = [&] {
     return slowOnly ? SwitchWindows(offset, stride, reads)
@@ -445,6 +462,7 @@ void Profiler::LogPlace(const ProfilePlace& place) {
 }
 
 void Profiler::Places() {
+  Step charged(*this, "places");
   AppendLogNotify(context_, "転送速度と区画--->\r\n");
   const double first = device_.Seconds();
   ProfilePlace place = MeasurePlace(r_.fromByte, 0);

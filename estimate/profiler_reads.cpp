@@ -88,6 +88,7 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
 
 bool Profiler::OutvoteStalls(std::int64_t offset, std::int64_t stride, int reads,
                              double untilSeconds, int spt) {
+  Step charged(*this, "second runs");
   const int within = reads - kSkippedReads;
   // The test is made at the first place, once whatever two runs show: a
   // host path whose reads wait as they will is not asked at every probe.
@@ -126,7 +127,9 @@ ProbePeriod Profiler::BoundaryProbe(std::int64_t offset, int a, int b,
     *step = floor_.Raise(wanted, spt, coarsest, BlockSectors());
     // The places followed the coarsest step already.
     if (turnWaiting_ || *step >= coarsest || floor_.Follows(*step, spt)) {
-      return Probe(offset, *step, tracks, spt, strideSectors, reads, -1, outvote);
+      // Where many of its reads waited a turn, it lay on the longer tracks.
+      return FollowedProbe(offset, *step, tracks, spt, std::max(a, b), strideSectors,
+                           reads, step, outvote);
     }
     // Followed, a probe takes a turn a track, and a seek to begin with.
     const double followedMs =
@@ -176,6 +179,7 @@ int Profiler::ClassifyTracks(int a, int b) const {
 }
 
 void Profiler::LearnHostPace(std::int64_t offset, const ProbePeriod& p) {
+  Step charged(*this, "host pace");
   if (paceLearned_ || !p.fits()) return;
   paceLearned_ = true;
   turnWaiting_ = true;

@@ -94,9 +94,12 @@ bool Profiler::SeekFrom(std::int64_t y, int spt, std::int64_t d, int resolution,
       periodMs_ * BlockSectors() / spt + std::max(0.0, r_.overheadMs);
   const double unitMs = periodMs_ / units;
   const int step = std::max(finest, SettleStep(units, unitMs));
+  // The track's first block is read like any other: a drop before it shows
+  // there.
   const CaughtSettle settled =
-      settle > 0 ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_, step, settle)
-                 : CaughtSettle{};
+      settle > 0
+          ? SettleCaughtUnit(readAt, c.unit, c.readMs, units, periodMs_, step, settle, 0)
+          : CaughtSettle{};
   const double settledMs =
       settled.fromMs + (settled.unit - c.unit) * unitMs - unreadyMs;
   // Settled on no seek at all, the reads walked down through blocks a
@@ -129,9 +132,11 @@ double Profiler::SureSpreadMs(const SeekPoint& s) const {
 // on the next one, towards the origin: the seek falls as the distance grows
 // on, within two or three surfaces from any origin.
 TrackLayout Profiler::Layout() {
+  Step charged(*this, "layout");
   // A turnaround that varies, taken out of every seek, hides the drops.
   if (seeksInDoubt_) return TrackLayout::kUnknown;
   int origins = 0;
+  bool fineFell = false;
   // The curve's shortest seek, no shorter than a head switch: the step to
   // a next track, a switch or a seek of a cylinder or two.
   const SeekPoint shortest = *std::min_element(
@@ -215,12 +220,24 @@ TrackLayout Profiler::Layout() {
                       nearest.spreadMs, kLeastSeekDropMs, kLeastSeekDropShare,
                       kSureSeekSigmas, kLayoutFoldDrops)) {
       ++origins;
+      continue;
     }
+    // Too flat for that: timed finer, behind a calm host only, whose fine
+    // seeks' spreads leave room for the drops. A fine fall rules cylinders
+    // out, while seeks from another origin may still fall by as much as
+    // tells the bands.
+    if (settle > 0) continue;
+    const FoldScan fine = FineFold(y, spt);
+    if (fine == FoldScan::kDropped) return TrackLayout::kSerpentine;
+    fineFell = fineFell || fine == FoldScan::kFell;
+    if (fine == FoldScan::kFlat) ++origins;
   }
-  return origins >= kLeastLayoutOrigins ? TrackLayout::kCylinders : TrackLayout::kUnknown;
+  return origins >= kLeastLayoutOrigins && !fineFell ? TrackLayout::kCylinders
+                                                     : TrackLayout::kUnknown;
 }
 
 void Profiler::Seeks() {
+  Step charged(*this, "seeks");
   // Distances in tracks of the mean length over the range, one scale for
   // the whole stroke.
   const double meanTrack = MeanTrack();
@@ -230,23 +247,45 @@ void Profiler::Seeks() {
     AppendLogNotify(context_, "\r\nシーク時間--->\r\n");
     // The time the drive needs before it can read: the nearest block on the
     // same track that a read right after another still catches.
-    const int outer = TrackAt(r_.fromByte);
-    const double blockMs = periodMs_ * blockSectors / outer;
+    int outer = TrackAt(r_.fromByte);
+    double blockMs = periodMs_ * blockSectors / outer;
     const std::int64_t lead = r_.fromByte;
-    const int most = static_cast<int>(outer / blockSectors / 2);
+    int most = static_cast<int>(outer / blockSectors / 2);
     // Segments kept side by side hold blocks after the reads before: with
     // the lead, reads far away push out every one of them.
     const std::int64_t far = FarFrom(lead, lead + most * bytes, segments_ - 1);
-    const auto leadThen = [&](int u) {
+    UnitTime leadThen = [&](int u) {
       if (segments_ > 1 && !FarReads(far, segments_ - 1)) return -1.0;
       return After(lead, lead + static_cast<std::int64_t>(u) * bytes, bytes);
     };
-    const UnitTime afterLead = CaughtOrWaited(leadThen);
+    UnitTime afterLead = CaughtOrWaited(leadThen);
     int caught = FirstCaughtUnit(afterLead, most, periodMs_);
     // The block right after the lead caught where a read-ahead answered
     // pairs of reads before: it held that block too, and the time before a
-    // read from the platter, which each seek holds, is not known.
-    const bool cacheCaught = caught == 1 && cacheAnswers_;
+    // read from the platter, which each seek holds, is not known from
+    // reads after the lead; reads behind it may tell it. Caught there as
+    // well, a cache holds the blocks behind a read too.
+    bool cacheCaught = caught == 1 && cacheAnswers_;
+    int behindSpt = 0;
+    bool fromBehind = false;
+    if (cacheCaught) {
+      if (UnitTime behind = BehindLead(&behindSpt)) {
+        const int behindMost = static_cast<int>(behindSpt / blockSectors / 2);
+        UnitTime afterBehind = CaughtOrWaited(behind);
+        const int found = FirstCaughtBehind(afterBehind, behindMost, periodMs_);
+        if (found > 0) {
+          // The blocks of the tracks those reads go to.
+          outer = behindSpt;
+          blockMs = periodMs_ * blockSectors / outer;
+          most = behindMost;
+          leadThen = std::move(behind);
+          afterLead = std::move(afterBehind);
+          caught = found;
+          cacheCaught = false;
+          fromBehind = true;
+        }
+      }
+    }
     if (cacheCaught) caught = 0;
     // Found once, the time is known to a block: every seek is off by as
     // much. The jitter of reads found again spreads it over the blocks.
@@ -273,6 +312,17 @@ void Profiler::Seeks() {
         overheadFrom(middle);
       }
       caughtJitterMs_ = SpreadOf(tries) * blockMs;
+      // Reads behind a lead that waited a turn other than the places' put
+      // the drop elsewhere than the time counted in that turn: the seeks
+      // are as far off, in doubt.
+      if (fromBehind) {
+        std::vector<int> middle(tries);
+        std::nth_element(middle.begin(), middle.begin() + middle.size() / 2, middle.end());
+        const BehindTurn turn = TurnBehind(behindReads_, middle[middle.size() / 2],
+                                           blockMs, periodMs_, kTurnBehindBlocks);
+        cacheCaught = std::fabs(turn.turnMs - periodMs_) > kTurnBehindShare * periodMs_;
+        behindNoiseMs_ = turn.noiseMs;
+      }
       // Settled on where the reads catch it half the time, a varying
       // turnaround is known as well as any seek. Its reads are timed once,
       // as a seek's settling ones are: a read that waited, timed again
@@ -315,9 +365,12 @@ void Profiler::Seeks() {
                 : SeekTo(y, spt, d, kWaitResolution, &s, kSeekSettleReads);
         if (!seeked) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
+        // Completions seen late move the seeks timed behind a lead by as
+        // much as they scatter: those reads took in other lateness.
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
                  !seeksInDoubt_ &&
-                 kSureSeekSigmas * SureSpreadMs(s) <= kSureSeekShare * s.seekMs;
+                 kSureSeekSigmas * SureSpreadMs(s) <= kSureSeekShare * s.seekMs &&
+                 kSureSeekSigmas * behindNoiseMs_ <= kSureSeekShare * s.seekMs;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

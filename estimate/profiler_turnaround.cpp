@@ -24,8 +24,9 @@ bool Profiler::SettleTurnaround(const UnitTime& afterLead, const std::vector<int
       if (fromMs < periodMs_ / 2) break;
     }
     if (from >= units) return false;
-    const CaughtSettle s =
-        SettleCaughtUnit(afterLead, from, fromMs, units, periodMs_, step, kTurnaroundReads);
+    // Unit 0 is the lead's own block.
+    const CaughtSettle s = SettleCaughtUnit(afterLead, from, fromMs, units, periodMs_, step,
+                                            kTurnaroundReads, 1);
     if (!s.ok) return false;
     found.push_back(s.unit);
   }

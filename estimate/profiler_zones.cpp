@@ -2,6 +2,8 @@
 // its evidence, and where the track starts of each lie.
 #include "estimate/profiler.h"
 
+#include "estimate/zone_head_order.h"
+
 namespace qv::profiling {
 
 // True when a place pinned a track of `spt` sectors down.
@@ -94,6 +96,23 @@ void Profiler::Zones() {
     zone.sectorsPerTrack = z == 0 ? firstSpt : boundaries_[z - 1].inner;
     zone.headSectorsPerTrack = z == 0 ? firstHeads : boundaries_[z - 1].innerHeads;
     if (zone.lastBlock < zone.firstBlock) continue;
+    // A fit that left the inner heads' order open: the places inside tell it.
+    if (z > 0 && boundaries_[z - 1].ambiguous && zone.headSectorsPerTrack.size() > 1) {
+      std::vector<std::vector<int>> met;
+      std::vector<std::int64_t> starts;
+      for (const ProfilePlace& p : all) {
+        const std::int64_t b = p.offset / r_.blockBytes;
+        if (b < zone.firstBlock || b > zone.lastBlock || p.trackStart < 0 ||
+            !SameHeadLengths(p.headSectorsPerTrack, zone.headSectorsPerTrack)) {
+          continue;
+        }
+        met.push_back(p.headSectorsPerTrack);
+        starts.push_back(p.trackStart);
+      }
+      const std::vector<int> ordered =
+          HeadOrderFromPlaces(met, starts, zone.firstBlock * LogicalSectors());
+      if (!ordered.empty()) zone.headSectorsPerTrack = ordered;
+    }
     if (zone.headSectorsPerTrack.empty()) {
       zone.headSectorsPerTrack = PacedHeadsWithin(all, zone, r_.blockBytes,
                                                   LogicalSectors(), BlockSectors());

@@ -62,6 +62,7 @@ void Profiler::Run() {
   Zones();
   Seeks();
   r_.driveSeconds = device_.Seconds() - start_;
+  r_.steps = steps_.steps();
   r_.done = true;
   AppendLog(context_,
             "終了\r\n"

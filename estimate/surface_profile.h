@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/enum_text.h"
+#include "estimate/step_times.h"
 #include "estimate/track_paces.h"
 #include "probe/period_analysis.h"
 
@@ -36,6 +37,9 @@ struct ProfileOptions {
   double budgetSeconds = 90;
   // Called on the worker between probes; may be empty.
   std::function<void(const ProfileProgress&)> progress;
+  // Drive time by step into the record, for the benchmarks: the clock is
+  // read more often then.
+  bool timeSteps = false;
 };
 
 // One place of the rate curve.
@@ -158,6 +162,8 @@ struct ProfileRecord {
   // Each head's own track length at the start of the range, where they
   // differ; empty otherwise.
   std::vector<int> headSectorsPerTrack;
+  // Drive time by step, for the benchmarks: never reported.
+  std::vector<StepSeconds> steps;
 };
 
 // True when the budget left out anything the run planned.

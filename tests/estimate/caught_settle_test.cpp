@@ -40,7 +40,7 @@ TEST(CaughtSettle, SettlesRoundTheUnitCaughtHalfTheTime) {
     Reads reads;
     reads.spread = spread;
     const CaughtSettle s = SettleCaughtUnit(std::ref(reads), 37, kCaughtMs, kUnits,
-                                            kPeriod, 1, 16);
+                                            kPeriod, 1, 16, 1);
     ASSERT_TRUE(s.ok) << spread;
     EXPECT_NEAR(s.unit, 40.3 + 0.5, 0.8) << spread;
     EXPECT_NEAR(s.fromMs, kCaughtMs, 1e-9) << spread;
@@ -56,7 +56,7 @@ TEST(CaughtSettle, AStalledOrMissedReadMovesNeitherTheTimeNorTheDrop) {
   reads.extraMs[5] = 0.4;      // seen late
   reads.extraMs[10] = kPeriod;  // waited a turn it did not need to
   const CaughtSettle s =
-      SettleCaughtUnit(std::ref(reads), 37, kCaughtMs, kUnits, kPeriod, 1, 16);
+      SettleCaughtUnit(std::ref(reads), 37, kCaughtMs, kUnits, kPeriod, 1, 16, 1);
   ASSERT_TRUE(s.ok);
   EXPECT_NEAR(s.fromMs, kCaughtMs, 1e-9);
   EXPECT_NEAR(s.unit, 40.8, 0.8);
@@ -70,7 +70,7 @@ TEST(CaughtSettle, TheSpreadGrowsWithTheJitter) {
     Reads reads;
     reads.spread = spread;
     const CaughtSettle s = SettleCaughtUnit(std::ref(reads), 40, kCaughtMs + 0.03,
-                                            kUnits, kPeriod, 1, 32);
+                                            kUnits, kPeriod, 1, 32, 1);
     ASSERT_TRUE(s.ok) << spread;
     spreads[k++] = s.spreadUnits;
   }
@@ -91,8 +91,58 @@ TEST(CaughtSettle, NoDropWhereTheReadsFailOrNeverTurnBack) {
       {"from outside the track", [](int u) { return kCaughtMs + 0.01 * u; }, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(SettleCaughtUnit(c.reads, c.from, kCaughtMs, kUnits, kPeriod, 1, 16).ok)
+    EXPECT_FALSE(SettleCaughtUnit(c.reads, c.from, kCaughtMs, kUnits, kPeriod, 1, 16, 1).ok)
         << c.name;
+  }
+}
+
+// The drop lies far before the track's first unit, so that every read is
+// caught but those a stall made wait a turn, which turn the reads back as a
+// drop would. Next to it drops at the track's start, within the jitter,
+// where reads at its first unit are caught about half the time or a little
+// more by chance.
+TEST(CaughtSettle, ADropBeforeTheTrackIsNotTakenForOneAtItsStart) {
+  const struct {
+    const char* name;
+    double need;
+    double spread;
+    bool stalls;
+    bool ok;
+  } cases[] = {
+      {"far before the track, between stalls", -150, 0, true, false},
+      {"just after the track's start", 0.3, 4, false, true},
+      {"within the jitter before the track's start", -2, 4, false, true},
+  };
+  for (const auto& c : cases) {
+    Reads reads;
+    reads.need = c.need;
+    reads.spread = c.spread;
+    if (c.stalls) reads.extraMs[4] = reads.extraMs[9] = reads.extraMs[13] = kPeriod;
+    const CaughtSettle s = SettleCaughtUnit(std::ref(reads), 3, kCaughtMs - 0.34, kUnits,
+                                            kPeriod, 1, 24, 0);
+    EXPECT_EQ(s.ok, c.ok) << c.name;
+  }
+}
+
+// Reads that start far below the drop catch it only at their end: the
+// median of two caught reads would be the later, one seen late. The
+// search's own caught read joins them; with one caught read there is no
+// median.
+TEST(CaughtSettle, TheSearchsCaughtReadJoinsTooFewCaughtOnes) {
+  const struct {
+    int reads;
+    bool ok;
+  } cases[] = {{18, true}, {16, false}};
+  for (const auto& c : cases) {
+    Reads reads;
+    reads.spread = 0;
+    reads.extraMs[14] = 0.3;  // the first caught read, seen late
+    const CaughtSettle s = SettleCaughtUnit(std::ref(reads), 27, kCaughtMs - 0.1, kUnits,
+                                            kPeriod, 1, c.reads, 1);
+    ASSERT_EQ(s.ok, c.ok) << c.reads;
+    if (s.ok) {
+      EXPECT_NEAR(s.fromMs, kCaughtMs - 0.1, 1e-9);
+    }
   }
 }
 

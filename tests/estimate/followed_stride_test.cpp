@@ -76,5 +76,33 @@ TEST(MostReadsWaited, TellsADriveThatWaitsFromAHostThatDelaysAFew) {
   }
 }
 
+// Behind a host that waits turns, against the fastest fifth: reads at a
+// step it follows take 2 ms, a crossing 3 ms, one that waited a turn of
+// 8.3 ms more. A probe whose reads mostly waited still tells, one whose
+// reads each wait a turn on purpose does not.
+TEST(ReadsThatWaitedATurn, CountsTheTurnsAboveTheReadsInTime) {
+  const auto series = [](int count, const std::vector<double>& pattern) {
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) ms.push_back(pattern[i % pattern.size()]);
+    return ms;
+  };
+  const struct {
+    const char* name;
+    std::vector<double> ms;
+    int waited;
+  } cases[] = {
+      {"followed, crossings", series(60, {2.0, 2.0, 3.0}), 0},
+      {"one in four", series(60, {2.0, 10.3, 2.0, 3.0}), 15},
+      {"most", series(60, {10.3, 2.0, 10.3, 11.3, 2.0}), 36},
+      {"each a turn on purpose", series(60, {10.3, 10.3, 11.3}), 0},
+      {"none", {}, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadsThatWaitedATurn(c.ms.data(), static_cast<int>(c.ms.size()), 8.33),
+              c.waited)
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -300,28 +300,32 @@ sim::DriveModel CloseLengthsDisk(std::vector<std::int64_t>* starts, int heads = 
   return m;
 }
 
-// A 20 TB disk of 150 zones, 15 sectors apart: a zone met between two places
-// costs as much as a place when measured as one, and the budget would end
-// before the range does. Measured at the fine step from the probe that met
-// it, and looked for where the grids meet near the forecast, nearly all are
-// found; none stated sure or fairly sure is wrong.
-TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
+// A 20 TB class disk of `zones` zones from `outer` down to `inner` sectors a
+// track, evenly apart, each of `cylinders`; the first sector of each zone
+// (and the end) in *starts.
+sim::DriveModel ManyZonesDisk(int heads, int zones, int outer, int inner, int cylinders,
+                              std::vector<std::int64_t>* starts) {
   sim::DriveModel m = *sim::FindPreset("7200");
-  m.heads = 18;
+  m.heads = heads;
   m.zones.clear();
-  std::vector<std::int64_t> starts = {0};
-  for (int z = 0; z < 150; ++z) {
+  *starts = {0};
+  for (int z = 0; z < zones; ++z) {
     sim::Zone zone;
-    zone.cylinders = 4380;
-    zone.sectorsPerTrack = static_cast<int>(4400 - std::lround(z * 2200.0 / 149));
+    zone.cylinders = cylinders;
+    zone.sectorsPerTrack =
+        static_cast<int>(outer - std::lround(z * static_cast<double>(outer - inner) / (zones - 1)));
     m.zones.push_back(zone);
-    starts.push_back(starts.back() + 4380LL * 18 * zone.sectorsPerTrack);
+    starts->push_back(starts->back() + static_cast<std::int64_t>(cylinders) * heads *
+                                           zone.sectorsPerTrack);
   }
   m.sectors = 0;
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  EXPECT_GE(r.zones.size(), 130u);
+  return m;
+}
+
+// Expects every zone stated sure or fairly sure to have its length and both
+// ends within a track of the drive's.
+void ExpectZonesInDoubtOrRight(const sim::DriveModel& m, const std::vector<std::int64_t>& starts,
+                               const ProfileRecord& r) {
   const sim::DiskMechanics mechanics(m);
   const auto nearBoundary = [&](std::int64_t block) {
     for (std::size_t z = 1; z < m.zones.size(); ++z) {
@@ -338,6 +342,48 @@ TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
     EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i;
     EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1)) << i;
   }
+}
+
+// A 20 TB disk of 150 zones, 15 sectors apart: a zone met between two places
+// costs as much as a place when measured as one, and the budget would end
+// before the range does. Measured at the fine step from the probe that met
+// it, and looked for where the grids meet near the forecast, nearly all are
+// found; none stated sure or fairly sure is wrong.
+TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(18, 150, 4400, 2200, 4380, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 130u);
+  ExpectZonesInDoubtOrRight(m, starts, r);
+}
+
+// 170 zones, 13 sectors apart: the third track start of each zone met
+// between places, where the first two put it, costs two pairs of reads, not
+// a bisection; the time saved finds more zones within the budget.
+TEST(SurfaceProfile, ConfirmsTheThirdStartOfAZoneBetweenPlacesWhereTheFirstTwoPutIt) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(16, 170, 4300, 2100, 4380, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 152u);
+  ExpectZonesInDoubtOrRight(m, starts, r);
+}
+
+// 160 zones of 4100 cylinders: the inner zones hold half the bytes of the
+// outer ones, and the bytes behind a place overstate the boundaries behind
+// it. Counted by the lengths still to fall, the search measures the zones
+// it meets between places at the fine step early enough to find nearly all.
+TEST(SurfaceProfile, CountsTheBoundariesLeftByTheLengthsStillToFall) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(18, 160, 4400, 2200, 4100, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_GE(r.zones.size(), 152u);
+  ExpectZonesInDoubtOrRight(m, starts, r);
 }
 
 // Zones whose lengths differ by one or two sectors: two zones' track starts
@@ -492,20 +538,41 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // than the platter brings it; taken for a crossing, that moved the track
 // starts and called wrong lengths sure. It also holds the block right after
 // any read, so the time before a read from the platter, taken out of every
-// seek, is not known. Segments kept side by side answer reads behind the
-// heads too: as many reads far away as the drive keeps segments push them
-// all out, for the track starts, the time before a read and the seeks.
+// seek, comes from reads behind a lead near a track's end, on two tracks in
+// turn: a segment longer than a track, filled after one read, would answer
+// the next lead on the same track after its passage. Behind completions
+// seen late, the places' turn came out 4 % short: the reads behind a lead
+// that waited outlast the caught ones by the true turn, and the seeks,
+// whose wait was taken out in the wrong one, are left in doubt; where the
+// turn is right, the caught ones scatter by how late the host sees a
+// completion, which moves the seeks by as much, and short seeks are left in
+// doubt. Segments
+// kept side by side answer reads behind the heads too: as many reads far
+// away as the drive keeps segments push them all out, for the track
+// starts, the time before a read and the seeks.
 TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   const auto cached = [](sim::ReadAheadPolicy policy, std::uint32_t sectors,
-                         int segments) {
+                         int segments, double missUs = 400, double hitUs = 15) {
     sim::DriveModel m = *sim::FindPreset("7200");
-    m.harder.missOverheadUs = 400;
+    m.harder.missOverheadUs = missUs;
     m.harder.readAheadSectors = sectors;
     m.harder.readAheadPolicy = policy;
     m.harder.readAheadSegments = segments;
-    m.harder.cacheHitUs = 15;
+    m.harder.cacheHitUs = hitUs;
     return m;
   };
+  const auto late = [](sim::DriveModel m) {
+    m.harder.completionJitterUs = 30;
+    m.harder.completionTailShare = 0.01;
+    m.harder.completionTailMinUs = 300;
+    return m;
+  };
+  // Whose places' turn is right, and whose noise puts a short seek timed
+  // behind a lead 5 % off.
+  sim::DriveModel seenLate = *sim::FindPreset("5400");
+  seenLate.harder = cached(sim::ReadAheadPolicy::kContinue, 8192, 1).harder;
+  seenLate.harder.completionJitterUs = 30;
+  seenLate.seed = 1;
   const struct {
     const char* name;
     sim::DriveModel model;
@@ -513,7 +580,12 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
     int leastSureSeeks;
     double seekShare;  // how near a sure seek comes to the model's
   } cases[] = {
-      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 0, 0.05},
+      {"continuing", cached(sim::ReadAheadPolicy::kContinue, 384, 1), 6, 16, 0.02},
+      {"continuing across tracks", cached(sim::ReadAheadPolicy::kContinue, 8192, 1, 300, 40),
+       6, 16, 0.02},
+      {"continuing, completions seen late", late(cached(sim::ReadAheadPolicy::kContinue, 384, 1)),
+       6, 0, 0.05},
+      {"continuing across tracks, completions seen late", seenLate, 2, 0, 0.05},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
@@ -557,8 +629,11 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
 // come over two distances; where the host varies too widely for a fall to
 // show, slow or fast, neither layout is made up. Seeks that never fall tell
 // cylinders only where short seeks grow steeply enough that a fold of a
-// band of a few tens of cylinders would have fallen by as much as counts:
-// on the presets' flat short seeks, narrow bands are not ruled out.
+// band of a few tens of cylinders would have fallen by as much as counts;
+// on the presets' flat short seeks, where seeks timed to a block and
+// settled show no fold either, also with so many heads that the nearest
+// distance stays within a cylinder or so. Narrow bands there, down to 5
+// cylinders and on flatter seeks still, are never taken for cylinders.
 TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto with = [](auto change, const char* preset = "7200") {
     sim::DriveModel m = *sim::FindPreset(preset);
@@ -577,6 +652,18 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   const auto unchanged = [](sim::DriveModel&) {};
   const auto bands = [](std::int64_t cylinders) {
     return [=](sim::DriveModel& m) { m.harder.serpentineCylinders = cylinders; };
+  };
+  const auto flatBands = [](std::int64_t cylinders) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seek.kneeMs = 4.0;
+    };
+  };
+  const auto bandsDrawn = [](std::int64_t cylinders, std::uint64_t seed) {
+    return [=](sim::DriveModel& m) {
+      m.harder.serpentineCylinders = cylinders;
+      m.seed = seed;
+    };
   };
   const auto serpentine = [](sim::DriveModel& m) { m.harder.serpentineCylinders = 400; };
   // Segments kept side by side hold the blocks after a search's last reads.
@@ -629,11 +716,28 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
   } cases[] = {
       {"cylinders", steep(unchanged), TrackLayout::kCylinders},
       {"cylinders, short seeks as flat as a narrow band's", *sim::FindPreset("7200"),
+       TrackLayout::kCylinders},
+      {"cylinders, flat short seeks, four heads", *sim::FindPreset("4200"),
+       TrackLayout::kCylinders},
+      // The nearest distance within a cylinder or so: every track up to it
+      // timed.
+      {"cylinders, flat short seeks, twelve heads", *sim::FindPreset("7200_8tb"),
+       TrackLayout::kCylinders},
+      {"serpentine bands of 5 cylinders, twelve heads", with(bands(5), "7200_8tb"),
        TrackLayout::kUnknown},
       {"serpentine bands of 10 cylinders", with(bands(10)), TrackLayout::kUnknown},
-      {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kUnknown},
-      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+      // Seeks timed to a block and settled fall over a few distances by as
+      // much as the layout's drops count.
+      {"serpentine bands of 25 cylinders", with(bands(25)), TrackLayout::kSerpentine},
+      {"serpentine bands of 5 cylinders", with(bands(5)), TrackLayout::kUnknown},
+      {"serpentine bands of 10 cylinders, flatter short seeks", with(flatBands(10)),
        TrackLayout::kUnknown},
+      // Two origins whose fine seeks never fall, a third's that do: no
+      // cylinders.
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+       TrackLayout::kUnknown},
+      {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
+       TrackLayout::kSerpentine},
       {"serpentine bands of 10 cylinders, steeper short seeks", with(bands(10), "5400"),
        TrackLayout::kSerpentine},
       {"serpentine", with(serpentine), TrackLayout::kSerpentine},
@@ -1184,6 +1288,79 @@ void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
   }
 }
 
+// Heads of lengths of their own behind a slow host. The pilot's reads wait
+// turns and a place's stride fits no one length, so the host's pace comes
+// from the pilot; a boundary's stride that the host follows on the shorter
+// tracks is taken again coarser where the longer ones' reads wait turns;
+// and where a boundary's fit leaves the inner heads' order open, the places
+// inside tell it. Every zone comes out with each head's length in order,
+// its first block within a track and its rate. On a disk of 4096-byte
+// blocks whose heads lie a block apart, the lengths stay in doubt but the
+// boundaries do not.
+TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
+  using Heads = std::vector<std::vector<int>>;
+  const struct {
+    const char* name;
+    const char* preset;
+    int cylinders;
+    double overheadUs, jitterUs, missUs;
+    Heads zones;
+    bool lengthsKnown;
+  } cases[] = {
+      {"2 heads, 1 ms", "7200", 60000, 1000, 150, 300,
+       {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true},
+      {"3 heads, 1.5 ms", "7200", 40000, 1500, 200, 200,
+       {{2279, 2205, 2150}, {1975, 1921, 1880}, {1672, 1630, 1611}, {1368, 1322, 1301}},
+       true},
+      {"4096-byte blocks, 2 ms", "7200_8tb", 60000, 2000, 250, 0,
+       {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
+      {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
+       {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel m = *sim::FindPreset(c.preset);
+    m.heads = static_cast<int>(c.zones[0].size());
+    m.overheadUs = c.overheadUs;
+    m.overheadJitterUs = c.jitterUs;
+    m.harder.missOverheadUs = c.missUs;
+    m.zones.clear();
+    m.sectors = 0;
+    std::vector<std::int64_t> starts = {0};  // sectors
+    for (const std::vector<int>& lengths : c.zones) {
+      sim::Zone zone;
+      zone.cylinders = c.cylinders;
+      zone.sectorsPerTrack = lengths[0];
+      zone.headSectorsPerTrack = lengths;
+      m.zones.push_back(zone);
+      std::int64_t cylinder = 0;
+      for (const int l : lengths) cylinder += l;
+      starts.push_back(starts.back() + c.cylinders * cylinder);
+    }
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done) << c.name;
+    EXPECT_LE(r.driveSeconds, 90) << c.name;
+    ASSERT_EQ(r.zones.size(), c.zones.size()) << c.name;
+    const std::int64_t block = r.blockBytes / 512;
+    for (std::size_t z = 0; z < c.zones.size(); ++z) {
+      const ProfileZone& zone = r.zones[z];
+      const std::vector<int>& lengths = c.zones[z];
+      const int shortest = *std::min_element(lengths.begin(), lengths.end());
+      EXPECT_LE(std::llabs(zone.firstBlock * block - starts[z]), shortest)
+          << c.name << ", zone " << z;
+      double mean = 0;
+      for (const int l : lengths) mean += l / static_cast<double>(lengths.size());
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.01 * zone.mediaMBps)
+          << c.name << ", zone " << z;
+      if (c.lengthsKnown) {
+        EXPECT_EQ(zone.headSectorsPerTrack, lengths) << c.name << ", zone " << z;
+      } else {
+        EXPECT_EQ(zone.certainty, ZoneCertainty::kLow) << c.name << ", zone " << z;
+      }
+    }
+  }
+}
+
 // Behind a host too slow for the finer strides every zone is still found
 // with its length and boundary within the budget: places planned from what
 // a place costs once the host's pace is known, strides no finer than it
@@ -1474,6 +1651,29 @@ TEST(SurfaceProfile, NoZoneBesideALengthNotPinnedDownIsCalledSure) {
     EXPECT_TRUE(onBoundary(z.firstBlock)) << z.firstBlock;
     EXPECT_TRUE(onBoundary(z.lastBlock + 1)) << z.lastBlock;
   }
+}
+
+// Timed by step for the benchmarks, the run reads the same and finds the
+// same; its three parts hold all of its drive time.
+TEST(SurfaceProfile, TimedByStepItRunsAlikeAndItsPartsHoldItsTime) {
+  EstimationContext context;
+  const ProfileRecord plain = Profile(SmallDisk(), ProfileOptions{}, context);
+  ProfileOptions options;
+  options.timeSteps = true;
+  EstimationContext timedContext;
+  const ProfileRecord timed = Profile(SmallDisk(), options, timedContext);
+  EXPECT_TRUE(plain.steps.empty());
+  EXPECT_EQ(timed.driveSeconds, plain.driveSeconds);
+  ASSERT_EQ(timed.zones.size(), plain.zones.size());
+  for (std::size_t z = 0; z < plain.zones.size(); ++z) {
+    EXPECT_EQ(timed.zones[z].firstBlock, plain.zones[z].firstBlock) << z;
+  }
+  double parts = 0;
+  for (const StepSeconds& s : timed.steps) {
+    const std::string name = s.name;
+    if (name == "places" || name == "boundaries" || name == "seeks") parts += s.total;
+  }
+  EXPECT_NEAR(parts, timed.driveSeconds, 1e-3);
 }
 
 TEST(SurfaceProfile, StaysWithinItsBudgetAndTheRange) {
