@@ -95,8 +95,14 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     if (headsSeen_ && reads > kSkippedReads && tryHeads(headsSeen_)) break;
     guess = 0;
   }
+  // A first place that showed no rhythm told nothing of the heads: the
+  // first one to fit a length tells in its stead.
+  const bool standsInForFirst =
+      place.period.fits() && !r_.places.empty() &&
+      std::none_of(r_.places.begin(), r_.places.end(),
+                   [](const ProfilePlace& p) { return p.period.fits(); });
   if (!place.exact && !triedHeads && reads > kSkippedReads &&
-      (r_.places.empty() || headsSeen_)) {
+      (r_.places.empty() || standsInForFirst || headsSeen_)) {
     tryHeads(headsSeen_);
   }
   // Two heads' lengths alternating fit their mean to the sector between
