@@ -109,6 +109,26 @@ TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
   EXPECT_NE(context.m_resultText.find("====== 表面の様子"), std::string::npos);
 }
 
+// Few places: a zone that only one of them lies in is known from that
+// place's length alone, which no second place bears out: fairly sure at
+// most, however well its boundaries fit.
+TEST(SurfaceProfile, NoZoneThatOnlyOnePlaceMeasuredIsCalledSure) {
+  for (const int points : {4, 5}) {
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = points;
+    const ProfileRecord r = Profile(SmallDisk(), options, context);
+    ASSERT_TRUE(r.done) << points;
+    int alone = 0;
+    for (const ProfileZone& z : r.zones) {
+      if (z.places >= 2) continue;
+      ++alone;
+      EXPECT_NE(z.certainty, ZoneCertainty::kHigh) << points << " " << z.sectorsPerTrack;
+    }
+    ASSERT_GT(alone, 0) << points;
+  }
+}
+
 // Tracks of 1953 sectors in blocks of 8: the reads of the rate hold a few
 // sectors over whole tracks, which next to a track start cost a switch.
 TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
