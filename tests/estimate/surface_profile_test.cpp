@@ -109,6 +109,26 @@ TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
   EXPECT_NE(context.m_resultText.find("====== 表面の様子"), std::string::npos);
 }
 
+// Few places: a zone that only one of them lies in is known from that
+// place's length alone, which no second place bears out: fairly sure at
+// most, however well its boundaries fit.
+TEST(SurfaceProfile, NoZoneThatOnlyOnePlaceMeasuredIsCalledSure) {
+  for (const int points : {4, 5}) {
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = points;
+    const ProfileRecord r = Profile(SmallDisk(), options, context);
+    ASSERT_TRUE(r.done) << points;
+    int alone = 0;
+    for (const ProfileZone& z : r.zones) {
+      if (z.places >= 2) continue;
+      ++alone;
+      EXPECT_NE(z.certainty, ZoneCertainty::kHigh) << points << " " << z.sectorsPerTrack;
+    }
+    ASSERT_GT(alone, 0) << points;
+  }
+}
+
 // Tracks of 1953 sectors in blocks of 8: the reads of the rate hold a few
 // sectors over whole tracks, which next to a track start cost a switch.
 TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
@@ -337,6 +357,26 @@ TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
   ASSERT_TRUE(r.done);
   EXPECT_GE(r.zones.size(), 130u);
   ExpectZonesInDoubtOrRight(m, starts, r);
+}
+
+// The boundaries' share of the budget ends before the last boundary of
+// these 140 zones is found; the seeks leave a few seconds, and the search
+// goes on from where it stopped: every zone is found, none left to the
+// budget.
+TEST(SurfaceProfile, LooksForTheBoundariesTheBudgetLeftWithWhatTheSeeksLeave) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(20, 140, 4500, 2300, 4200, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack) << z;
+  }
+  EXPECT_LE(r.driveSeconds, 90);
+  EXPECT_NE(context.m_allText.find("区画の境目 (続き)"), std::string::npos);
 }
 
 // 170 zones, 13 sectors apart: the third track start of each zone met
