@@ -1,6 +1,7 @@
 #include "estimate/caught_behind.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "probe/upper_median.h"
@@ -12,8 +13,8 @@ int FirstCaughtBehind(const UnitTime& timeAt, int most, double periodMs) {
   return u > 1 && u <= most ? u : 0;
 }
 
-double TurnBehind(const std::vector<BehindRead>& reads, int unit, double unitMs,
-                  double periodMs, int near) {
+BehindTurn TurnBehind(const std::vector<BehindRead>& reads, int unit, double unitMs,
+                      double periodMs, int near) {
   std::vector<double> caught;
   std::vector<double> waited;
   for (const BehindRead& r : reads) {
@@ -21,8 +22,19 @@ double TurnBehind(const std::vector<BehindRead>& reads, int unit, double unitMs,
     const double atUnit = r.ms - (r.unit - unit) * unitMs;
     (r.ms < periodMs / 2 ? caught : waited).push_back(atUnit);
   }
-  if (caught.empty() || waited.empty()) return -1;
-  return UpperMedian(waited) - UpperMedian(caught);
+  BehindTurn t;
+  if (caught.empty() || waited.empty()) return t;
+  t.turnMs = UpperMedian(waited) - UpperMedian(caught);
+  if (caught.size() > 1) {
+    double sum = 0;
+    for (const double c : caught) sum += c;
+    const double mean = sum / static_cast<double>(caught.size());
+    double squares = 0;
+    for (const double c : caught) squares += (c - mean) * (c - mean);
+    // Two completions, the lead's and its own, move each one.
+    t.noiseMs = std::sqrt(squares / static_cast<double>(caught.size() - 1) / 2);
+  }
+  return t;
 }
 
 }  // namespace qv

@@ -26,8 +26,15 @@ struct BehindRead {
 
 // The turn by which the reads within `near` units of `unit` (of `unitMs`
 // each) that waited outlast those that were caught, each carried to
-// `unit` along the track, from their medians; negative without both.
-double TurnBehind(const std::vector<BehindRead>& reads, int unit, double unitMs,
-                  double periodMs, int near);
+// `unit` along the track, from their medians; negative without both. A
+// caught read ends with its sector whatever the host's turnaround: carried
+// to one unit, the caught ones differ by how late the host saw each read
+// and the one before end, which moves a seek by as much.
+struct BehindTurn {
+  double turnMs = -1;
+  double noiseMs = 0;  // the standard deviation of one completion seen late
+};
+BehindTurn TurnBehind(const std::vector<BehindRead>& reads, int unit, double unitMs,
+                      double periodMs, int near);
 
 }  // namespace qv

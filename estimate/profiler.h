@@ -20,6 +20,7 @@
 #include "estimate/head_track_start.h"
 #include "estimate/head_tracks.h"
 #include "estimate/host_pace.h"
+#include "estimate/left_search.h"
 #include "estimate/stalled_reads.h"
 #include "estimate/track_blocks.h"
 #include "estimate/track_grid.h"
@@ -134,6 +135,9 @@ constexpr int kFineFoldResolution = 4096;
 constexpr double kFineFoldRatio = 1.18920712;
 constexpr double kLeastFineDropMs = 0.01;
 constexpr int kFineFoldWidth = 4;
+// The next track's and the nearest distance's seeks, which every other is
+// weighed against, settle with twice a seek's reads.
+constexpr int kFineFoldBaseReads = 32;
 // A seek to distances a ratio apart rises by at most that ratio more each
 // time on a seek curve, twice to leave room for the knee.
 constexpr double kFineFoldLeap = 2;
@@ -442,6 +446,14 @@ class Profiler {
   // A boundary left between lo and hi: the budget ran out, or the probes
   // showed no tracks.
   void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
+  // A search the budget cut short: noted where it stopped, its boundary
+  // left unresolved.
+  void LeaveForLater(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
+                     bool loMoved, bool hiMoved);
+  // The boundaries the budget left unfound looked for again, from where
+  // their searches stopped, with what the seeks left of the budget; the
+  // zone table then made again.
+  void ResumeBoundaries();
   void Zones();
   int TrackAt(std::int64_t offset) const;
   // The zone holding `offset`; the last one past them all (zones not empty).
@@ -551,9 +563,16 @@ class Profiler {
   // A read-ahead answered a pair of reads timed at a track start.
   bool cacheAnswers_ = false;
   std::vector<BehindRead> behindReads_;
+  // How late the host sees a completion, where the reads behind a lead
+  // told the time before a read; 0 elsewhere.
+  double behindNoiseMs_ = 0;
   // The read-ahead segments the drive keeps at once, where counted; 0: not.
   int segments_ = 0;
   std::vector<Boundary> boundaries_;
+  // Searches the budget cut short, where they stopped.
+  std::vector<LeftSearch> left_;
+  // The share of the budget after which the searches stop where they are.
+  double boundariesBudget_ = kBoundariesBudget;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> exactStarts_;  // the starts ExactTrack last pinned down
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1

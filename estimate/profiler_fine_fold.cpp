@@ -6,15 +6,16 @@ namespace qv::profiling {
 
 FoldScan Profiler::FineFold(std::int64_t y, int spt) {
   const double track = static_cast<double>(spt) * kSectorBytes;
-  const auto seek = [&](double tracks, SeekPoint* s) {
+  const auto seek = [&](double tracks, SeekPoint* s, int settle = kSeekSettleReads) {
     const std::int64_t d = device_.Align(static_cast<std::int64_t>(tracks * track));
     // A seek whose reads did not settle carries its own time as its spread.
     return !Spent(kSeeksBudget) && y + d < r_.toByte &&
-           SettledSeekTo(y, spt, d, kFineFoldResolution, s, kSeekSettleReads) &&
+           SettledSeekTo(y, spt, d, kFineFoldResolution, s, settle) &&
            s->spreadMs < s->seekMs;
   };
+  // The two seeks every other is weighed against, settled with more reads.
   SeekPoint next;
-  if (!seek(1, &next)) return FoldScan::kBlind;
+  if (!seek(1, &next, kFineFoldBaseReads)) return FoldScan::kBlind;
   FoldScanLimits limits;
   limits.leastDropMs = kLeastFineDropMs;
   limits.sigmas = kSureSeekSigmas;
@@ -23,14 +24,35 @@ FoldScan Profiler::FineFold(std::int64_t y, int spt) {
   limits.coarseDropShare = kLeastSeekDropShare;
   limits.distancesPast = kFineFoldWidth;
   limits.leapRatio = kFineFoldLeap;
+  SeekPoint nearest;
+  if (!seek(kLayoutNearest, &nearest, kFineFoldBaseReads)) return FoldScan::kBlind;
   FineFoldScan scan(next.seekMs, next.spreadMs, limits);
-  for (double tracks = kLayoutNearest; tracks <= kLayoutFarthest; tracks *= kFineFoldRatio) {
+  FoldScan state = scan.Add(nearest.seekMs, nearest.spreadMs);
+  // Many heads: the nearest distance leaves the cylinder by one at most.
+  // Every track up to it, none rising past a fall that counts, leaves no
+  // room for a fold there, whatever the band.
+  if (state == FoldScan::kBlind) {
+    std::vector<double> ms = {next.seekMs, nearest.seekMs};
+    std::vector<double> spreads = {next.spreadMs, nearest.spreadMs};
+    for (int t = 2; t < kLayoutNearest; ++t) {
+      SeekPoint s;
+      if (!seek(t, &s)) return FoldScan::kBlind;
+      ms.push_back(s.seekMs);
+      spreads.push_back(s.spreadMs);
+      if (!WithinAFall(ms, spreads, kLeastFineDropMs, kSureSeekSigmas)) {
+        return FoldScan::kBlind;
+      }
+    }
+    scan = FineFoldScan(next.seekMs, next.spreadMs, limits, true);
+    state = scan.Add(nearest.seekMs, nearest.spreadMs);
+  }
+  for (double tracks = kLayoutNearest * kFineFoldRatio;
+       state == FoldScan::kGoing && tracks <= kLayoutFarthest; tracks *= kFineFoldRatio) {
     SeekPoint s;
     if (!seek(tracks, &s)) return FoldScan::kBlind;
-    const FoldScan state = scan.Add(s.seekMs, s.spreadMs);
-    if (state != FoldScan::kGoing) return state;
+    state = scan.Add(s.seekMs, s.spreadMs);
   }
-  return FoldScan::kBlind;
+  return state == FoldScan::kGoing ? FoldScan::kBlind : state;
 }
 
 }  // namespace qv::profiling

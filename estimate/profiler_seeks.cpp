@@ -228,6 +228,7 @@ TrackLayout Profiler::Layout() {
     // tells the bands.
     if (settle > 0) continue;
     const FoldScan fine = FineFold(y, spt);
+    if (fine == FoldScan::kDropped) return TrackLayout::kSerpentine;
     fineFell = fineFell || fine == FoldScan::kFell;
     if (fine == FoldScan::kFlat) ++origins;
   }
@@ -317,9 +318,10 @@ void Profiler::Seeks() {
       if (fromBehind) {
         std::vector<int> middle(tries);
         std::nth_element(middle.begin(), middle.begin() + middle.size() / 2, middle.end());
-        const double turn = TurnBehind(behindReads_, middle[middle.size() / 2], blockMs,
-                                       periodMs_, kTurnBehindBlocks);
-        cacheCaught = std::fabs(turn - periodMs_) > kTurnBehindShare * periodMs_;
+        const BehindTurn turn = TurnBehind(behindReads_, middle[middle.size() / 2],
+                                           blockMs, periodMs_, kTurnBehindBlocks);
+        cacheCaught = std::fabs(turn.turnMs - periodMs_) > kTurnBehindShare * periodMs_;
+        behindNoiseMs_ = turn.noiseMs;
       }
       // Settled on where the reads catch it half the time, a varying
       // turnaround is known as well as any seek. Its reads are timed once,
@@ -363,9 +365,12 @@ void Profiler::Seeks() {
                 : SeekTo(y, spt, d, kWaitResolution, &s, kSeekSettleReads);
         if (!seeked) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
+        // Completions seen late move the seeks timed behind a lead by as
+        // much as they scatter: those reads took in other lateness.
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
                  !seeksInDoubt_ &&
-                 kSureSeekSigmas * SureSpreadMs(s) <= kSureSeekShare * s.seekMs;
+                 kSureSeekSigmas * SureSpreadMs(s) <= kSureSeekShare * s.seekMs &&
+                 kSureSeekSigmas * behindNoiseMs_ <= kSureSeekShare * s.seekMs;
         r_.seeks.push_back(s);
         AppendLogNotify(context_, "%12.1f トラック  %7.3f ms%s\r\n",
                         s.distanceTracks, s.seekMs, s.sure ? "" : " (不確か)");

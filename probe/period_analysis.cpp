@@ -9,6 +9,7 @@
 
 #include "probe/head_paces.h"
 #include "probe/most_within.h"
+#include "probe/repeating_paces.h"
 #include "probe/upper_median.h"
 
 namespace qv {
@@ -131,19 +132,24 @@ struct Crossing {
   int track;  // tracks since the first crossing
 };
 
-// The events that follow each other a track apart; events closer than a
-// track to the last one taken are left out, and a longer gap counts the
-// tracks whose crossing went unseen.
+// The events that follow each other a track apart; events closer than
+// `shortest` reads to the last one taken are left out, and a longer gap
+// counts the tracks whose crossing went unseen. One closer than the common
+// gap (a short head's track) is a crossing only when the next event does
+// not lie closer still: else it came within the track, and the next one
+// crosses.
 std::vector<Crossing> CrossingChain(const std::vector<int>& events, int gap,
-                                    double readsPerTrack) {
+                                    int shortest, double readsPerTrack) {
   std::vector<Crossing> chain;
-  for (const int e : events) {
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    const int e = events[k];
     if (chain.empty()) {
       chain.push_back({e, 0});
       continue;
     }
     const int d = e - chain.back().read;
-    if (d < gap) continue;
+    if (d < shortest) continue;
+    if (d < gap && k + 1 < events.size() && events[k + 1] - e < shortest) continue;
     const int tracks =
         d <= gap + 1 ? 1 : static_cast<int>(std::lround(d / readsPerTrack));
     chain.push_back({e, chain.back().track + std::max(tracks, 1)});
@@ -222,8 +228,11 @@ void FitCylinders(int heads, double guess, int step, TrackFit& result) {
 }
 
 // The track length that the events, taken as track crossings, fit best;
-// fits is false when too few of them follow each other a track apart.
-TrackFit FitTracks(const std::vector<int>& events, int count, int step, int heads) {
+// fits is false when too few of them follow each other a track apart. An
+// event closer than `shortest` times the common gap to the last crossing
+// taken is no crossing.
+TrackFit FitTracks(const std::vector<int>& events, int count, int step, int heads,
+                   double shortest = 1) {
   TrackFit result;
   const int gap = CommonGap(events);
   if (static_cast<int>(events.size()) < kFewestCrossings || gap == 0) {
@@ -239,7 +248,8 @@ TrackFit FitTracks(const std::vector<int>& events, int count, int step, int head
   }
   const double readsPerTrack =
       gap + static_cast<double>(longGaps) / (shortGaps + longGaps);
-  const std::vector<Crossing> chain = CrossingChain(events, gap, readsPerTrack);
+  const std::vector<Crossing> chain = CrossingChain(
+      events, gap, static_cast<int>(std::floor(gap * shortest)), readsPerTrack);
   const int tracks = chain.back().track;
   if (static_cast<int>(chain.size()) < kFewestCrossings || tracks == 0 ||
       chain.size() < 0.5 * (count / readsPerTrack) - 1) {
@@ -361,6 +371,52 @@ Levels WithinTrackLevels(const double* ms, int count, int step, const Mode& mode
   return levels;
 }
 
+// A head's track is at least this share of the common one.
+constexpr double kShortestHeadTrack = 0.8;
+
+// Each track's mean interval, in order from the one before the first
+// crossing to the one after the last, 0 where a crossing went unseen or too
+// few reads show it: the read right after a crossing, and any read off the
+// within-track levels, are left out.
+std::vector<double> PacesOfTracks(const double* ms, int count,
+                                  const std::vector<Crossing>& chain,
+                                  const Levels& levels, double margin) {
+  std::vector<double> paces;
+  if (chain.empty()) return paces;
+  paces.assign(chain.back().track + 2, 0);
+  const auto pace = [&](int begin, int end, std::size_t track) {
+    double sum = 0;
+    int reads = 0;
+    for (int i = begin; i < end; ++i) {
+      if (levels.Off(ms[i]) > margin) continue;
+      sum += ms[i];
+      ++reads;
+    }
+    if (reads >= kFewestReadsPerTrack) paces[track] = sum / reads;
+  };
+  pace(0, chain.front().read, 0);
+  for (std::size_t j = 1; j < chain.size(); ++j) {
+    if (chain[j].track != chain[j - 1].track + 1) continue;
+    pace(chain[j - 1].read + 2, chain[j].read, chain[j - 1].track + 1);
+  }
+  pace(chain.back().read + 2, count, chain.back().track + 1);
+  return paces;
+}
+
+// A crossing costs the switch to the next track, a large part of a
+// millisecond; anything that close to the interval is its jitter. A mode
+// widened over the narrow paces of several heads spreads over their paces,
+// not over jitter: where the heads' paces hold all but about a read per
+// track, jitter is what lies around them.
+double CrossingMargin(const double* ms, int count, const Mode& mode, const Levels& levels) {
+  const double wide = std::max(0.05, 3 * mode.closeness);
+  const double narrow = std::max(0.05, 3 * Closeness(mode.value));
+  if (levels.heads == 1 || !(narrow < wide)) return wide;
+  int off = 0;
+  for (int i = 0; i < count; ++i) off += levels.Off(ms[i]) > narrow;
+  return off * kFewestReadsPerTrack <= count ? narrow : wide;
+}
+
 // The within-track pace needs this many reads that show it.
 constexpr int kFewestPacedReads = 32;
 // No spindle turns slower than this (3000 rpm).
@@ -432,14 +488,13 @@ double TrackPacedInterval(const double* ms, const std::vector<Crossing>& chain,
   }
   if (reads < kFewestPacedReads) return 0;
   if (levels.heads == 1) return sum / static_cast<double>(reads);
+  // A head whose pace went unseen would lean the mean towards the others.
   double mean = 0;
-  int heads = 0;
   for (int h = 0; h < levels.heads; ++h) {
-    if (headTracks[h] == 0) continue;
+    if (headTracks[h] == 0) return 0;
     mean += headMeans[h] / headTracks[h];
-    ++heads;
   }
-  return waiting ? mean / heads : heads / mean;
+  return waiting ? mean / levels.heads : levels.heads / mean;
 }
 
 struct Candidate {
@@ -549,15 +604,22 @@ std::int64_t TrackPhase(const TrackFit& fit, int step) {
 // the candidate's period; a rhythm that is neither tracks nor turns belies
 // the candidate.
 bool AnotherRhythmBelies(const Candidate& c, const std::vector<TrackFit>& fits,
-                         const double* ms, int step, double margin) {
+                         const double* ms, int step, double margin, int heads) {
   const std::int64_t spt = c.fit.sectorsPerTrack;
   const std::int64_t phase = TrackPhase(c.fit, step);
+  // Heads of their own lengths start their tracks off the mean length's
+  // grid, by more than a stride within a cylinder when the stride is fine:
+  // there the candidate's own crossings are its tracks.
+  std::vector<int> own;
+  if (heads > 1) {
+    for (const Crossing& x : c.fit.chain) own.push_back(x.read);
+  }
   for (const TrackFit& other : fits) {
     std::vector<double> extra;
     for (const Crossing& x : other.chain) {
       const std::int64_t into =
           ((static_cast<std::int64_t>(x.read) * step - phase) % spt + spt) % spt;
-      if (into < step) continue;
+      if (into < step || std::binary_search(own.begin(), own.end(), x.read)) continue;
       extra.push_back(ms[x.read] - c.intervalMs);
     }
     if (static_cast<int>(extra.size()) < kFewestCrossings ||
@@ -624,10 +686,8 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step,
     return p;
   }
 
-  // A crossing costs the switch to the next track, a large part of a
-  // millisecond; anything that close to the interval is its jitter.
-  const double margin = std::max(0.05, 3 * mode.closeness);
-  const Levels levels = WithinTrackLevels(ms, count, step, mode, heads);
+  Levels levels = WithinTrackLevels(ms, count, step, mode, heads);
+  const double margin = CrossingMargin(ms, count, mode, levels);
   std::vector<int> events;
   for (int i = 0; i < count; ++i) {
     if (levels.Off(ms[i]) > margin) events.push_back(i);
@@ -642,9 +702,29 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step,
   // its own, and all events together. The fit with the most crossings that
   // nothing else in the reads belies is taken.
   std::vector<TrackFit> fits;
-  for (const std::vector<int>& group : EventGroups(events, ms, mode.closeness)) {
-    TrackFit fit = FitTracks(group, count, step, levels.heads);
+  const std::vector<std::vector<int>> groups = EventGroups(events, ms, mode.closeness);
+  for (const std::vector<int>& group : groups) {
+    TrackFit fit = FitTracks(group, count, step, levels.heads,
+                             levels.heads > 1 ? kShortestHeadTrack : 1);
     if (fit.fits) fits.push_back(std::move(fit));
+  }
+  // Heads too many and too alike for the mode to tell apart: their number
+  // from the tracks' own paces, which repeat every cylinder. Their tracks
+  // differ in length, and a short head's crossing comes before the common
+  // gap. Only at strides of whole physical sectors: else a track's reads
+  // take two times, and its mean depends on where the track begins.
+  const bool onePacePerTrack = step % kPhysicalSectors == 0;
+  for (std::size_t g = 0; fits.empty() && heads == HeadTracks::kMeanLength &&
+                          onePacePerTrack && g < groups.size(); ++g) {
+    const TrackFit unsplit =
+        FitTracks(groups[g], count, step, levels.heads, kShortestHeadTrack);
+    const int cylinderHeads =
+        HeadsOfTrackPaces(PacesOfTracks(ms, count, unsplit.chain, levels, margin));
+    if (cylinderHeads <= levels.heads) continue;
+    TrackFit fit = FitTracks(groups[g], count, step, cylinderHeads, kShortestHeadTrack);
+    if (!fit.fits) continue;
+    levels.heads = cylinderHeads;
+    fits.push_back(std::move(fit));
   }
   if (fits.empty()) {
     p.misfit = PeriodMisfit::kIrregular;
@@ -666,7 +746,7 @@ ProbePeriod AnalyseProbePeriod(const double* ms, int count, int step,
     if (c.periodMs <= 0) continue;
     if (CrossingsOutpaceThePlatter(c, ms, step, margin) ||
         SlowReadsUnexplained(c, events, ms, count, margin) ||
-        AnotherRhythmBelies(c, fits, ms, step, margin)) {
+        AnotherRhythmBelies(c, fits, ms, step, margin, levels.heads)) {
       p.misfit = PeriodMisfit::kContradicted;
       continue;
     }

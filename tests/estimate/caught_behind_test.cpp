@@ -38,28 +38,38 @@ TEST(CaughtBehind, TellsTheTimeBeforeAReadOnlyWhereThePlatterBringsTheReads) {
 // Reads near the drop that waited outlast the caught ones by the turn the
 // platter took, whatever turn the unit was counted in; reads far from the
 // drop, carried along the track in a unit of the wrong length, would move
-// it, and without both kinds there is none.
-TEST(CaughtBehind, TheReadsNearTheDropTellTheTurn) {
+// it, and without both kinds there is none. The caught ones, carried to one
+// unit, scatter by two completions seen late each.
+TEST(CaughtBehind, TheReadsNearTheDropTellTheTurnAndHowLateCompletionsAreSeen) {
   const double unitMs = 0.004;
-  std::vector<BehindRead> platter;
-  for (int u = 100; u <= 120; ++u) {
-    const double caughtMs = u * unitMs + (u % 3) * 0.01;
-    platter.push_back({u, caughtMs + (u < 110 ? kPeriod : 0)});
-  }
-  std::vector<BehindRead> far = platter;
+  const auto platter = [&](double lateMs) {
+    std::vector<BehindRead> reads;
+    for (int u = 100; u <= 120; ++u) {
+      // Caught ones alternately late by nothing and by twice `lateMs`.
+      const double caughtMs = u * unitMs + (u % 2) * 2 * lateMs;
+      reads.push_back({u, caughtMs + (u < 110 ? kPeriod : 0)});
+    }
+    return reads;
+  };
+  std::vector<BehindRead> far = platter(0);
   for (int u = 400; u < 420; ++u) far.push_back({u, u * 0.0042 + kPeriod});
-  const std::vector<BehindRead> caughtOnly(platter.begin() + 10, platter.end());
+  const std::vector<BehindRead> noisy = platter(0.01);
+  const std::vector<BehindRead> caughtOnly(noisy.begin() + 10, noisy.end());
   const struct {
     const char* name;
     std::vector<BehindRead> reads;
     double turn;
+    double noise;  // 11 caught reads, 5 of them 0.02 ms late
   } cases[] = {
-      {"the platter", platter, kPeriod},
-      {"reads far from the drop left out", far, kPeriod},
-      {"none waited", caughtOnly, -1},
+      {"the platter", platter(0), kPeriod, 0},
+      {"completions seen late", noisy, kPeriod, 0.0074},
+      {"reads far from the drop left out", far, kPeriod, 0},
+      {"none waited", caughtOnly, -1, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(TurnBehind(c.reads, 110, unitMs, kPeriod, 10), c.turn, 0.011) << c.name;
+    const BehindTurn t = TurnBehind(c.reads, 110, unitMs, kPeriod, 10);
+    EXPECT_NEAR(t.turnMs, c.turn, 0.021) << c.name;
+    EXPECT_NEAR(t.noiseMs, c.noise, 0.0005) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "drive/drive_facts.h"
 #include "estimate/estimation_context.h"
@@ -109,6 +110,41 @@ TEST(QuickRunTest, StridesAtTheHostsOwnPaceGiveWayToFinerOnes) {
   }
   EXPECT_LE(zone.driveMs, zone.budgetMs + 100);
   EXPECT_NEAR(CombineZone(zone.probe, zone.count).rpm, 7200, 7200 * 5e-4);
+}
+
+// Heads of their own track lengths, a few per cent apart, on a disk of
+// 4096-byte blocks: the first probe of a zone sees a cylinder or two, too
+// few reads at each head's pace for the mode to tell them apart.
+TEST(QuickRunTest, ManyHeadsOfTheirOwnLengthsGiveThePeriodInBothZones) {
+  const struct {
+    const char* name;
+    std::vector<int> cylinders;
+    std::vector<std::vector<int>> heads;
+  } cases[] = {
+      {"six heads", {30000, 30000},
+       {{3908, 3806, 3707, 3602, 3501, 3405}, {3306, 3203, 3105, 3002, 2907, 2803}}},
+      {"five heads, odd cylinder counts", {36001, 36003},
+       {{3811, 3709, 3598, 3493, 3389}, {3102, 3015, 2923, 2834, 2747}}},
+  };
+  for (const auto& c : cases) {
+    sim::DriveModel model = *sim::FindPreset("7200_8tb");
+    model.heads = static_cast<int>(c.heads[0].size());
+    model.zones.resize(c.heads.size());
+    for (std::size_t z = 0; z < c.heads.size(); ++z) {
+      model.zones[z].cylinders = c.cylinders[z];
+      model.zones[z].sectorsPerTrack = c.heads[z][0];
+      model.zones[z].headSectorsPerTrack = c.heads[z];
+    }
+    EstimationContext context;
+    const QuickRecord r = QuickRun(model, context);
+    ASSERT_TRUE(r.done) << c.name;
+    for (const QuickZone* zone : {&r.outer, &r.inner}) {
+      ASSERT_EQ(zone->count, kQuickProbes) << c.name;
+      for (int i = 0; i < zone->count; ++i) EXPECT_TRUE(zone->probe[i].fits()) << c.name << i;
+    }
+    EXPECT_NEAR(r.second.period.rpm, 7200, 7200 * 1e-3) << c.name;
+    EXPECT_EQ(r.second.period.confidence, Confidence::kHigh) << c.name;
+  }
 }
 
 TEST(QuickRunTest, ADeviceWithoutTracksStopsAfterTheFirstProbe) {

@@ -26,6 +26,7 @@ struct Heads {
   int turns;
   int skew;
   int first;
+  int reads = kReads;
 };
 
 std::vector<double> Table(const Heads& h) {
@@ -33,7 +34,7 @@ std::vector<double> Table(const Heads& h) {
   std::int64_t start = 0;  // of the track that holds the previous read
   std::size_t head = 0;
   std::int64_t at = h.first;
-  for (int i = 0; i < kReads; ++i) {
+  for (int i = 0; i < h.reads; ++i) {
     const std::int64_t next = at + h.step;
     const double before = kPeriodMs / h.lengths[head];
     if (next < start + h.lengths[head]) {
@@ -60,6 +61,10 @@ struct Case {
   const char* name;
   Heads heads;
   std::function<void(std::vector<double>&)> disturb;
+  // How near the mean length and the period come: a probe that sees a
+  // cylinder or two bounds the mean length only to a share of a stride.
+  double sectorsOff = 0.26;
+  double periodOff = 1e-4;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -70,12 +75,25 @@ TEST_P(PeriodOfHeads, GivesTheMeanLengthAndThePeriod) {
   const Case& c = GetParam();
   std::vector<double> ms = Table(c.heads);
   if (c.disturb) c.disturb(ms);
-  const ProbePeriod p = AnalyseProbePeriod(ms.data(), kReads, c.heads.step);
+  const ProbePeriod p =
+      AnalyseProbePeriod(ms.data(), static_cast<int>(ms.size()), c.heads.step);
   ASSERT_TRUE(p.fits()) << TextOf(p.misfit).name;
   const double mean = Mean(c.heads.lengths);
-  EXPECT_NEAR(p.trackSectors(), mean, 0.26);
+  EXPECT_NEAR(p.trackSectors(), mean, c.sectorsOff);
   EXPECT_EQ(p.turnsWaited, c.heads.turns);
-  EXPECT_NEAR(p.periodMs / kPeriodMs, 1, 1e-4);
+  EXPECT_NEAR(p.periodMs / kPeriodMs, 1, c.periodOff);
+}
+
+const std::vector<int> kSixHeads = {3908, 3806, 3707, 3602, 3501, 3405};
+
+// A host that stalls two reads before every third crossing, and that read
+// waits a turn: a slow read closer to the last crossing than most tracks
+// are long, as a short head's crossing is.
+void StallsBeforeCrossings(std::vector<double>& ms) {
+  int crossings = 0;
+  for (std::size_t i = 2; i < ms.size(); ++i) {
+    if (ms[i] > 1.5 && ++crossings % 3 == 0) ms[i - 2] += kPeriodMs;
+  }
 }
 
 void Jitter(std::vector<double>& ms) {
@@ -94,7 +112,37 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"two heads 17 % apart", {{2279, 1950}, 320, 0, 300, 5}, nullptr},
         Case{"three heads", {{1368, 1313, 1340}, 208, 0, 200, 40}, nullptr},
         Case{"four heads, no pace holds a third of the reads",
-             {{2279, 2230, 2188, 2150}, 344, 0, 300, 0}, nullptr}));
+             {{2279, 2230, 2188, 2150}, 344, 0, 300, 0}, nullptr},
+        // Six heads 3 % apart: no pace holds a sixth of the reads, and the
+        // mode widened over them spans several heads.
+        Case{"six heads, a cylinder and a half at a fine stride",
+             {kSixHeads, 128, 0, 300, 0, 248}, nullptr, 20, 5e-3},
+        Case{"six heads, a cylinder and a half from another head",
+             {kSixHeads, 128, 0, 300, 3 * 3800, 248}, nullptr, 20, 5e-3},
+        Case{"six heads, six reads a track", {kSixHeads, 568, 0, 300, 0, 760}, nullptr},
+        // The shortest head's crossing comes before the gap most tracks
+        // share.
+        Case{"five heads 3 % apart", {{3811, 3709, 3598, 3493, 3389}, 168, 0, 300, 0},
+             nullptr},
+        Case{"two heads, stalls late in tracks", {{2279, 2188}, 344, 0, 300, 17},
+             StallsBeforeCrossings}));
+
+// Every crossing to one head's tracks hidden: the tracks on either side
+// have no crossing at one end, and a mean pace without them leans to the
+// other heads'.
+TEST(HeadTracksTest, HeadsWhosePaceGoesUnseenGiveNoPeriodOfTheOthers) {
+  const Heads heads{kSixHeads, 568, 0, 300, 0, 760};
+  std::vector<double> ms = Table(heads);
+  int crossings = 0;
+  for (std::size_t i = 1; i < ms.size(); ++i) {
+    if (ms[i] > 1.6 && crossings++ % 6 == 1) ms[i] = ms[i - 1];
+  }
+  const ProbePeriod p =
+      AnalyseProbePeriod(ms.data(), static_cast<int>(ms.size()), heads.step);
+  if (p.fits()) {
+    EXPECT_NEAR(p.periodMs / kPeriodMs, 1, 1e-4);
+  }
+}
 
 TEST(HeadTracksTest, ACallerThatMeasuresEachHeadGetsNoMeanLength) {
   const std::vector<double> ms = Table({{2279, 2188}, 344, 0, 300, 17});

@@ -134,5 +134,31 @@ TEST(PeriodConsistencyTest, ReadsAtDescendingAddressesTimeTheTurnPastAForwardRea
   }
 }
 
+// Heads of their own lengths on 512-byte blocks over 4096-byte sectors, at
+// strides of no whole number of physical sectors: each read of a track
+// takes one of two times, and a track's mean depends on where it begins,
+// so the tracks' means do not pace their heads.
+TEST(PeriodConsistencyTest, StridesAcrossPhysicalSectorsOfHeadsOfTheirOwnLengthsStayTrue) {
+  const sim::DriveModel model = Model(R"({"preset": "7200_512e", "heads": 3, "zones": [
+      {"cylinders": 40000, "sectorsPerTrack": 2280, "headSectorsPerTrack": [2280, 2184, 2096]},
+      {"cylinders": 40000, "sectorsPerTrack": 1672, "headSectorsPerTrack": [1672, 1600, 1528]}]})");
+  sim::SimulatedPlatform machine;
+  machine.AddDrive(0, model);
+  PlatformOverride use(machine);
+  const DriveFacts facts = AskDriveFacts(0, "");
+  std::vector<double> ms(4096);
+  std::int64_t position = 0;  // each probe where the last one ended
+  int fitting = 0;
+  for (int step = 150; step <= 185; ++step) {
+    int stride = 0;
+    ASSERT_TRUE(ProbeStridedTimes(facts, step, 4096, position, true, ms.data(), &stride));
+    const ProbePeriod p = AnalyseProbePeriod(ms.data() + kSkipped, 4096 - kSkipped, step);
+    if (!p.fits()) continue;
+    ++fitting;
+    EXPECT_NEAR(p.rpm(), 7200, 7200 * 1e-3) << step;
+  }
+  EXPECT_GT(fitting, 0);
+}
+
 }  // namespace
 }  // namespace qv
