@@ -109,6 +109,26 @@ TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
   EXPECT_NE(context.m_resultText.find("====== 表面の様子"), std::string::npos);
 }
 
+// Few places: a zone that only one of them lies in is known from that
+// place's length alone, which no second place bears out: fairly sure at
+// most, however well its boundaries fit.
+TEST(SurfaceProfile, NoZoneThatOnlyOnePlaceMeasuredIsCalledSure) {
+  for (const int points : {4, 5}) {
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = points;
+    const ProfileRecord r = Profile(SmallDisk(), options, context);
+    ASSERT_TRUE(r.done) << points;
+    int alone = 0;
+    for (const ProfileZone& z : r.zones) {
+      if (z.places >= 2) continue;
+      ++alone;
+      EXPECT_NE(z.certainty, ZoneCertainty::kHigh) << points << " " << z.sectorsPerTrack;
+    }
+    ASSERT_GT(alone, 0) << points;
+  }
+}
+
 // Tracks of 1953 sectors in blocks of 8: the reads of the rate hold a few
 // sectors over whole tracks, which next to a track start cost a switch.
 TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
@@ -339,6 +359,26 @@ TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
   ExpectZonesInDoubtOrRight(m, starts, r);
 }
 
+// The boundaries' share of the budget ends before the last boundary of
+// these 140 zones is found; the seeks leave a few seconds, and the search
+// goes on from where it stopped: every zone is found, none left to the
+// budget.
+TEST(SurfaceProfile, LooksForTheBoundariesTheBudgetLeftWithWhatTheSeeksLeave) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(20, 140, 4500, 2300, 4200, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack) << z;
+  }
+  EXPECT_LE(r.driveSeconds, 90);
+  EXPECT_NE(context.m_allText.find("区画の境目 (続き)"), std::string::npos);
+}
+
 // 170 zones, 13 sectors apart: the third track start of each zone met
 // between places, where the first two put it, costs two pairs of reads, not
 // a bisection; the time saved finds more zones within the budget.
@@ -526,7 +566,7 @@ TEST(SurfaceProfile, FindsEveryBoundaryOnADriveThatCannotFollowTheFineStride) {
 // whose wait was taken out in the wrong one, are left in doubt; where the
 // turn is right, the caught ones scatter by how late the host sees a
 // completion, which moves the seeks by as much, and short seeks are left in
-// doubt. Segments
+// doubt. Both tracks lie in one zone, the first one long enough. Segments
 // kept side by side answer reads behind the heads too: as many reads far
 // away as the drive keeps segments push them all out, for the track
 // starts, the time before a read and the seeks.
@@ -553,6 +593,10 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
   seenLate.harder = cached(sim::ReadAheadPolicy::kContinue, 8192, 1).harder;
   seenLate.harder.completionJitterUs = 30;
   seenLate.seed = 1;
+  // Reads behind a lead go to two tracks 64 MiB apart in one zone: not in
+  // a first zone of 20 cylinders.
+  sim::DriveModel shortFirst = cached(sim::ReadAheadPolicy::kContinue, 384, 1);
+  shortFirst.zones.front().cylinders = 20;
   const struct {
     const char* name;
     sim::DriveModel model;
@@ -566,6 +610,7 @@ TEST(SurfaceProfile, NoZoneNorSeekIsCalledSureFromReadsAReadAheadAnswered) {
       {"continuing, completions seen late", late(cached(sim::ReadAheadPolicy::kContinue, 384, 1)),
        6, 0, 0.05},
       {"continuing across tracks, completions seen late", seenLate, 2, 0, 0.05},
+      {"continuing, a first zone too short for both tracks", shortFirst, 6, 16, 0.02},
       {"four sliding segments", cached(sim::ReadAheadPolicy::kSlide, 512, 4), 16, 8,
        0.02},
   };
@@ -714,7 +759,7 @@ TEST(SurfaceProfile, TellsASerpentineLayoutFromOneCylinderByCylinder) {
        TrackLayout::kUnknown},
       // Two origins whose fine seeks never fall, a third's that do: no
       // cylinders.
-      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 3)),
+      {"serpentine bands of 3 cylinders, one origin's fold", with(bandsDrawn(3, 5)),
        TrackLayout::kUnknown},
       {"4Kn serpentine bands of 25 cylinders", with(bands(25), "7200_8tb"),
        TrackLayout::kSerpentine},
@@ -1273,10 +1318,12 @@ void ExpectEveryZone(const sim::DriveModel& m, const ProfileRecord& r,
 // from the pilot; a boundary's stride that the host follows on the shorter
 // tracks is taken again coarser where the longer ones' reads wait turns;
 // and where a boundary's fit leaves the inner heads' order open, the places
-// inside tell it. Every zone comes out with each head's length in order,
-// its first block within a track and its rate. On a disk of 4096-byte
-// blocks whose heads lie a block apart, the lengths stay in doubt but the
-// boundaries do not.
+// inside tell it. Where the first place shows no rhythm (a host late for
+// the pilot's stride by its jitter only), the first place to fit a length
+// tells whether the heads have their own. Every zone comes out with each
+// head's length in order, its first block within a track and its rate. On
+// a disk of 4096-byte blocks whose heads lie a block apart, the lengths
+// stay in doubt but the boundaries do not.
 TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
   using Heads = std::vector<std::vector<int>>;
   const struct {
@@ -1286,6 +1333,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
     double overheadUs, jitterUs, missUs;
     Heads zones;
     bool lengthsKnown;
+    std::uint64_t seed = 0;  // 0: the preset's
   } cases[] = {
       {"2 heads, 1 ms", "7200", 60000, 1000, 150, 300,
        {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true},
@@ -1296,6 +1344,14 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
        {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
       {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
        {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+      // The pilot fits no length, the probe at the mean of its crossings one
+      // with its reads waiting turns.
+      {"2 heads, 5400 rpm, 1.8 ms", "5400", 50000, 1800, 200, 0,
+       {{2062, 1990}, {1800, 1733}, {1500, 1455}, {1200, 1150}}, true},
+      {"2 heads, 0.5 ms, first place without rhythm", "7200", 60000, 500, 50, 0,
+       {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 1},
+      {"2 heads, 0.5 ms, first place without rhythm, other draws", "7200", 60000, 500, 50,
+       0, {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 3},
   };
   for (const auto& c : cases) {
     sim::DriveModel m = *sim::FindPreset(c.preset);
@@ -1303,6 +1359,7 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
     m.overheadUs = c.overheadUs;
     m.overheadJitterUs = c.jitterUs;
     m.harder.missOverheadUs = c.missUs;
+    if (c.seed != 0) m.seed = c.seed;
     m.zones.clear();
     m.sectors = 0;
     std::vector<std::int64_t> starts = {0};  // sectors
@@ -1330,7 +1387,8 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
           << c.name << ", zone " << z;
       double mean = 0;
       for (const int l : lengths) mean += l / static_cast<double>(lengths.size());
-      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.01 * zone.mediaMBps)
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * sim::TrueRpm(m) / 60 / 1e6,
+                  0.01 * zone.mediaMBps)
           << c.name << ", zone " << z;
       if (c.lengthsKnown) {
         EXPECT_EQ(zone.headSectorsPerTrack, lengths) << c.name << ", zone " << z;
