@@ -20,6 +20,7 @@
 #include "estimate/head_track_start.h"
 #include "estimate/head_tracks.h"
 #include "estimate/host_pace.h"
+#include "estimate/left_search.h"
 #include "estimate/stalled_reads.h"
 #include "estimate/track_blocks.h"
 #include "estimate/track_grid.h"
@@ -445,6 +446,14 @@ class Profiler {
   // A boundary left between lo and hi: the budget ran out, or the probes
   // showed no tracks.
   void Unresolved(std::int64_t lo, int a, std::int64_t hi, int b, const char* why);
+  // A search the budget cut short: noted where it stopped, its boundary
+  // left unresolved.
+  void LeaveForLater(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
+                     bool loMoved, bool hiMoved);
+  // The boundaries the budget left unfound looked for again, from where
+  // their searches stopped, with what the seeks left of the budget; the
+  // zone table then made again.
+  void ResumeBoundaries();
   void Zones();
   int TrackAt(std::int64_t offset) const;
   // The zone holding `offset`; the last one past them all (zones not empty).
@@ -560,6 +569,10 @@ class Profiler {
   // The read-ahead segments the drive keeps at once, where counted; 0: not.
   int segments_ = 0;
   std::vector<Boundary> boundaries_;
+  // Searches the budget cut short, where they stopped.
+  std::vector<LeftSearch> left_;
+  // The share of the budget after which the searches stop where they are.
+  double boundariesBudget_ = kBoundariesBudget;
   std::vector<ProfilePlace> found_;  // zones met between places
   std::vector<std::int64_t> exactStarts_;  // the starts ExactTrack last pinned down
   std::vector<std::int64_t> zoneStarts_;  // a track start in each zone, or -1

@@ -53,7 +53,7 @@ bool Profiler::BoundariesBehind(std::int64_t offset) const {
   if (done <= 0) return false;
   const double spent = device_.Seconds() - boundariesStart_;
   const double left =
-      kBoundariesBudget * options_.budgetSeconds - (device_.Seconds() - start_);
+      boundariesBudget_ * options_.budgetSeconds - (device_.Seconds() - start_);
   return spent / done * (1 - done) > left;
 }
 

@@ -172,6 +172,12 @@ void Profiler::Unresolved(std::int64_t lo, int a, std::int64_t hi, int b,
   r_.cuts.boundariesLeft += why == kOutOfBudget;
 }
 
+void Profiler::LeaveForLater(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
+                             bool loMoved, bool hiMoved) {
+  left_.push_back({lo, a, hi, b, depth, loMoved, hiMoved});
+  Unresolved(lo, a, hi, b, kOutOfBudget);
+}
+
 void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
                       bool loMoved, bool hiMoved) {
   Step charged(*this, "bisection");
@@ -226,13 +232,13 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     // Both zones' starts known, the boundary lies where their grids meet:
     // once only one such place is left, a probe there settles it.
     const std::int64_t c =
-        onGrids || Spent(kBoundariesBudget) ? -1 : GridBoundary(lo, a, hi, b, slack);
+        onGrids || Spent(boundariesBudget_) ? -1 : GridBoundary(lo, a, hi, b, slack);
     if (c >= 0) {
       onGrids = true;
       if (FitOnGrids(c, lo, a, hi, b)) return;
     }
-    if (Spent(kBoundariesBudget)) {
-      Unresolved(lo, a, hi, b, kOutOfBudget);
+    if (Spent(boundariesBudget_)) {
+      LeaveForLater(lo, a, hi, b, depth, loMoved || lo != firstLo, hiMoved || hi != firstHi);
       return;
     }
     // After a probe that showed no tracks, the next one a little aside.
@@ -274,6 +280,11 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
                                 stride);
     }
     if (!p.fits() && static_cast<int>(windows.size()) < kClassifyTracks / 2) {
+      // No reads: the budget's end is nearer than a probe's first reads.
+      if (reads <= kSkippedReads && !Affords((kSkippedReads + 1) * lastReadMs_)) {
+        LeaveForLater(lo, a, hi, b, depth, loMoved || lo != firstLo, hiMoved || hi != firstHi);
+        return;
+      }
       if (++failures < 3) continue;
       Unresolved(lo, a, hi, b, "見つからない");
       return;
@@ -417,7 +428,7 @@ void Profiler::HeadSearch(std::int64_t lo, const std::vector<int>& a, std::int64
   const std::int64_t span = static_cast<std::int64_t>(tracks) * longest * kSectorBytes;
   int failures = 0;
   while (hi - lo > span) {
-    if (Spent(kBoundariesBudget)) {
+    if (Spent(boundariesBudget_)) {
       Unresolved(lo, meanA, hi, meanB, kOutOfBudget);
       return;
     }

@@ -14,6 +14,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_reads.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_places.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_grid_start.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/profiler_resume.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_segments.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_boundaries.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/profiler_followed.cpp
@@ -36,6 +37,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/track_grid.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/grid_start.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/boundaries_done.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/left_search.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/zone_forecast.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/followed_stride.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_read.cpp

@@ -63,6 +63,7 @@ void Profiler::Run() {
   Boundaries();
   Zones();
   Seeks();
+  ResumeBoundaries();
   r_.driveSeconds = device_.Seconds() - start_;
   r_.steps = steps_.steps();
   r_.done = true;

@@ -109,6 +109,26 @@ TEST(SurfaceProfile, FindsEveryZoneWithItsLengthAndBoundary) {
   EXPECT_NE(context.m_resultText.find("====== 表面の様子"), std::string::npos);
 }
 
+// Few places: a zone that only one of them lies in is known from that
+// place's length alone, which no second place bears out: fairly sure at
+// most, however well its boundaries fit.
+TEST(SurfaceProfile, NoZoneThatOnlyOnePlaceMeasuredIsCalledSure) {
+  for (const int points : {4, 5}) {
+    EstimationContext context;
+    ProfileOptions options;
+    options.points = points;
+    const ProfileRecord r = Profile(SmallDisk(), options, context);
+    ASSERT_TRUE(r.done) << points;
+    int alone = 0;
+    for (const ProfileZone& z : r.zones) {
+      if (z.places >= 2) continue;
+      ++alone;
+      EXPECT_NE(z.certainty, ZoneCertainty::kHigh) << points << " " << z.sectorsPerTrack;
+    }
+    ASSERT_GT(alone, 0) << points;
+  }
+}
+
 // Tracks of 1953 sectors in blocks of 8: the reads of the rate hold a few
 // sectors over whole tracks, which next to a track start cost a switch.
 TEST(SurfaceProfile, TheRateOnTracksOfNoWholeBlocksIsTheStreamingRate) {
@@ -337,6 +357,26 @@ TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
   ASSERT_TRUE(r.done);
   EXPECT_GE(r.zones.size(), 130u);
   ExpectZonesInDoubtOrRight(m, starts, r);
+}
+
+// The boundaries' share of the budget ends before the last boundary of
+// these 140 zones is found; the seeks leave a few seconds, and the search
+// goes on from where it stopped: every zone is found, none left to the
+// budget.
+TEST(SurfaceProfile, LooksForTheBoundariesTheBudgetLeftWithWhatTheSeeksLeave) {
+  std::vector<std::int64_t> starts;
+  const sim::DriveModel m = ManyZonesDisk(20, 140, 4500, 2300, 4200, &starts);
+  EstimationContext context;
+  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.cuts.boundariesLeft, 0);
+  ASSERT_EQ(r.zones.size(), m.zones.size());
+  for (std::size_t z = 0; z < r.zones.size(); ++z) {
+    EXPECT_EQ(r.zones[z].sectorsPerTrack, m.zones[z].sectorsPerTrack) << z;
+    EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack) << z;
+  }
+  EXPECT_LE(r.driveSeconds, 90);
+  EXPECT_NE(context.m_allText.find("区画の境目 (続き)"), std::string::npos);
 }
 
 // 170 zones, 13 sectors apart: the third track start of each zone met
@@ -1304,6 +1344,10 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
        {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
       {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
        {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+      // The pilot fits no length, the probe at the mean of its crossings one
+      // with its reads waiting turns.
+      {"2 heads, 5400 rpm, 1.8 ms", "5400", 50000, 1800, 200, 0,
+       {{2062, 1990}, {1800, 1733}, {1500, 1455}, {1200, 1150}}, true},
       {"2 heads, 0.5 ms, first place without rhythm", "7200", 60000, 500, 50, 0,
        {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 1},
       {"2 heads, 0.5 ms, first place without rhythm, other draws", "7200", 60000, 500, 50,
@@ -1343,7 +1387,8 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
           << c.name << ", zone " << z;
       double mean = 0;
       for (const int l : lengths) mean += l / static_cast<double>(lengths.size());
-      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.01 * zone.mediaMBps)
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * sim::TrueRpm(m) / 60 / 1e6,
+                  0.01 * zone.mediaMBps)
           << c.name << ", zone " << z;
       if (c.lengthsKnown) {
         EXPECT_EQ(zone.headSectorsPerTrack, lengths) << c.name << ", zone " << z;

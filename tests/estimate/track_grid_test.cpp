@@ -110,6 +110,29 @@ TEST(TrackGrid, SettlesAFitOnTheGridsOrPutsItInDoubt) {
   EXPECT_EQ(sure.sector, boundary);
 }
 
+// A fit a track away as good as the boundary: the one sector on both grids
+// among its candidates settles it only where it fits as many windows. One
+// that fits fewer is no boundary, and the fit stays in doubt.
+TEST(TrackGrid, SettlesNoFitOnAMeetingThatFitsFewerWindows) {
+  const std::int64_t outer = 2279, inner = 2203, step = 114;
+  const std::int64_t boundary = 1000000;
+  const std::vector<TrackWindow> w = Windows(boundary - 11 * outer - 37, step, boundary,
+                                             outer, inner, boundary + 14 * inner);
+  const BoundaryFit fit = FitBoundary(w, outer, inner, boundary - 6 * outer,
+                                      boundary + 6 * inner);
+  ASSERT_TRUE(fit.ambiguous);
+  std::int64_t worse = -1;
+  for (std::int64_t c = fit.firstCandidate; c <= fit.lastCandidate && worse < 0; ++c) {
+    if (FitBoundary(w, outer, inner, c, c).fitting < fit.fitting) worse = c;
+  }
+  ASSERT_GE(worse, 0);
+  BoundaryFit settled = fit;
+  SettleOnGrids(w, TrackGrid{worse - 300 * outer, outer, 1},
+                TrackGrid{worse + 90 * inner, inner, 1}, &settled);
+  EXPECT_TRUE(settled.ambiguous);
+  EXPECT_NE(settled.sector, worse);
+}
+
 // Zones of 1056 and 1055 sectors: their grids meet at the boundary and
 // again every 1056 x 1055 sectors, and near such a meeting both hold one
 // zone's starts for a good many tracks. A probe of few tracks agrees with
@@ -145,6 +168,26 @@ TEST(TrackGrid, AgreesWithTheBoundaryAndNotWithAnotherMeetingOfTheGrids) {
   EXPECT_FALSE(GridsAgree(Windows(boundary - 40 * outer, step, boundary, outer, inner,
                                   boundary + 40 * inner),
                           TrackGrid{}, innerGrid, boundary, 0.9));
+}
+
+// Where the grids meet again inside the inner zone, a probe begun a few
+// tracks before the meeting holds the inner zone's starts on both grids
+// before it and on the inner grid after it: the windows before it lying on
+// the inner grid too tell that no boundary lies there.
+TEST(TrackGrid, AgreesWithNoMeetingInsideTheInnerZone) {
+  const std::int64_t outer = 1056, inner = 1055, step = 17;
+  const std::int64_t boundary = 175104000;
+  const TrackGrid outerGrid{boundary - 500 * outer, outer, 1};
+  const TrackGrid innerGrid{boundary + 300 * inner, inner, 1};
+  const std::int64_t ghost = boundary + outer * inner;
+  ASSERT_TRUE(outerGrid.Holds(ghost) && innerGrid.Holds(ghost));
+  const std::int64_t first = ghost - 8 * inner - 7;
+  std::vector<TrackWindow> w;
+  for (const TrackWindow& x :
+       Windows(first, step, boundary, outer, inner, ghost + 40 * inner)) {
+    if (x.low >= first) w.push_back(x);
+  }
+  EXPECT_FALSE(GridsAgree(w, outerGrid, innerGrid, ghost, 0.9));
 }
 
 // Past as many tracks from where the grids meet, a probe of the inner zone
