@@ -12,6 +12,9 @@
 // 1 % off. Runs the models in worker processes; asserts nothing.
 //
 // usage: quenvarix_hostile_grid [WORKERS] [--list]
+// QV_GRID_SEED=N starts the models' seeds from N instead of 1000, to look for
+// weaknesses the default seeds do not trigger; the default keeps tables
+// comparable from one change to the next.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,9 +73,21 @@ DriveModel Rotating(double rpm, int outerSpt, std::uint32_t logical,
 
 const double kSpeeds[] = {4200, 5400, 5900, 7200, 10000};
 
+std::uint64_t SeedBase() {
+  const char* text = std::getenv("QV_GRID_SEED");
+  if (text == nullptr || *text == 0) return 1000;
+  char* end = nullptr;
+  const unsigned long long base = std::strtoull(text, &end, 10);
+  if (*end != 0 || text[0] == '-') {
+    std::fprintf(stderr, "QV_GRID_SEED must be a whole number: %s\n", text);
+    std::exit(2);
+  }
+  return base;
+}
+
 std::vector<Case> Grid() {
   std::vector<Case> cases;
-  std::uint64_t seed = 1000;
+  std::uint64_t seed = SeedBase();
   const auto add = [&cases](const char* family, const std::string& name,
                             const DriveModel& model) {
     cases.push_back({family, name, model});
@@ -427,6 +442,9 @@ int main(int argc, char** argv) {
               "most %.1f s, over 10 s in %d; a quick run's reads at most %.1f s\n",
               addedRuns, addedRuns > 0 ? addedSum / addedRuns : 0.0, addedMost,
               addedOverTen, quickMost);
+  if (SeedBase() != 1000) {
+    std::printf("\nseeds from %llu\n", static_cast<unsigned long long>(SeedBase()));
+  }
   std::printf("\nconfidently wrong (%zu models):\n", wrong.size());
   for (const std::string& w : wrong) std::printf("  %s\n", w.c_str());
 }
