@@ -168,8 +168,7 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   }
   // A rhythm whose tracks stream at another rate than the place does is
   // no track's: nothing of it is kept but the rate.
-  if (RateBeliesTrack(place.mbps, place.period,
-                      !turnWaiting_ && place.period.turnsWaited == 0)) {
+  if (RateBeliesTrack(place.mbps, place.period)) {
     place.period.misfit = PeriodMisfit::kRateBelies;
     place.exact = false;
     place.trackStart = -1;

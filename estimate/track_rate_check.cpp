@@ -6,11 +6,9 @@ double MediaMBps(const ProbePeriod& period) {
   return period.fits() ? period.trackSectors() * 512.0 * period.rpm() / 60 / 1e6 : 0;
 }
 
-bool RateBeliesTrack(double mbps, const ProbePeriod& period, bool hostFollows) {
+bool RateBeliesTrack(double mbps, const ProbePeriod& period) {
   const double media = MediaMBps(period);
-  if (mbps <= 0 || media <= 0) return false;
-  return mbps > media * (1 + kRateAboveMediaShare) ||
-         (hostFollows && mbps < kLeastMediaShare * media);
+  return mbps > 0 && media > 0 && mbps > media * (1 + kRateAboveMediaShare);
 }
 
 }  // namespace qv

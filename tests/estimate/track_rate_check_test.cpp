@@ -32,21 +32,19 @@ TEST(TrackRateCheck, TellsRatesThatNoTrackOfTheRhythmStreams) {
     const char* name;
     double mbps;
     ProbePeriod period;
-    bool hostFollows;
     bool belies;
   } cases[] = {
-      {"the media rate", 122.88, track, true, false},
-      {"track switches take a share", 90, track, true, false},
-      {"within the noise above", 134, track, true, false},
-      {"far above", 140, track, false, true},
-      {"a cache's short rhythm", 140, Period(410, 22000), false, true},
-      {"far below, host following", 60, track, true, true},
-      {"far below behind a slow host", 60, track, false, false},
-      {"no rate read", 0, track, true, false},
-      {"no rhythm", 500, misfit, true, false},
+      {"the media rate", 122.88, track, false},
+      {"track switches take a share", 90, track, false},
+      {"within the noise above", 134, track, false},
+      {"far above", 140, track, true},
+      {"a cache's short rhythm", 140, Period(410, 22000), true},
+      {"a host path slower than the media", 40, track, false},
+      {"no rate read", 0, track, false},
+      {"no rhythm", 500, misfit, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RateBeliesTrack(c.mbps, c.period, c.hostFollows), c.belies) << c.name;
+    EXPECT_EQ(RateBeliesTrack(c.mbps, c.period), c.belies) << c.name;
   }
 }
 
