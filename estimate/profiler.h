@@ -584,6 +584,9 @@ class Profiler {
   std::int64_t cylinderStart_ = -1;
   std::vector<int> cylinderHeads_;
   bool headsSeen_ = false;  // a place with each head's length
+  // Strides no finer than this (sectors): finer ones fell within a
+  // read-ahead that answered them in a rhythm of its own; 0: any.
+  std::int64_t leastStride_ = 0;
   StepTimes steps_;
 };
 

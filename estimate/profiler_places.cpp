@@ -16,8 +16,8 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   std::int64_t stride = 0;
   int reads = 0;
   // A pilot finer than the host follows would wait a turn a read.
-  const std::int64_t pilotStep =
-      std::max<std::int64_t>(kPilotStep, std::llround(followedShare_ * guess));
+  const std::int64_t pilotStep = std::max<std::int64_t>(
+      std::max<std::int64_t>(kPilotStep, leastStride_), std::llround(followedShare_ * guess));
   // Where a place shows no one length, the heads may each have their own:
   // the layout of the whole disk as a rule, which the first place tells.
   bool triedHeads = false;
@@ -169,6 +169,15 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
   // A rhythm whose tracks stream at another rate than the place does is
   // no track's: nothing of it is kept but the rate.
   if (RateBeliesTrack(place.mbps, place.period)) {
+    // Strides past the span of the rhythm found, a read-ahead's, leave it
+    // behind: the place is measured again at those, and so is every one
+    // after it. Once: a rhythm that belies its rate at those as well is
+    // no read-ahead's of that span.
+    if (leastStride_ == 0) {
+      leastStride_ = place.period.sectorsPerTrack + BlockSectors();
+      headsSeen_ = headsSeenBefore;
+      return MeasurePlace(offset, 0);
+    }
     place.period.misfit = PeriodMisfit::kRateBelies;
     place.exact = false;
     place.trackStart = -1;

@@ -33,9 +33,9 @@ ProbePeriod Profiler::Probe(std::int64_t offset, std::int64_t stepSectors,
                             std::int64_t tracks, int spt,
                             std::int64_t* strideSectors, int* reads,
                             double deadline, bool outvote) {
-  const std::int64_t stride =
-      std::max<std::int64_t>(device_.blockBytes(),
-                             WholeBlocks(stepSectors * kSectorBytes, device_.blockBytes()));
+  const std::int64_t stride = std::max<std::int64_t>(
+      device_.blockBytes(),
+      WholeBlocks(std::max(stepSectors, leastStride_) * kSectorBytes, device_.blockBytes()));
   *strideSectors = stride / kSectorBytes;
   const std::int64_t wanted =
       tracks * spt / *strideSectors + kSkippedReads + 1;

@@ -369,9 +369,10 @@ void Profiler::Seeks() {
         if (!seeked) continue;
         s.distanceTracks = static_cast<double>(d) / kSectorBytes / meanTrack;
         // Completions seen late move the seeks timed behind a lead by as
-        // much as they scatter: those reads took in other lateness.
+        // much as they scatter: those reads took in other lateness. Where
+        // the time before a read is unknown, so is what each seek holds.
         s.sure = ZoneAt(y).certainty != ZoneCertainty::kLow && !cacheCaught &&
-                 !seeksInDoubt_ &&
+                 !seeksInDoubt_ && r_.overheadMs >= 0 &&
                  kSureSeekSigmas * SureSpreadMs(s) <= kSureSeekShare * s.seekMs &&
                  kSureSeekSigmas * behindNoiseMs_ <= kSureSeekShare * s.seekMs;
         r_.seeks.push_back(s);

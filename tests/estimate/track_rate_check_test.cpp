@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "estimate/estimation_context.h"
 #include "estimate/surface_profile.h"
 #include "platform/sim/disk_mechanics.h"
@@ -61,7 +63,10 @@ sim::DriveModel ContinuingBehindAHost(double overheadUs) {
   return m;
 }
 
-TEST(TrackRateCheck, NoZoneIsFormedNorGradedFromACachesRhythmAsFromTracks) {
+// Strided reads that fall within the read-ahead wait for it and those past
+// it miss: a rhythm of the segment's, which strides past it leave behind.
+// The seeks there take out a time before a read that no read told.
+TEST(TrackRateCheck, MeasuresThePlacesBehindAReadAheadAtStridesPastIt) {
   for (const double overheadUs : {250.0, 500.0}) {
     const sim::DriveModel m = ContinuingBehindAHost(overheadUs);
     sim::SimulatedPlatform machine;
@@ -73,16 +78,28 @@ TEST(TrackRateCheck, NoZoneIsFormedNorGradedFromACachesRhythmAsFromTracks) {
     RunSurfaceProfile(context, ProfileOptions{}, &r);
     ASSERT_TRUE(r.done) << overheadUs;
     const sim::DiskMechanics mechanics(m);
+    int right = 0;
     for (const ProfileZone& z : r.zones) {
       const int length = static_cast<int>(
           mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors);
-      if (z.sectorsPerTrack == length) continue;
+      if (z.sectorsPerTrack == length) {
+        ++right;
+        continue;
+      }
       EXPECT_EQ(z.certainty, ZoneCertainty::kLow) << overheadUs << ", " << z.firstBlock;
-      EXPECT_EQ(z.doubt, ZoneDoubt::kRateBelied) << overheadUs << ", " << z.firstBlock;
     }
+    EXPECT_GE(right, 5) << overheadUs;
     // Not a time of the platter's where a cache answered the reads after
     // the lead.
     EXPECT_NE(r.overheadMs, 0) << overheadUs;
+    for (const SeekPoint& s : r.seeks) {
+      if (!s.sure) continue;
+      const auto from = mechanics.Locate(static_cast<std::uint64_t>(s.fromOffset / 512));
+      const auto to = mechanics.Locate(static_cast<std::uint64_t>(s.toOffset / 512));
+      const double model =
+          sim::SeekSeconds(m, std::llabs(from.cylinder - to.cylinder)) * 1000;
+      EXPECT_NEAR(s.seekMs, model, 0.05 * model) << overheadUs << ", " << s.distanceTracks;
+    }
   }
 }
 
