@@ -5,6 +5,7 @@
 #include "estimate/cylinder_read.h"
 #include "estimate/head_block_period.h"
 #include "estimate/head_row.h"
+#include "estimate/track_rate_check.h"
 
 namespace qv::profiling {
 
@@ -122,6 +123,7 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
       place.period = period;
     }
   }
+  const bool headsSeenBefore = headsSeen_;
   headsSeen_ = headsSeen_ || !place.headSectorsPerTrack.empty();
   const std::int64_t track =
       place.period.fits()
@@ -163,6 +165,17 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
                    1000;
       msPerByte_ = std::max(msPerByte_, 1 / (place.mbps * 1000));
     }
+  }
+  // A rhythm whose tracks stream at another rate than the place does is
+  // no track's: nothing of it is kept but the rate.
+  if (RateBeliesTrack(place.mbps, place.period)) {
+    place.period.misfit = PeriodMisfit::kRateBelies;
+    place.exact = false;
+    place.trackStart = -1;
+    place.headSectorsPerTrack.clear();
+    place.paces = TrackPaces::kOneLength;
+    place.pacedHeads.clear();
+    headsSeen_ = headsSeenBefore;
   }
   return place;
 }
