@@ -5,6 +5,14 @@
 #include <vector>
 
 namespace qv {
+namespace {
+
+// More than half of `n` reads caught by twice chance's spread.
+bool MostlyCaught(int caught, int n) {
+  return caught > 0.5 * n + std::sqrt(static_cast<double>(n));
+}
+
+}  // namespace
 
 CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
                               int units, double periodMs, int step, int reads, int lowest) {
@@ -19,13 +27,15 @@ CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
   // towards the drop.
   std::vector<double> levels;
   std::vector<double> caughtMs;
+  std::vector<int> readUnits;
+  std::vector<bool> readCaught;
   levels.reserve(static_cast<std::size_t>(reads));
   caughtMs.reserve(static_cast<std::size_t>(reads));
+  readUnits.reserve(static_cast<std::size_t>(reads));
+  readCaught.reserve(static_cast<std::size_t>(reads));
   int u = from;
   int turns = 0;
   int last = 0;  // +1 stepped up, -1 down
-  int atLowest = 0;  // reads at the lowest unit, and those of them caught
-  int caughtAtLowest = 0;
   for (int i = 0; i < reads; ++i) {
     const double ms = timeAt(u);
     ++r.reads;
@@ -35,21 +45,17 @@ CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
     const double atFrom = ms - (u - from) * unitMs;
     const bool caught = atFrom < fromMs + periodMs / 2;
     if (caught) caughtMs.push_back(atFrom);
-    if (u == lowest) {
-      ++atLowest;
-      caughtAtLowest += caught;
-    }
+    readUnits.push_back(u);
+    readCaught.push_back(caught);
     const int move = caught ? -1 : 1;
     if (last != 0 && move != last) ++turns;
     if (turns > 0) levels.push_back(u);
     last = move;
     u = std::clamp(u + move * step, lowest, units - 1);
   }
-  if (turns < 2 || levels.size() < 2) return r;
-  // Caught at the lowest unit more often than half the time by twice
-  // chance's spread, the reads would step below it: the drop lies before
-  // it, and the waits that turned them back were the host's stalls.
-  if (caughtAtLowest > 0.5 * atLowest + std::sqrt(static_cast<double>(atLowest))) {
+  // Reads that took most of their number to reach the drop, from a search
+  // that a stall put far off it, have not settled on it.
+  if (turns < 2 || levels.size() < 2 || 2 * levels.size() < static_cast<std::size_t>(reads)) {
     return r;
   }
   // A median of two is the later one, which one completion seen late
@@ -59,6 +65,18 @@ CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
   double sum = 0;
   for (const double l : levels) sum += l;
   const double mean = sum / static_cast<double>(levels.size());
+  // Below the unit caught half the time, reads are caught less often than
+  // not: caught there beyond chance, the reads were still walking down to
+  // a drop further on, or before the track's first block, and the waits
+  // that turned them back were stalls.
+  int below = 0;
+  int caughtBelow = 0;
+  for (std::size_t i = 0; i < readUnits.size(); ++i) {
+    if (readUnits[i] >= mean) continue;
+    ++below;
+    caughtBelow += readCaught[i];
+  }
+  if (MostlyCaught(caughtBelow, below)) return r;
   double squares = 0;
   for (const double l : levels) squares += (l - mean) * (l - mean);
   const double sd = std::sqrt(squares / static_cast<double>(levels.size() - 1));

@@ -22,9 +22,10 @@ struct CaughtSettle {
 // caught), `reads` reads `step` units apart, none below `lowest` (at most
 // `from`): a read waited where it took half a turn longer than the caught
 // one's time carried along the track. Not ok when a read fails, the reads
-// never turn back, they are caught at `lowest` by far more than half the
-// time (the drop lies below it) or fewer than three reads were caught, the
-// one at `from` counted.
+// turn back only in their last half or never, they are caught below the
+// unit they settle on by far more than half the time (the drop lies
+// further down, the track's start included) or fewer than three reads were
+// caught, the one at `from` counted.
 CaughtSettle SettleCaughtUnit(const UnitTime& timeAt, int from, double fromMs,
                               int units, double periodMs, int step, int reads,
                               int lowest);

@@ -25,7 +25,7 @@ double Median(std::vector<double> values) {
 }
 
 PeriodMisfit MostFrequentMisfit(const ProbePeriod* probes, int count) {
-  constexpr int kKinds = static_cast<int>(PeriodMisfit::kContradicted) + 1;
+  constexpr int kKinds = static_cast<int>(PeriodMisfit::kRateBelies) + 1;
   int tally[kKinds] = {};
   for (int i = 0; i < count; ++i) {
     if (!probes[i].fits()) ++tally[static_cast<int>(probes[i].misfit)];

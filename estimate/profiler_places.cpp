@@ -5,6 +5,7 @@
 #include "estimate/cylinder_read.h"
 #include "estimate/head_block_period.h"
 #include "estimate/head_row.h"
+#include "estimate/track_rate_check.h"
 
 namespace qv::profiling {
 
@@ -37,6 +38,17 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     place.period.periodMs = periodMs;
     return true;
   };
+  // Late for the stride of a place: once more at one that the host follows.
+  // A drive late for the pilot's finer one only is left to the boundaries,
+  // which learn the steps it follows as they go.
+  const auto followHost = [&](const ProbePeriod& late) {
+    if (!late.fits() || late.turnsWaited == 0 || paceLearned_) return;
+    LearnHostPace(offset, late);
+    if (followedShare_ > 0) {
+      probeStart_ = device_.Seconds();
+      place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess, &stride, &reads);
+    }
+  };
   // The place's last probe that fit a length: the pilot where the place's
   // own stride fits none.
   ProbePeriod waited;
@@ -54,6 +66,8 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
         if (guess > 0) {
           place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess, &stride,
                                &reads);
+          // Its reads may wait turns as the pilot's did.
+          followHost(place.period);
           if (!place.period.fits() && reads > kSkippedReads) tryHeads(true);
         }
         break;
@@ -65,20 +79,11 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
     probeStart_ = device_.Seconds();
     place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
                          &stride, &reads);
-    // Late for the stride of a place: once more at one that the host follows.
-    // A drive late for the pilot's finer one only is left to the boundaries,
-    // which learn the steps it follows as they go. Heads of lengths of their
-    // own behind such a host fit no length at the place's stride, whose reads
-    // still wait turns: the pilot's length and period serve to learn the pace.
+    // Heads of lengths of their own behind a host late for the place's
+    // stride fit no length there: the pilot's length and period serve to
+    // learn the pace.
     if (place.period.fits()) waited = place.period;
-    if (waited.fits() && waited.turnsWaited > 0 && !paceLearned_) {
-      LearnHostPace(offset, waited);
-      if (followedShare_ > 0) {
-        probeStart_ = device_.Seconds();
-        place.period = Probe(offset, StepFor(guess, 0), kPlaceTracks, guess,
-                             &stride, &reads);
-      }
-    }
+    followHost(waited);
     triedHeads = false;
     if (place.period.fits()) {
       place.exact = ExactTrack(offset, stride, reads, place);
@@ -118,6 +123,7 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
       place.period = period;
     }
   }
+  const bool headsSeenBefore = headsSeen_;
   headsSeen_ = headsSeen_ || !place.headSectorsPerTrack.empty();
   const std::int64_t track =
       place.period.fits()
@@ -159,6 +165,17 @@ ProfilePlace Profiler::MeasurePlace(std::int64_t offset, int guess) {
                    1000;
       msPerByte_ = std::max(msPerByte_, 1 / (place.mbps * 1000));
     }
+  }
+  // A rhythm whose tracks stream at another rate than the place does is
+  // no track's: nothing of it is kept but the rate.
+  if (RateBeliesTrack(place.mbps, place.period)) {
+    place.period.misfit = PeriodMisfit::kRateBelies;
+    place.exact = false;
+    place.trackStart = -1;
+    place.headSectorsPerTrack.clear();
+    place.paces = TrackPaces::kOneLength;
+    place.pacedHeads.clear();
+    headsSeen_ = headsSeenBefore;
   }
   return place;
 }

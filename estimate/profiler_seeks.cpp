@@ -292,7 +292,10 @@ void Profiler::Seeks() {
     const auto overheadFrom = [&](int from) {
       const double mean = MeanFirstCaughtUnit(CaughtOrWaited(leadThen), from, most,
                                               periodMs_, kOverheadRepeats);
-      r_.overheadMs = std::max(0.0, ((mean >= 1 ? mean : from) - 1.5) * blockMs);
+      const double ms = ((mean >= 1 ? mean : from) - 1.5) * blockMs;
+      // Caught within a block or so of the lead, the read came from a
+      // cache, not the platter: its time is not known.
+      r_.overheadMs = ms > 0 ? ms : -1;
     };
     if (caught >= 1 && caught <= most) overheadFrom(caught);
     // A host late for fine strides may vary by more than a seek's precision:
@@ -332,7 +335,7 @@ void Profiler::Seeks() {
       if (turnWaiting_ && TurnaroundVaries(tries, most, blockMs)) {
         seeksInDoubt_ = !SettleTurnaround(leadThen, tries, units, blockMs, &t);
         if (!seeksInDoubt_) {
-          r_.overheadMs = t.overheadMs;
+          r_.overheadMs = t.overheadMs > 0 ? t.overheadMs : -1;
           overheadSpreadMs_ = t.overheadSpreadMs;
           settledSeekSpreadMs_ = t.seekSpreadMs;
         }

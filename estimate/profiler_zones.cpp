@@ -132,11 +132,13 @@ void Profiler::Zones() {
     // boundary that was never looked for; so may one that showed no rhythm
     // at all, where nothing was measured.
     bool contradicted = false;
+    bool belied = false;  // a place inside whose rate belies its rhythm
     for (const ProfilePlace& p : r_.places) {
       const std::int64_t b = p.offset / r_.blockBytes;
       const bool within = b >= zone.firstBlock && b <= zone.lastBlock;
       const bool inside = p.period.fits() && within;
       zone.places += inside;
+      belied = belied || (within && p.period.misfit == PeriodMisfit::kRateBelies);
       contradicted = contradicted || (within && !p.period.fits()) ||
                      (inside && std::abs(p.period.sectorsPerTrack - zone.sectorsPerTrack) >
                                     kNearLengthShare * zone.sectorsPerTrack);
@@ -205,7 +207,8 @@ void Profiler::Zones() {
     // not hold whole ones, each head's length is known to a block only.
     const bool toTheBlock =
         zoneHeads.size() > 1 && BlockSectors() > 1 && r_.readBytes <= r_.blockBytes;
-    zone.doubt = heads == HeadsEvidence::kUnknown ? ZoneDoubt::kPerHeadTracks
+    zone.doubt = belied                            ? ZoneDoubt::kRateBelied
+                 : heads == HeadsEvidence::kUnknown ? ZoneDoubt::kPerHeadTracks
                  : paces == TrackPaces::kHeadsDiffer ? ZoneDoubt::kHeadsWithinBlock
                  : paces == TrackPaces::kUnknown  ? ZoneDoubt::kPacesUnread
                  : toTheBlock                     ? ZoneDoubt::kHeadsToTheBlock

@@ -42,6 +42,7 @@ add_library(qv_run STATIC ${CMAKE_CURRENT_LIST_DIR}/estimation_run.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/followed_stride.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_read.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_settle.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/track_rate_check.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/caught_behind.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/band_fold_reach.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/fine_fold_scan.cpp

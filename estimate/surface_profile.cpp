@@ -38,6 +38,8 @@ void Profiler::WriteTable() {
   }
   if (r_.overheadMs >= 0) {
     AppendLog(context_, "読み出し前の時間 ： %.3f ms\r\n", r_.overheadMs);
+  } else if (!r_.seeks.empty()) {
+    AppendLog(context_, "読み出し前の時間 ： 分からない\r\n");
   }
   if (ProfileWasCut(r_)) {
     const ProfileCuts& c = r_.cuts;
@@ -122,6 +124,8 @@ EnumText TextOf(ZoneDoubt doubt) {
       return {"headsWithinBlock", "ヘッドごとの長さが 1 ブロック未満違う"};
     case ZoneDoubt::kPacesUnread:
       return {"pacesUnread", "ヘッドごとの長さの違いが読めない"};
+    case ZoneDoubt::kRateBelied:
+      return {"rateBeliesTrack", "転送速度がトラック長・周期と矛盾"};
   }
   return {nullptr, ""};
 }

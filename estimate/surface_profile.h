@@ -74,7 +74,8 @@ enum class ZoneCertainty { kHigh, kMedium, kLow };
 // to a block only, on a disk whose tracks may end inside a block, or whose
 // order from head to head nothing tells; one length pinned down to the
 // block whose tracks ran at paces of their own, or whose paces the noise
-// hid, where heads may differ by less than a block.
+// hid, where heads may differ by less than a block; a place inside whose
+// streaming rate its own track length and period belie.
 enum class ZoneDoubt {
   kNone,
   kOnePlace,
@@ -86,7 +87,8 @@ enum class ZoneDoubt {
   kHeadsToTheBlock,
   kHeadOrder,
   kHeadsWithinBlock,
-  kPacesUnread
+  kPacesUnread,
+  kRateBelied
 };
 
 struct ProfileZone {

@@ -661,6 +661,8 @@ EnumText TextOf(PeriodMisfit misfit) {
       return {"no spindle speed fits", "回転数として有り得ない"};
     case PeriodMisfit::kContradicted:
       return {"slow reads belie the period", "遅い読み出しが周期と矛盾"};
+    case PeriodMisfit::kRateBelies:
+      return {"the rate belies the period", "転送速度がトラック長・周期と矛盾"};
   }
   return {"", ""};
 }

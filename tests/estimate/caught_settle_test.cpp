@@ -124,25 +124,53 @@ TEST(CaughtSettle, ADropBeforeTheTrackIsNotTakenForOneAtItsStart) {
   }
 }
 
-// Reads that start far below the drop catch it only at their end: the
-// median of two caught reads would be the later, one seen late. The
-// search's own caught read joins them; with one caught read there is no
-// median.
+// Stalls that make reads wait where they would be caught leave two caught
+// reads among six: the median of two would be the later, one seen late.
+// The search's own caught read joins them; with one caught read there is
+// no median.
 TEST(CaughtSettle, TheSearchsCaughtReadJoinsTooFewCaughtOnes) {
   const struct {
     int reads;
     bool ok;
-  } cases[] = {{18, true}, {16, false}};
+  } cases[] = {{6, true}, {4, false}};
   for (const auto& c : cases) {
     Reads reads;
     reads.spread = 0;
-    reads.extraMs[14] = 0.3;  // the first caught read, seen late
-    const CaughtSettle s = SettleCaughtUnit(std::ref(reads), 27, kCaughtMs - 0.1, kUnits,
+    reads.extraMs[1] = 0.3;  // the first caught read, seen late
+    reads.extraMs[3] = reads.extraMs[5] = kPeriod;
+    const CaughtSettle s = SettleCaughtUnit(std::ref(reads), 40, kCaughtMs + 0.03, kUnits,
                                             kPeriod, 1, c.reads, 1);
     ASSERT_EQ(s.ok, c.ok) << c.reads;
     if (s.ok) {
-      EXPECT_NEAR(s.fromMs, kCaughtMs - 0.1, 1e-9);
+      EXPECT_NEAR(s.fromMs, kCaughtMs + 0.03, 1e-9);
     }
+  }
+}
+
+// A search that a stall put far above the drop: every read is caught, but
+// stalls that make reads wait turn them back, early or late in their walk
+// down. Caught below where they seem to settle, or settling only in their
+// last few reads, they have not found the drop.
+TEST(CaughtSettle, ReadsStillWalkingDownToTheDropHaveNotSettled) {
+  const struct {
+    const char* name;
+    int stalls[3];
+    int reads;
+  } cases[] = {
+      {"stalls early", {0, 2, 3}, 16},
+      {"stalls late", {11, 13, -1}, 15},
+  };
+  for (const auto& c : cases) {
+    Reads reads;
+    reads.need = -150;
+    reads.spread = 0;
+    for (const int i : c.stalls) {
+      if (i >= 0) reads.extraMs[i] = kPeriod;
+    }
+    EXPECT_FALSE(SettleCaughtUnit(std::ref(reads), 40, kCaughtMs + 0.03, kUnits, kPeriod, 1,
+                                  c.reads, 1)
+                     .ok)
+        << c.name;
   }
 }
 

@@ -1344,6 +1344,10 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
        {{3908, 3900}, {3508, 3500}, {2808, 2800}}, false},
       {"4096-byte blocks, 3 heads, 1 ms", "7200_8tb", 30000, 1000, 100, 0,
        {{3908, 3806, 3700}, {2806, 2702, 2604}}, false},
+      // The pilot fits no length, the probe at the mean of its crossings one
+      // with its reads waiting turns.
+      {"2 heads, 5400 rpm, 1.8 ms", "5400", 50000, 1800, 200, 0,
+       {{2062, 1990}, {1800, 1733}, {1500, 1455}, {1200, 1150}}, true},
       {"2 heads, 0.5 ms, first place without rhythm", "7200", 60000, 500, 50, 0,
        {{2279, 2188}, {1975, 1896}, {1672, 1605}, {1368, 1313}}, true, 1},
       {"2 heads, 0.5 ms, first place without rhythm, other draws", "7200", 60000, 500, 50,
@@ -1383,7 +1387,8 @@ TEST(SurfaceProfile, FindsTheZonesOfHeadsOfTheirOwnLengthsBehindASlowHost) {
           << c.name << ", zone " << z;
       double mean = 0;
       for (const int l : lengths) mean += l / static_cast<double>(lengths.size());
-      EXPECT_NEAR(zone.mediaMBps, mean * 512 * 120 / 1e6, 0.01 * zone.mediaMBps)
+      EXPECT_NEAR(zone.mediaMBps, mean * 512 * sim::TrueRpm(m) / 60 / 1e6,
+                  0.01 * zone.mediaMBps)
           << c.name << ", zone " << z;
       if (c.lengthsKnown) {
         EXPECT_EQ(zone.headSectorsPerTrack, lengths) << c.name << ", zone " << z;
