@@ -14,7 +14,8 @@
 // usage: quenvarix_hostile_grid [WORKERS] [--list]
 // QV_GRID_SEED=N starts the models' seeds from N instead of 1000, to look for
 // weaknesses the default seeds do not trigger; the default keeps tables
-// comparable from one change to the next.
+// comparable from one change to the next. QV_GRID_SHOW=TEXT runs only the
+// models whose family and name contain TEXT and prints their second opinions.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,12 +292,14 @@ std::string RunOn(const DriveModel& model, Run run) {
   return context.m_allText;
 }
 
-void Measure(const DriveModel& model, Outcome* full, Outcome* quick) {
+void Measure(const DriveModel& model, Outcome* full, Outcome* quick,
+             bool show = false) {
   qv::RunRecord record;
   const std::string fullText = RunOn(model, [&record](qv::EstimationContext& c) {
     qv::RunEstimation(c, &record);
   });
   *full = Judge(record.second, fullText);
+  if (show) std::printf("--- full run\n%s\n", Block(fullText).c_str());
   const qv::AddedProbes& added = record.second.added;
   if (added.probes > 0 || added.failed) full->addedSeconds = added.driveSeconds;
   qv::QuickRecord quickRecord;
@@ -304,6 +307,7 @@ void Measure(const DriveModel& model, Outcome* full, Outcome* quick) {
     qv::RunQuickEstimation(c, &quickRecord);
   });
   *quick = Judge(quickRecord.second, quickText);
+  if (show) std::printf("--- quick run\n%s\n", Block(quickText).c_str());
   quick->quickSeconds = (quickRecord.outer.driveMs + quickRecord.inner.driveMs) / 1000;
 }
 
@@ -383,6 +387,16 @@ int main(int argc, char** argv) {
   const int workers = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
   const bool list = argc > 2 && std::strcmp(argv[2], "--list") == 0;
   const std::vector<Case> cases = Grid();
+  if (const char* show = std::getenv("QV_GRID_SHOW")) {
+    for (const Case& c : cases) {
+      if ((c.family + ": " + c.name).find(show) == std::string::npos) continue;
+      std::printf("=== %s: %s (true %.3f rpm)\n", c.family.c_str(), c.name.c_str(),
+                  qv::sim::TrueRpm(c.model));
+      Outcome full, quick;
+      Measure(c.model, &full, &quick, true);
+    }
+    return 0;
+  }
   const std::vector<Line> lines = RunAll(cases, workers);
   std::vector<std::string> families;
   std::map<std::string, std::array<int, kClasses>> counts[2];

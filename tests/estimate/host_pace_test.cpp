@@ -67,6 +67,10 @@ TEST(HostPace, ATurnaroundThatVariesPutsTheSeeksInDoubt) {
       {{270, 300, 285, 262}, true},   // 0.14 ms apart
       {{270, 0, 271}, true},          // a read failed
       {{270, 501, 271}, true},        // none caught up to the most tried
+      // The same near a steady turnaround, where the spread alone tells
+      // nothing.
+      {{2, 0, 2}, true},
+      {{500, 501, 500}, true},
       {{}, true},
   };
   for (const auto& c : cases) {

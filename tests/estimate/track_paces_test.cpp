@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -47,6 +48,22 @@ std::vector<double> Reads(const Probe& p) {
     ms.push_back(kCrossingMs);
   }
   return ms;
+}
+
+// A track that a read standing apart cut short holds too few reads to tell
+// its pace: unknown, not the mean of the few.
+TEST(TrackPaces, ATrackOfTooFewReadsHasNoPace) {
+  std::vector<double> ms(kSkip, 5.0);
+  for (const auto& [reads, pace] : {std::pair{12, 0.670}, {3, 0.690}, {12, 0.672}}) {
+    if (ms.size() > static_cast<std::size_t>(kSkip)) ms.push_back(kCrossingMs);
+    ms.insert(ms.end(), reads, pace);
+  }
+  const std::vector<double> paces = PacesByTrack(
+      ms.data(), static_cast<int>(ms.size()), kSkip, kModalMs, kMarginMs);
+  ASSERT_EQ(paces.size(), 3u);
+  EXPECT_NEAR(paces[0], 0.670, 1e-9);
+  EXPECT_LT(paces[1], 0);
+  EXPECT_NEAR(paces[2], 0.672, 1e-9);
 }
 
 TEST(TrackPaces, TellsHeadsOfTheirOwnLengthsByThePaceWithinTheirTracks) {
