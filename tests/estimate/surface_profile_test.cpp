@@ -344,19 +344,39 @@ void ExpectZonesInDoubtOrRight(const sim::DriveModel& m, const std::vector<std::
   }
 }
 
-// A 20 TB disk of 150 zones, 15 sectors apart: a zone met between two places
-// costs as much as a place when measured as one, and the budget would end
-// before the range does. Measured at the fine step from the probe that met
-// it, and looked for where the grids meet near the forecast, nearly all are
-// found; none stated sure or fairly sure is wrong.
+// 20 TB disks of many zones a few sectors apart, which the budget barely
+// covers: a zone met between two places costs as much as a place when
+// measured as one. Each case rests on a step that spares drive time, without
+// which fewer zones are found; none stated sure or fairly sure is wrong.
 TEST(SurfaceProfile, FindsMostOfManyZonesOnABigDiskWithinTheBudget) {
-  std::vector<std::int64_t> starts;
-  const sim::DriveModel m = ManyZonesDisk(18, 150, 4400, 2200, 4380, &starts);
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  EXPECT_GE(r.zones.size(), 130u);
-  ExpectZonesInDoubtOrRight(m, starts, r);
+  struct Case {
+    const char* why;
+    int heads, zones, outer, inner, cylinders;
+    std::size_t fewestFound;
+  };
+  const Case cases[] = {
+      {"150 zones, 15 sectors apart: measured at the fine step from the probe that met "
+       "them, and looked for where the grids meet near the forecast",
+       18, 150, 4400, 2200, 4380, 130},
+      {"170 zones, 13 sectors apart: the third track start of a zone met between places, "
+       "where the first two put it, costs two pairs of reads, not a bisection",
+       16, 170, 4300, 2100, 4380, 152},
+      {"160 zones of 4100 cylinders: the inner zones hold half the bytes of the outer ones, "
+       "so the bytes behind a place overstate the boundaries behind it; counted by the "
+       "lengths still to fall, the zones met between places go to the fine step early enough",
+       18, 160, 4400, 2200, 4100, 152},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::int64_t> starts;
+    const sim::DriveModel m =
+        ManyZonesDisk(c.heads, c.zones, c.outer, c.inner, c.cylinders, &starts);
+    EstimationContext context;
+    const ProfileRecord r = Profile(m, ProfileOptions{}, context);
+    ASSERT_TRUE(r.done);
+    EXPECT_GE(r.zones.size(), c.fewestFound);
+    ExpectZonesInDoubtOrRight(m, starts, r);
+  }
 }
 
 // The boundaries' share of the budget ends before the last boundary of
@@ -377,33 +397,6 @@ TEST(SurfaceProfile, LooksForTheBoundariesTheBudgetLeftWithWhatTheSeeksLeave) {
   }
   EXPECT_LE(r.driveSeconds, 90);
   EXPECT_NE(context.m_allText.find("区画の境目 (続き)"), std::string::npos);
-}
-
-// 170 zones, 13 sectors apart: the third track start of each zone met
-// between places, where the first two put it, costs two pairs of reads, not
-// a bisection; the time saved finds more zones within the budget.
-TEST(SurfaceProfile, ConfirmsTheThirdStartOfAZoneBetweenPlacesWhereTheFirstTwoPutIt) {
-  std::vector<std::int64_t> starts;
-  const sim::DriveModel m = ManyZonesDisk(16, 170, 4300, 2100, 4380, &starts);
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  EXPECT_GE(r.zones.size(), 152u);
-  ExpectZonesInDoubtOrRight(m, starts, r);
-}
-
-// 160 zones of 4100 cylinders: the inner zones hold half the bytes of the
-// outer ones, and the bytes behind a place overstate the boundaries behind
-// it. Counted by the lengths still to fall, the search measures the zones
-// it meets between places at the fine step early enough to find nearly all.
-TEST(SurfaceProfile, CountsTheBoundariesLeftByTheLengthsStillToFall) {
-  std::vector<std::int64_t> starts;
-  const sim::DriveModel m = ManyZonesDisk(18, 160, 4400, 2200, 4100, &starts);
-  EstimationContext context;
-  const ProfileRecord r = Profile(m, ProfileOptions{}, context);
-  ASSERT_TRUE(r.done);
-  EXPECT_GE(r.zones.size(), 152u);
-  ExpectZonesInDoubtOrRight(m, starts, r);
 }
 
 // Zones whose lengths differ by one or two sectors: two zones' track starts
