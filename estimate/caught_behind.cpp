@@ -1,6 +1,5 @@
 #include "estimate/caught_behind.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

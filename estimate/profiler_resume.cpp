@@ -23,7 +23,7 @@ void Profiler::ResumeBoundaries() {
   r_.cuts.boundariesLeft -= static_cast<int>(boundaries_.end() - kept);
   boundaries_.erase(kept, boundaries_.end());
   boundariesBudget_ = 1;
-  AppendLogNotify(context_, "\r\n区画の境目 (続き)--->\r\n");
+  AppendLogNotify(context_, "\r\n区画の境目(続き)--->\r\n");
   for (const LeftSearch& s : left) {
     const std::vector<Boundary> before = boundaries_;
     const std::size_t found = found_.size();

@@ -125,7 +125,7 @@ EnumText TextOf(ZoneDoubt doubt) {
     case ZoneDoubt::kPacesUnread:
       return {"pacesUnread", "ヘッドごとの長さの違いが読めない"};
     case ZoneDoubt::kRateBelied:
-      return {"rateBeliesTrack", "転送速度がトラック長・周期と矛盾"};
+      return {"rateBelied", "区画内の転送速度がトラック長・周期と矛盾"};
   }
   return {nullptr, ""};
 }

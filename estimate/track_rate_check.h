@@ -14,10 +14,6 @@ namespace qv {
 // no rate of those tracks.
 constexpr double kRateAboveMediaShare = 0.1;
 
-// Track length (mean, in 512-byte sectors) x 512 x rpm / 60, in 10^6 bytes
-// per second; 0 where the period does not fit.
-double MediaMBps(const ProbePeriod& period);
-
 // True when `mbps` (0: not read) cannot come from tracks of `period`.
 bool RateBeliesTrack(double mbps, const ProbePeriod& period);
 

@@ -19,8 +19,8 @@ enum class PeriodMisfit {
   kIrregular,       // the reads that stand apart do not fall a track apart
   kImplausible,     // the period it gives is no spindle's
   kContradicted,    // its slow reads or its crossings belie the period
-  // The rate read there streams faster (or, where the host follows, far
-  // slower) than its length and period give: a cache's rhythm, no track's.
+  // The rate read there streams faster than its length and period give: a
+  // cache's rhythm, no track's.
   kRateBelies,
 };
 

@@ -396,7 +396,7 @@ TEST(SurfaceProfile, LooksForTheBoundariesTheBudgetLeftWithWhatTheSeeksLeave) {
     EXPECT_LE(std::llabs(r.zones[z].firstBlock - starts[z]), m.zones[z].sectorsPerTrack) << z;
   }
   EXPECT_LE(r.driveSeconds, 90);
-  EXPECT_NE(context.m_allText.find("区画の境目 (続き)"), std::string::npos);
+  EXPECT_NE(context.m_allText.find("区画の境目(続き)"), std::string::npos);
 }
 
 // Zones whose lengths differ by one or two sectors: two zones' track starts
