@@ -53,6 +53,7 @@ bool Profiler::FitOnGrids(std::int64_t c, std::int64_t lo, int a, std::int64_t h
   boundary.sector = c / BlockSectors() * BlockSectors();
   boundary.fitting = FitBoundary(windows, a, b, c, c).fitting;
   boundary.windows = static_cast<int>(windows.size());
+  boundary.open = LengthBetweenFitsAsWell(windows, outer, inner, c);
   boundaries_.push_back(boundary);
   AppendLogNotify(context_, "%6d → %6d セクタ/周： %lld ブロック目から (%d/%d)\r\n",
                   a, b,
@@ -127,6 +128,8 @@ void Profiler::FinalFit(std::int64_t lo, int a, std::int64_t hi, int b) {
     boundary.windows =
         oneProbe ? Crossings(fit.windows, reads, stride, std::min(a, b)) : fit.windows;
     boundary.ambiguous = fit.ambiguous;
+    boundary.open = fit.sector >= 0 && outerGrid.known() && innerGrid.known() &&
+                    LengthBetweenFitsAsWell(windows, outerGrid, innerGrid, fit.sector);
   }
   // The zone starts at a whole block.
   boundary.sector = boundary.sector / BlockSectors() * BlockSectors();
@@ -188,6 +191,11 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
       static_cast<std::int64_t>(classifyTracks) * std::max(a, b) * kSectorBytes;
   int failures = 0;
   bool onGrids = false;  // tried once
+  // A probe on neither zone's grid was given to one: a zone between, of a
+  // length within two sectors of both that its windows fit alike, may lie
+  // there.
+  const bool roomBetween = std::abs(a - b) >= 2 && std::abs(a - b) <= 4;
+  bool offBoth = false;
   // Near the boundary a probe fits both lengths and lies on both grids: the
   // side it was given may be the wrong one, and the bound it moved may then
   // lie past the boundary by as many tracks (bytes before lo; past hi, the
@@ -332,6 +340,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     // Near the boundary a probe often lies across it; far from it, seldom.
     if (depth >= kDeepestSplit || hi - lo < kLoneProbeSpans * span ||
         (!p.fits() && spacing <= 0)) {
+      offBoth = offBoth || (roomBetween && offA && offB);
       if (fitsA >= fitsB) {
         lo = middle;
       } else {
@@ -400,7 +409,7 @@ void Profiler::Search(std::int64_t lo, int a, std::int64_t hi, int b, int depth,
     if (c >= 0 && FitOnGrids(c, lo, a, hi, b)) return;
   }
   FinalFit(lo, a, hi, b);
-  boundaries_.back().open = open;
+  boundaries_.back().open = boundaries_.back().open || open || offBoth;
 }
 
 std::int64_t Profiler::HeadStep(const std::vector<int>& a,

@@ -106,4 +106,26 @@ bool GridsAgree(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
          FitBoundary(windows, outer.length, inner.length, c, c).fitting >= least;
 }
 
+bool LengthBetweenFitsAsWell(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
+                             const TrackGrid& inner, std::int64_t c) {
+  std::vector<TrackWindow> before;
+  std::vector<TrackWindow> after;
+  for (const TrackWindow& w : windows) (w.high < c ? before : after).push_back(w);
+  const std::int64_t shorter = std::min(outer.length, inner.length);
+  const std::int64_t longer = std::max(outer.length, inner.length);
+  // Only lengths within two sectors of both: the windows fit those alike,
+  // and farther ones their lengths tell apart.
+  for (std::int64_t length = std::max(shorter + 1, longer - 2);
+       length < std::min(longer, shorter + 3); ++length) {
+    TrackGrid between = inner;
+    between.origin = c;
+    between.length = length;
+    if ((!before.empty() && WindowsOnGrid(before, between) >= WindowsOnGrid(before, outer)) ||
+        (!after.empty() && WindowsOnGrid(after, between) >= WindowsOnGrid(after, inner))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace qv

@@ -49,4 +49,10 @@ void SettleOnGrids(const std::vector<TrackWindow>& windows, const TrackGrid& out
 bool GridsAgree(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
                 const TrackGrid& inner, std::int64_t c, double leastShare);
 
+// Whether a length between the grids' own, within two sectors of both, on a
+// grid through `c` holds as many of the windows on one side as that side's
+// grid: a zone of such a length may lie next to the boundary, unseen.
+bool LengthBetweenFitsAsWell(const std::vector<TrackWindow>& windows, const TrackGrid& outer,
+                             const TrackGrid& inner, std::int64_t c);
+
 }  // namespace qv

@@ -463,12 +463,14 @@ TEST(SurfaceProfile, FindsEveryBoundaryBetweenLengthsOneSectorApart) {
 // thousand tracks into the inner zone. Where a probe halfway back to the
 // meeting before does not tell the zones apart, nor a probe there agree,
 // the fit takes the wrong meeting for the boundary: it is left open, and
-// neither zone beside it called sure or fairly sure.
+// neither zone beside it called sure or fairly sure. So is a boundary
+// between lengths three sectors apart whose fit, or a probe on neither
+// grid, leaves room for a zone of a length between, never looked for.
 TEST(SurfaceProfile, NoBoundaryThatMayLieAtAnotherMeetingOfTheGridsIsCalledSure) {
   const struct {
     int heads;
     int cylinders;
-  } cases[] = {{6, 433}, {6, 523}};
+  } cases[] = {{6, 433}, {6, 523}, {6, 472}, {2, 529}, {4, 547}};
   for (const auto& [heads, cylinders] : cases) {
     SCOPED_TRACE(testing::Message() << heads << " heads, " << cylinders << " cylinders");
     std::vector<std::int64_t> starts;
