@@ -478,23 +478,7 @@ TEST(SurfaceProfile, NoBoundaryThatMayLieAtAnotherMeetingOfTheGridsIsCalledSure)
     EstimationContext context;
     const ProfileRecord r = Profile(m, ProfileOptions{}, context);
     ASSERT_TRUE(r.done);
-    const sim::DiskMechanics mechanics(m);
-    const auto nearBoundary = [&](std::int64_t block) {
-      for (std::size_t z = 1; z < m.zones.size(); ++z) {
-        if (std::llabs(block - starts[z]) <= m.zones[z].sectorsPerTrack) return true;
-      }
-      return false;
-    };
-    for (std::size_t i = 0; i < r.zones.size(); ++i) {
-      const ProfileZone& z = r.zones[i];
-      if (z.certainty == ZoneCertainty::kLow) continue;
-      EXPECT_EQ(mechanics.Locate(static_cast<std::uint64_t>(z.firstBlock)).trackSectors,
-                z.sectorsPerTrack)
-          << i;
-      EXPECT_TRUE(i == 0 || nearBoundary(z.firstBlock)) << i << " " << z.firstBlock;
-      EXPECT_TRUE(i + 1 == r.zones.size() || nearBoundary(z.lastBlock + 1))
-          << i << " " << z.lastBlock;
-    }
+    ExpectZonesInDoubtOrRight(m, starts, r);
   }
 }
 
